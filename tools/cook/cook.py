@@ -1,0 +1,623 @@
+#!/usr/bin/python3
+"""Cooks the game's asset pack: pictures, clips and texts named by the
+catalogue (data/music.json) and by manifest.py.  Called by cook.sh.
+
+Every output is a job with a recipe (the exact commands) and input files.
+A job runs only when its output is missing or the hash of its recipe and
+inputs differs from the stamp saved by the last run, so a run with nothing
+changed only hashes inputs.  Jobs run in parallel.  sox runs with -R
+(repeatable random numbers) so the same inputs give the same bytes.
+"""
+
+import argparse
+import array
+import hashlib
+import json
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import wave
+from concurrent.futures import ThreadPoolExecutor
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import manifest  # noqa: E402
+import sources  # noqa: E402
+
+# Bump when a build function changes in a way its recipe text does not show.
+RECIPE_VERSION = 1
+ART = os.path.join(HERE, "art")
+SOX = ["sox", "-R", "-V1"]
+RATE = "44100"
+
+# Speech: a little slower than espeak-ng's 175 words/min, higher pitch.
+SPEAK_SPEED = 140
+SPEAK_PITCH = 70
+
+BUTTON_SIDE = 256   # catalogue button picture
+VARIANT_SIDE = 512  # the two big variants
+UI_SIDE = 256       # interface icons
+
+# Clip shaping shared by recordings and speech: drop leading and trailing
+# silence, keep at most 5.5 s, soft edges, peak at -1 dB, a short tail.
+TRIM_HEAD = ["silence", "1", "0.02", "-45d"]
+TRIM_TAIL = ["reverse", "silence", "1", "0.02", "-45d", "fade", "h", "0.08", "reverse", "fade", "h", "0.01"]
+FINISH = ["norm", "-1", "pad", "0.02", "0.06"]
+
+
+class Job:
+    def __init__(self, out, recipe, build, inputs=(), credits=()):
+        self.out = out            # path inside the pack
+        self.recipe = recipe      # json-able: what the build does
+        self.build = build        # build(tmp_path, tmp_dir)
+        self.inputs = list(inputs)
+        self.credits = list(credits)  # source files to list in CREDITS
+
+
+def run(cmd):
+    p = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if p.returncode != 0:
+        raise RuntimeError("command failed (%d): %s\n%s" % (
+            p.returncode, " ".join(cmd), p.stderr.decode("utf-8", "replace")))
+    return p.stdout.decode("utf-8", "replace")
+
+
+# ---------------------------------------------------------------- sounds
+
+def job_recording(out, src, extra):
+    """A Tux Paint recording, trimmed and normalised; `extra` is the
+    treatment that makes a second variant (a shorter cut, a pitch change)."""
+    cut = extra.get("cut", 5.5)
+    fx = (["remix", "-", "rate", RATE] + TRIM_HEAD + ["trim", "0", "%.2f" % cut]
+          + TRIM_TAIL + extra.get("fx", []) + FINISH)
+
+    def build(tmp, _d):
+        run(SOX + [src, "-c", "1", tmp] + fx)
+    return Job(out, ["rec", fx], build, [src], [src])
+
+
+def speech_fx():
+    return ["rate", RATE] + TRIM_HEAD + TRIM_TAIL + FINISH
+
+
+def job_speech(out, lang, text, speed=SPEAK_SPEED, pitch=SPEAK_PITCH):
+    voice = manifest.ESPEAK_VOICE[lang]
+    cmd = ["espeak-ng", "-v", voice, "-s", str(speed), "-p", str(pitch)]
+    fx = speech_fx()
+
+    def build(tmp, d):
+        wav = os.path.join(d, "speech.wav")
+        run(cmd + ["-w", wav, text])
+        run(SOX + [wav, "-c", "1", tmp] + fx)
+    return Job(out, ["speak", cmd, text, fx], build)
+
+
+def sox_parts(d, parts):
+    """Render each synth part (a list of sox effect args after -n) to a wav."""
+    os.makedirs(d, exist_ok=True)
+    files = []
+    for i, part in enumerate(parts):
+        f = os.path.join(d, "part%02d.wav" % i)
+        run(SOX + ["-n", "-r", RATE, "-c", "1", "-b", "16", f] + part)
+        files.append(f)
+    return files
+
+
+def note(kind, freq, dur, fade_out, gain=0, fade_in=0.005):
+    return ["synth", "%.3f" % dur, kind, str(freq),
+            "fade", "h", "%.3f" % fade_in, "%.3f" % dur, "%.3f" % fade_out, "gain", str(gain)]
+
+
+def seq_parts(parts, post):
+    """Parts played one after another, then `post` effects."""
+    def build(tmp, d):
+        files = sox_parts(d, parts)
+        run(SOX + files + ["-c", "1", tmp] + post)
+    return build
+
+
+def mix_parts(parts, post):
+    """Parts played together (each may start with pad for an offset)."""
+    def build(tmp, d):
+        files = sox_parts(d, parts)
+        if len(files) == 1:
+            run(SOX + files + ["-c", "1", tmp] + post)
+        else:
+            run(SOX + ["-m"] + files + ["-c", "1", tmp] + post)
+    return build
+
+
+def applause_build(tmp, d):
+    """Claps: a few sox noise bursts, scattered by a fixed-seed generator
+    over 2.2 s (thick at first, thinning out), mixed and encoded by sox."""
+    claps = []
+    for i, (lo, hi) in enumerate([(900, 2600), (1200, 3400), (700, 2000), (1500, 4200)]):
+        f = os.path.join(d, "clap%d.wav" % i)
+        run(SOX + ["-n", "-r", RATE, "-c", "1", "-b", "16", f, "synth", "0.045", "whitenoise",
+                   "sinc", "%d-%d" % (lo, hi), "fade", "p", "0.001", "0.045", "0.04"])
+        with wave.open(f) as w:
+            claps.append(array.array("h", w.readframes(w.getnframes())))
+    length = int(2.2 * 44100)
+    acc = [0.0] * length
+    rng = random.Random(7)
+    for _ in range(150):
+        t = rng.random() ** 1.6 * 2.05
+        gain = rng.uniform(0.25, 0.8) * (1.0 - t / 2.4)
+        start = int(t * 44100)
+        clap = claps[rng.randrange(len(claps))]
+        for k, s in enumerate(clap):
+            if start + k < length:
+                acc[start + k] += s * gain
+    peak = max(1.0, max(abs(x) for x in acc))
+    pcm = array.array("h", (int(x * 30000 / peak) for x in acc))
+    raw = os.path.join(d, "applause.wav")
+    with wave.open(raw, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(44100)
+        w.writeframes(pcm.tobytes())
+    run(SOX + [raw, tmp, "fade", "q", "0.02", "2.2", "0.6", "norm", "-4"])
+
+
+C5, D5, E5, G5, A5, C6, E6, G6, B6 = 523.25, 587.33, 659.25, 783.99, 880.0, 1046.5, 1318.5, 1568.0, 1975.5
+G4 = 392.0
+
+
+def effect_recipes():
+    """Effect clip name -> (recipe description, build)."""
+    r = {}
+
+    def add(name, kind, parts, post):
+        build = {"seq": seq_parts, "mix": mix_parts}[kind](parts, post)
+        r["Music/" + name] = ([kind, parts, post], build)
+
+    # A soft pluck, 0.21 s: plays once per button while a page fills.
+    add("PLAY", "seq", [["synth", "0.21", "pluck", "660", "fade", "h", "0.002", "0.21", "0.18",
+                         "lowpass", "3500"]], ["norm", "-6"])
+    # Cheerful rising arpeggio.
+    add("Victory", "seq", [note("pluck", f, d, 0.05) for f, d in
+                           [(C5, 0.13), (E5, 0.13), (G5, 0.13), (C6, 0.45)]],
+        ["pad", "0", "0.3", "reverb", "30", "norm", "-3"])
+    # "Well done" chime: two bell tones, the second a little later.
+    add("victory", "mix", [note("sine", E6, 0.9, 0.85),
+                           note("sine", B6, 0.9, 0.85, gain=-8),
+                           ["synth", "0.9", "sine", str(G6), "fade", "h", "0.005", "0.9", "0.85",
+                            "pad", "0.16", "0", "gain", "-3"]],
+        ["reverb", "20", "norm", "-4"])
+    # Longer fanfare: four rising notes into a held major chord, about 2 s.
+    chord = [note("triangle", f, 1.3, 0.9, gain=-4, fade_in=0.01) for f in (C5, E5, G5, C6)]
+    fanfare = [note("triangle", f, 0.14, 0.04) for f in (G4, C5, E5, G5)]
+
+    def fanfare_build(tmp, d):
+        parts = sox_parts(d, fanfare)
+        chord_files = sox_parts(os.path.join(d, "chord"), chord)
+        chord_wav = os.path.join(d, "chord.wav")
+        run(SOX + ["-m"] + chord_files + [chord_wav])
+        run(SOX + parts + [chord_wav, "-c", "1", tmp, "pad", "0", "0.15", "reverb", "25", "norm", "-3"])
+    r["Music/pobeda"] = (["fanfare", fanfare, chord], fanfare_build)
+    r["Music/aplodis"] = (["applause", 7], applause_build)
+    # Soft "wrong": a low falling blip.
+    add("close", "seq", [["synth", "0.3", "sine", "240-150", "fade", "h", "0.01", "0.3", "0.15"]],
+        ["norm", "-6"])
+    # Bright rising swoosh: a rising tone inside hissing noise, fading in.
+    add("line_open (1)", "mix", [["synth", "0.5", "sine", "500:2600", "gain", "-8"],
+                                 ["synth", "0.5", "pinknoise", "highpass", "1800", "gain", "-14"]],
+        ["fade", "q", "0.3", "0.5", "0.15", "norm", "-4"])
+    # Click: a 30 ms falling tick, padded to 0.2 s.
+    add("button2", "seq", [["synth", "0.03", "sine", "2000-800", "fade", "q", "0", "0.03", "0.028",
+                            "pad", "0", "0.18"]], ["norm", "-3"])
+    # Bubble pop: a quick rising bloop.
+    add("DM-CGS-01", "seq", [["synth", "0.09", "sine", "400-1400", "fade", "q", "0.003", "0.09", "0.05",
+                              "pad", "0", "0.13"]], ["norm", "-3"])
+    # Gentle "no": two soft low notes stepping down.
+    add("DM-CGS-02", "seq", [["synth", "0.16", "square", "330", "lowpass", "900", "fade", "h", "0.01", "0.16", "0.04"],
+                             ["synth", "0.05", "sine", "0", "gain", "-90"],
+                             ["synth", "0.26", "square", "262", "lowpass", "800", "fade", "h", "0.01", "0.26", "0.12"]],
+        ["norm", "-7"])
+    # Lock/unlock clack: two short filtered noise clicks.
+    add("DM-CGS-21", "seq", [["synth", "0.02", "whitenoise", "sinc", "1500-4000", "fade", "p", "0", "0.02", "0.018"],
+                             ["synth", "0.06", "sine", "0", "gain", "-90"],
+                             ["synth", "0.035", "whitenoise", "sinc", "600-1800", "fade", "p", "0", "0.035", "0.03",
+                              "pad", "0", "0.12"]],
+        ["norm", "-3"])
+    return r
+
+
+# ---------------------------------------------------------------- pictures
+
+def svg_cmd(src, dst, w=None, h=None):
+    cmd = ["rsvg-convert"]
+    if w:
+        cmd += ["-w", str(w), "-h", str(h or w), "-a"]
+    return cmd + [src, "-o", dst]
+
+
+def job_svg(out, src, side=None, height=None):
+    def build(tmp, _d):
+        run(svg_cmd(src, tmp, side, height))
+    return Job(out, ["svg", side, height], build, [src], [src])
+
+
+def job_photo(out, src):
+    """A Tux Paint stamp: re-encoded RGBA PNG, scaled down past 512 px."""
+    def build(tmp, _d):
+        from PIL import Image
+        im = Image.open(src).convert("RGBA")
+        if max(im.size) > manifest.MAX_PICTURE_SIDE:
+            im.thumbnail((manifest.MAX_PICTURE_SIDE,) * 2, Image.LANCZOS)
+        im.save(tmp, "PNG", optimize=True)
+    return Job(out, ["photo", manifest.MAX_PICTURE_SIDE], build, [src], [src])
+
+
+def job_composite(out, base, layers, size=None):
+    """Renders `base` (SVG, natural size or `size`) and pastes SVG layers
+    given as (svg path, side, x, y, opacity)."""
+    def build(tmp, d):
+        from PIL import Image
+        b = os.path.join(d, "base.png")
+        run(svg_cmd(base, b, *(size or (None, None))))
+        im = Image.open(b).convert("RGBA")
+        for i, (src, side, x, y, opacity) in enumerate(layers):
+            f = os.path.join(d, "layer%d.png" % i)
+            run(svg_cmd(src, f, side))
+            lay = Image.open(f).convert("RGBA")
+            if opacity < 1:
+                lay.putalpha(lay.getchannel("A").point(lambda a: int(a * opacity)))
+            canvas = Image.new("RGBA", im.size, (0, 0, 0, 0))
+            canvas.paste(lay, (x, y))
+            im = Image.alpha_composite(im, canvas)
+        im.save(tmp, "PNG", optimize=True)
+    srcs = [base] + [l[0] for l in layers]
+    return Job(out, ["composite", size, [l[1:] for l in layers]], build, srcs, srcs)
+
+
+# ---------------------------------------------------------------- texts
+
+def read_stamp_text(path):
+    """English line(s) and the Russian line of a Tux Paint description file:
+    untagged lines are English, "LOCALE.utf8=..." lines are translations."""
+    en, ru = [], None
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.strip()
+            key, sep, val = line.partition("=")
+            if sep and key.endswith(".utf8"):
+                if key == "ru.utf8":
+                    ru = val.strip()
+            elif line:
+                en.append(line)
+    return " ".join(en), ru
+
+
+def job_text(out, src=None, about=None):
+    def build(tmp, _d):
+        if src:
+            en, ru = read_stamp_text(src)
+        else:
+            en, ru = about
+        with open(tmp, "w", encoding="utf-8") as f:
+            f.write(en + "\n" + (ru + "\n" if ru else ""))
+    return Job(out, ["text", about], build, [src] if src else [], [src] if src else [])
+
+
+# ---------------------------------------------------------------- plan
+
+class Plan:
+    def __init__(self, node_modules, catalogue_path):
+        self.fluent = os.path.join(node_modules, "fluentui-emoji", "icons")
+        self.twemoji = os.path.join(node_modules, "@twemoji", "svg")
+        self.catalogue_path = catalogue_path
+        with open(catalogue_path, encoding="utf-8") as f:
+            self.catalogue = json.load(f)
+        self.jobs = []
+        self.spoken_sounds = []   # (image1, words) for CREDITS
+        self.own_texts = []
+
+    def fl(self, name, style="modern"):
+        return os.path.join(self.fluent, style, name + ".svg")
+
+    def add(self, job):
+        self.jobs.append(job)
+
+    def animals(self):
+        for e in self.catalogue:
+            key = e["image1"]
+            if key not in sources.ANIMALS:
+                raise SystemExit("cook: no sources for animal %r in sources.py" % key)
+            s = sources.ANIMALS[key]
+            pics = manifest.animal_pictures(e)
+            self.add(job_svg(pics[0] + ".png", self.fl(s["emoji"]), BUTTON_SIDE))
+            self.add(job_svg(pics[1] + ".png", self.fl(s["emoji"]), VARIANT_SIDE))
+            if s.get("photo"):
+                self.add(job_photo(pics[2] + ".png", sources.STAMPS + s["photo"]))
+            else:
+                style, _, name = s.get("alt", "flat/" + s["emoji"]).partition("/")
+                self.add(job_svg(pics[2] + ".png", self.fl(name, style), VARIANT_SIDE))
+
+            c1, c2 = manifest.animal_sound_clips(e)
+            recs = [sources.STAMPS + p for p in s.get("sounds", [])]
+            if recs:
+                self.add(job_recording(c1 + ".ogg", recs[0], {}))
+                if len(recs) > 1:
+                    self.add(job_recording(c2 + ".ogg", recs[1], {}))
+                else:
+                    self.add(job_recording(c2 + ".ogg", recs[0], second_take(recs[0])))
+            else:
+                words = s["say"]
+                self.spoken_sounds.append((key, words))
+                self.add(job_speech(c1 + ".ogg", "ru", words))
+                self.add(job_speech(c2 + ".ogg", "ru", words, speed=175, pitch=92))
+
+            for clip, member, lang in manifest.animal_name_clips(e):
+                self.add(job_speech(clip + ".ogg", lang, e[member]))
+
+            t = manifest.animal_text(e) + ".txt"
+            desc = s.get("desc") or (s.get("photo") or "").replace(".png", ".txt")
+            if desc and os.path.exists(sources.STAMPS + desc):
+                self.add(job_text(t, sources.STAMPS + desc))
+            else:
+                if "about" not in s:
+                    raise SystemExit("cook: no description for %r" % key)
+                self.own_texts.append(key)
+                self.add(job_text(t, about=s["about"]))
+
+    def prompts(self):
+        for name, (lang, words) in manifest.PROMPTS.items():
+            self.add(job_speech(name + ".ogg", lang, words))
+
+    def effects(self):
+        recipes = effect_recipes()
+        missing = set(manifest.EFFECTS) - set(recipes)
+        if missing:
+            raise SystemExit("cook: no recipe for effects %s" % sorted(missing))
+        for name in manifest.EFFECTS:
+            recipe, build = recipes[name]
+            self.add(Job(name + ".ogg", recipe, build))
+
+    def ui(self):
+        icons = {
+            "sound_one": "speaker-high-volume", "sound_random": "musical-notes",
+            "speed_normal": "person-walking-default", "speed_fast": "person-running-default",
+            "speed_slow": "snail",
+            "arrow_left": "left-arrow", "arrow_right": "right-arrow",
+            "shuffle": "shuffle-tracks-button", "random": "game-die",
+            "play_stop": "play-or-pause-button", "slower": "fast-down-button", "faster": "fast-up-button",
+            "loop": "repeat-button", "click": "backhand-index-pointing-up-default",
+            "language": "globe-with-meridians", "info": "information",
+            "quiz_where": "magnifying-glass-tilted-left", "quiz_sound": "ear-default",
+            "quiz_name": "speaking-head", "quiz_picture": "framed-picture",
+            "no_card": "prohibited", "close": "cross-mark", "timer": "stopwatch",
+            "lock": "locked", "rate": "glowing-star", "exit": "door", "repeat": "repeat-single-button",
+            "ok": "check-mark-button", "mail": "envelope", "mode_sound": "musical-note",
+            "mode_name": "speech-balloon",
+        }
+        flags = {"ru": "1f1f7-1f1fa", "en": "1f1ec-1f1e7", "es": "1f1ea-1f1f8", "fr": "1f1eb-1f1f7",
+                 "de": "1f1e9-1f1ea", "hi": "1f1ee-1f1f3", "in": "1f1ee-1f1e9", "fi": "1f1f5-1f1ed"}
+        art = ["bg1", "bg2", "bg3", "bg4", "key", "button", "panel", "frame", "bubble"]
+        ui = "Sprites/ui/"
+        done = set()
+        for name, icon in icons.items():
+            self.add(job_svg(ui + name + ".png", self.fl(icon), UI_SIDE))
+            done.add(name)
+        for lang, code in flags.items():
+            self.add(job_svg(ui + "flag_" + lang + ".png", os.path.join(self.twemoji, code + ".svg"), UI_SIDE))
+            done.add("flag_" + lang)
+        for name in art:
+            self.add(job_svg(ui + name + ".png", os.path.join(ART, name + ".svg")))
+            done.add(name)
+        self.add(job_composite(ui + "timer_off.png", os.path.join(ART, "blank.svg"),
+                               [(self.fl("stopwatch"), UI_SIDE, 0, 0, 1.0),
+                                (self.fl("prohibited"), UI_SIDE, 0, 0, 0.85)], size=(UI_SIDE, UI_SIDE)))
+        games = [self.fl("puzzle-piece"), self.fl("artist-palette"), self.fl("rocket")]
+        self.add(job_composite(ui + "ad_banner.png", os.path.join(ART, "ad_banner.svg"),
+                               [(g, 48, 20 + 56 * i, 8, 1.0) for i, g in enumerate(games)]))
+        self.add(job_composite(ui + "ad_full.png", os.path.join(ART, "ad_full.svg"),
+                               [(g, 104, 76 + 128 * i, 104, 1.0) for i, g in enumerate(games)]))
+        self.add(job_composite(ui + "icon.png", os.path.join(ART, "icon.svg"),
+                               [(self.fl("cat-face"), 132, 14, 92, 1.0),
+                                (self.fl("dog-face"), 132, 110, 92, 1.0),
+                                (self.fl("sun"), 72, 168, 14, 1.0)]))
+        done |= {"timer_off", "ad_banner", "ad_full", "icon"}
+        self.add(job_composite("Sprites/pobedaa.png", os.path.join(ART, "blank.svg"),
+                               [(self.fl("trophy"), 352, 80, 112, 1.0),
+                                (self.fl("party-popper"), 176, 4, 316, 1.0),
+                                (self.fl("confetti-ball"), 150, 350, 20, 1.0),
+                                (self.fl("glowing-star"), 110, 40, 40, 1.0)], size=(512, 512)))
+        missing = set(manifest.UI_PICTURES) - done
+        if missing:
+            raise SystemExit("cook: no recipe for interface pictures %s" % sorted(missing))
+
+    def catalogue_copy(self):
+        src = self.catalogue_path
+
+        def build(tmp, _d):
+            shutil.copyfile(src, tmp)
+        self.add(Job("music.json", ["copy"], build, [src]))
+
+
+def second_take(src):
+    """Treatment for a second clip when only one recording exists: a
+    shorter cut of a long sound, or a higher-pitched copy of a short one."""
+    dur = float(run(["soxi", "-D", src]).strip())
+    if dur >= 1.6:
+        cut = min(max(0.45 * dur, 0.8), 2.5)
+        return {"cut": round(cut, 2)}
+    return {"fx": ["pitch", "400"]}
+
+
+# ---------------------------------------------------------------- credits
+
+def pkg_version(pkg):
+    try:
+        return run(["dpkg-query", "-W", "-f", "${Version}", pkg]).strip()
+    except Exception:
+        return "unknown"
+
+
+def npm_version(node_modules, pkg):
+    with open(os.path.join(node_modules, pkg, "package.json"), encoding="utf-8") as f:
+        return json.load(f)["version"]
+
+
+def credits_text(plan, node_modules):
+    groups = [
+        (sources.STAMPS, "tuxpaint-stamps-default %s (Debian package)" % pkg_version("tuxpaint-stamps-default"),
+         "GPL-2+ (Tux Paint stamps, photographs and recordings)"),
+        (plan.fluent + "/", "fluentui-emoji@%s (npm)" % npm_version(node_modules, "fluentui-emoji"),
+         "MIT (Microsoft Fluent Emoji artwork, MIT)"),
+        (plan.twemoji + "/", "@twemoji/svg@%s (npm)" % npm_version(node_modules, "@twemoji/svg"),
+         "Twemoji graphics CC-BY 4.0 (Twitter, Inc. and other contributors); package MIT"),
+        (ART + "/", "tools/cook/art (this game's own artwork)", "same licence as the game"),
+    ]
+    used = {}
+    for j in plan.jobs:
+        for src in j.credits:
+            used.setdefault(src, []).append(j.out)
+    lines = ["Credits for the animal game's asset pack",
+             "(generated by tools/cook/cook.sh; lists every source file and what it became)", ""]
+    for prefix, pkg, lic in groups:
+        files = sorted(p for p in used if p.startswith(prefix))
+        if not files:
+            continue
+        lines += ["== " + pkg, "Licence: " + lic]
+        for p in files:
+            lines.append("  %s -> %s" % (p[len(prefix):], ", ".join(sorted(used[p]))))
+        lines.append("")
+    lines += ["== espeak-ng %s (Debian package)" % pkg_version("espeak-ng"),
+              "Licence: GPL-3+ (the program; the speech it makes is free to use)",
+              "  Every name voice (Music/*_golos*.ogg) and every prompt, spoken with the",
+              "  voices ru, en-gb, es, fr-fr, de, hi, id (Indonesian) and, for Filipino, id",
+              "  (espeak-ng has no Tagalog voice).", ""]
+    lines += ["== sox %s (Debian package)" % pkg_version("sox"),
+              "Licence: GPL-2+ / LGPL-2.1+",
+              "  Trims and normalises every clip; synthesises the effects and jingles:",
+              "  " + ", ".join(n + ".ogg" for n in manifest.EFFECTS), ""]
+    lines += ["== fonts-dejavu-core %s (Debian package)" % pkg_version("fonts-dejavu-core"),
+              "Licence: Bitstream Vera licence (DejaVu changes public domain)",
+              "  DejaVu Sans, drawn into Sprites/ui/ad_banner.png and Sprites/ui/ad_full.png", ""]
+    lines += ["Animal sounds spoken by espeak-ng as onomatopoeia (no recording in Tux Paint):"]
+    for key, words in plan.spoken_sounds:
+        lines.append("  %s: \"%s\" (Russian voice)" % (key, words))
+    lines += ["", "Descriptions written for this game (Tux Paint has none): " + ", ".join(plan.own_texts), ""]
+    return "\n".join(lines)
+
+
+# ---------------------------------------------------------------- runner
+
+_hash_cache = {}
+TOOL_VERSIONS = []
+
+
+def file_hash(path):
+    if path not in _hash_cache:
+        h = hashlib.sha256()
+        with open(path, "rb") as f:
+            for chunk in iter(lambda: f.read(1 << 20), b""):
+                h.update(chunk)
+        _hash_cache[path] = h.hexdigest()
+    return _hash_cache[path]
+
+
+def job_key(job):
+    for p in job.inputs:
+        if not os.path.exists(p):
+            raise SystemExit("cook: %s needs %s, which is missing" % (job.out, p))
+    blob = json.dumps([RECIPE_VERSION, TOOL_VERSIONS, job.out, job.recipe, [file_hash(p) for p in job.inputs]],
+                      ensure_ascii=False, sort_keys=True)
+    return hashlib.sha256(blob.encode("utf-8")).hexdigest()
+
+
+def execute(job, out_dir, tmp_root):
+    d = tempfile.mkdtemp(dir=tmp_root)
+    try:
+        tmp = os.path.join(d, "out" + os.path.splitext(job.out)[1])
+        job.build(tmp, d)
+        dst = os.path.join(out_dir, job.out)
+        os.makedirs(os.path.dirname(dst), exist_ok=True)
+        shutil.move(tmp, dst)
+    finally:
+        shutil.rmtree(d, ignore_errors=True)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--out", required=True)
+    ap.add_argument("--cache", required=True)
+    ap.add_argument("--node-modules", required=True)
+    ap.add_argument("--catalogue", required=True)
+    ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    a = ap.parse_args()
+    t0 = time.time()
+    out_dir = os.path.abspath(a.out)
+    os.makedirs(out_dir, exist_ok=True)
+    os.makedirs(a.cache, exist_ok=True)
+    stamp_path = os.path.join(a.cache, "stamps.json")
+    try:
+        with open(stamp_path, encoding="utf-8") as f:
+            stamps = json.load(f)
+    except (OSError, ValueError):
+        stamps = {}
+
+    TOOL_VERSIONS.extend(pkg_version(p) for p in ("sox", "espeak-ng", "librsvg2-bin", "python3-pil"))
+    plan = Plan(os.path.abspath(a.node_modules), os.path.abspath(a.catalogue))
+    plan.catalogue_copy()
+    plan.animals()
+    plan.prompts()
+    plan.effects()
+    plan.ui()
+    outs = [j.out for j in plan.jobs]
+    dup = {o for o in outs if outs.count(o) > 1}
+    if dup:
+        raise SystemExit("cook: two recipes for %s" % sorted(dup))
+
+    keys = {j.out: job_key(j) for j in plan.jobs}
+    todo = [j for j in plan.jobs
+            if stamps.get(j.out) != keys[j.out] or not os.path.exists(os.path.join(out_dir, j.out))]
+
+    # Outputs of an earlier run that no recipe makes any more.
+    for old in sorted(set(stamps) - set(keys) - {"CREDITS"}):
+        p = os.path.join(out_dir, old)
+        if os.path.isfile(p):
+            os.remove(p)
+        del stamps[old]
+
+    tmp_root = os.path.join(a.cache, "tmp")
+    os.makedirs(tmp_root, exist_ok=True)
+    failures = []
+    with ThreadPoolExecutor(max_workers=a.jobs) as pool:
+        futures = {pool.submit(execute, j, out_dir, tmp_root): j for j in todo}
+        for fut, j in futures.items():
+            try:
+                fut.result()
+                stamps[j.out] = keys[j.out]
+            except Exception as e:  # report all failures, keep the rest
+                failures.append("%s: %s" % (j.out, e))
+                stamps.pop(j.out, None)
+    with open(stamp_path + ".tmp", "w", encoding="utf-8") as f:
+        json.dump(stamps, f, ensure_ascii=False, sort_keys=True, indent=0)
+    os.replace(stamp_path + ".tmp", stamp_path)
+
+    credits = credits_text(plan, os.path.abspath(a.node_modules))
+    cpath = os.path.join(out_dir, "CREDITS")
+    old = None
+    if os.path.exists(cpath):
+        with open(cpath, encoding="utf-8") as f:
+            old = f.read()
+    if old != credits:
+        with open(cpath, "w", encoding="utf-8") as f:
+            f.write(credits)
+
+    if failures:
+        print("cook: %d outputs failed:" % len(failures), file=sys.stderr)
+        for f in failures:
+            print("  " + f, file=sys.stderr)
+        sys.exit(1)
+    print("cook: %d outputs, %d rebuilt, %.1f s -> %s" % (len(plan.jobs), len(todo), time.time() - t0, out_dir))
+
+
+if __name__ == "__main__":
+    main()

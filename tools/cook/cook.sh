@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds the game's asset pack into OUT_DIR (the build uses build/assets).
+#   tools/cook/cook.sh OUT_DIR
+# The npm picture packages and the cook's stamp file live in OUT_DIR.cache
+# (override with COOK_CACHE); nothing is written into the repository.
+set -euo pipefail
+
+if [ $# -ne 1 ]; then
+  echo "usage: $0 OUT_DIR" >&2
+  exit 2
+fi
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+out=${1%/}
+cache=${COOK_CACHE:-$out.cache}
+
+# Debian's python3 (it has python3-pil); a pyenv or venv python3 on PATH may not.
+py=/usr/bin/python3
+
+# Debian packages the cook needs, each with a file that shows it is installed.
+need=()
+check() { [ -e "$2" ] || need+=("$1"); }
+check sox /usr/bin/sox
+check libsox-fmt-all /usr/share/doc/libsox-fmt-all
+check espeak-ng /usr/bin/espeak-ng
+check librsvg2-bin /usr/bin/rsvg-convert
+check python3 /usr/bin/python3
+check python3-pil /usr/lib/python3/dist-packages/PIL
+check tuxpaint-stamps-default /usr/share/tuxpaint/stamps/animals
+check fonts-dejavu-core /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+check npm /usr/bin/npm
+if [ ${#need[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "cook: installing ${need[*]}" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get install -y -qq "${need[@]}" >/dev/null 2>&1 || {
+      apt-get update -qq && apt-get install -y -qq "${need[@]}"
+    }
+  else
+    echo "cook: missing Debian packages; run as root:" >&2
+    echo "apt-get install -y ${need[*]}"
+    exit 1
+  fi
+fi
+
+# npm picture packages, pinned by package-lock.json, installed into the cache.
+mkdir -p "$cache/npm"
+if ! cmp -s "$here/package-lock.json" "$cache/npm/package-lock.json" \
+   || [ ! -d "$cache/npm/node_modules/fluentui-emoji/icons" ] \
+   || [ ! -d "$cache/npm/node_modules/@twemoji/svg" ]; then
+  cp "$here/package.json" "$here/package-lock.json" "$cache/npm/"
+  echo "cook: npm ci into $cache/npm" >&2
+  (cd "$cache/npm" && npm ci --no-audit --no-fund --loglevel=error >&2)
+fi
+
+exec "$py" "$here/cook.py" --out "$out" --cache "$cache" \
+  --node-modules "$cache/npm/node_modules" --catalogue "$here/../../data/music.json"

@@ -1,0 +1,135 @@
+"""Every resource name the game can ask the pack for.
+
+The cook builds exactly these names and check_pack.py verifies them, so this
+file is the one place where the list lives.  Names follow the engine's rules:
+a picture NAME is the file NAME.png, a clip NAME is NAME.ogg (or NAME.wav),
+a text NAME is the file NAME (or NAME.txt); all relative to the pack root.
+"""
+
+# Name voice suffixes: (file suffix after "_golos", catalogue member, language
+# label used for the espeak-ng voice table below).
+NAME_VOICES = [
+    ("", "string1", "ru"),
+    ("_en", "string1_EN", "en"),
+    ("_es", "string1_ES", "es"),
+    ("_fr", "string1_FR", "fr"),
+    ("_de", "string1_DE", "de"),
+    ("_hi", "string1_HI", "hi"),
+    ("_fi", "string1_FI", "fi"),
+    ("_in", "string1_IN", "in"),
+]
+
+# espeak-ng voice per game language.  espeak-ng has no Tagalog voice; the
+# Indonesian one reads Filipino spelling (open vowels, "ng" as one sound)
+# closest of the voices it has.
+ESPEAK_VOICE = {
+    "ru": "ru",
+    "en": "en-gb",
+    "es": "es",
+    "fr": "fr-fr",
+    "de": "de",
+    "hi": "hi",
+    "fi": "id",
+    "in": "id",
+}
+
+# Spoken prompts: clip name -> (language, words).
+PROMPTS = {
+    "Music/gde": ("ru", "Где?"),
+    "Music/why_sound_ru": ("ru", "Кто так говорит?"),
+    "Music/why_photo_ru": ("ru", "Кто на картинке?"),
+    "Music/why_photo_en": ("en", "Who is in the picture?"),
+    "Music/умничка": ("ru", "Умничка!"),
+    "Music/good2": ("en", "Well done!"),
+    "Music/плохо1": ("ru", "Нет, попробуй ещё."),
+    "Music/en": ("en", "English"),
+    "Music/es": ("es", "Español"),
+    "Music/fr": ("fr", "Français"),
+    "Music/de": ("de", "Deutsch"),
+    "Music/hi": ("hi", "हिन्दी"),
+    "Music/in": ("in", "Bahasa Indonesia"),
+    "Music/fi": ("fi", "Filipino"),
+}
+
+# Synthesised effects and jingles (recipes live in cook.py).
+EFFECTS = [
+    "Music/PLAY",
+    "Music/Victory",
+    "Music/victory",
+    "Music/pobeda",
+    "Music/aplodis",
+    "Music/close",
+    "Music/line_open (1)",
+    "Music/button2",
+    "Music/DM-CGS-01",
+    "Music/DM-CGS-02",
+    "Music/DM-CGS-21",
+]
+
+# Interface pictures under Sprites/ui/.
+UI_PICTURES = [
+    "bg1", "bg2", "bg3", "bg4",
+    "sound_one", "sound_random",
+    "flag_ru", "flag_en", "flag_es", "flag_fr", "flag_de", "flag_hi", "flag_in", "flag_fi",
+    "speed_normal", "speed_fast", "speed_slow",
+    "arrow_left", "arrow_right", "shuffle", "random", "play_stop", "slower", "faster",
+    "loop", "click", "language", "info",
+    "quiz_where", "quiz_sound", "quiz_name", "quiz_picture",
+    "no_card", "close", "timer", "timer_off", "lock", "rate", "exit", "repeat", "ok",
+    "mail", "mode_sound", "mode_name",
+    "key", "button", "panel", "frame", "bubble",
+    "ad_banner", "ad_full", "icon",
+]
+
+OTHER_PICTURES = ["Sprites/pobedaa"]
+
+MAX_PICTURE_SIDE = 512
+CLIP_MIN_S = 0.2
+CLIP_MAX_S = 6.0
+
+
+def ui_pictures():
+    return ["Sprites/ui/" + n for n in UI_PICTURES] + OTHER_PICTURES
+
+
+def animal_pictures(entry):
+    i = entry["image1"]
+    return ["Sprites/" + i, "Sprites/" + i + "1", "Sprites/" + i + "2"]
+
+
+def animal_sound_clips(entry):
+    m = entry["music"]
+    return ["Music/" + m + "1", "Music/" + m + "2"]
+
+
+def animal_name_clips(entry):
+    """(clip name, catalogue member, language) for each spoken name."""
+    m = entry["music"]
+    return [("Music/" + m + "_golos" + suffix, member, lang)
+            for suffix, member, lang in NAME_VOICES]
+
+
+def animal_clips(entry):
+    return animal_sound_clips(entry) + [c for c, _, _ in animal_name_clips(entry)]
+
+
+def animal_text(entry):
+    return entry["text1"]
+
+
+def all_clips(catalogue):
+    names = []
+    for e in catalogue:
+        names += animal_clips(e)
+    return names + list(PROMPTS) + list(EFFECTS)
+
+
+def all_pictures(catalogue):
+    names = []
+    for e in catalogue:
+        names += animal_pictures(e)
+    return names + ui_pictures()
+
+
+def all_texts(catalogue):
+    return [animal_text(e) for e in catalogue]
