@@ -9,7 +9,7 @@ Keys are the catalogue's image1 names.  Fields:
   sounds  Tux Paint recordings (under STAMPS); the first gives clip 1, the
           second (if any) clip 2, otherwise clip 2 is a treated copy of the first.
   say     onomatopoeia spoken by espeak-ng (Russian voice) when no recording
-          exists.
+          exists; `shown` is how CREDITS writes it when `say` is phonemes.
   desc    Tux Paint description file (default: the photo's .txt).
   about   (English, Russian) description written for this game when Tux
           Paint has none.
@@ -52,15 +52,16 @@ ANIMALS = {
     "squirrel": dict(emoji="chipmunk", photo="mammals/rodents/squirrel.png",
                      sounds=["mammals/rodents/squirrel.ogg"]),
     "fox": dict(emoji="fox", photo="mammals/dogs/fox.png", sounds=["mammals/dogs/fox.ogg"]),
-    "wolf": dict(emoji="wolf", say="У-у-у-у!",
+    "wolf": dict(emoji="wolf", say="Ау-у-у-у!",
                  about=("A wolf. It lives in the forest and howls at night.",
                         "Волк. Он живёт в лесу и воет ночью.")),
     "bear": dict(emoji="bear", photo="mammals/bears/bear.png", sounds=["mammals/bears/bear.ogg"]),
     "lion": dict(emoji="lion", photo="mammals/cats/lion.png", sounds=["mammals/cats/lion.ogg"]),
     "tiger": dict(emoji="tiger", photo="mammals/cats/tiger.png", sounds=["mammals/cats/tiger.ogg"]),
     "elephant": dict(emoji="elephant", photo="mammals/elephant.png", sounds=["mammals/elephant.ogg"]),
-    # Tux Paint's giraffe.ogg is silent: giraffes hum softly, so the voice hums.
-    "giraffe": dict(emoji="giraffe", photo="mammals/giraffe.png", say="Мммм!"),
+    # Tux Paint's giraffe.ogg is silent: giraffes hum softly, so the voice
+    # hums, given as espeak-ng phonemes (letters "мм" would be spelled out).
+    "giraffe": dict(emoji="giraffe", photo="mammals/giraffe.png", say="[[m'm:: m'm::]]", shown="Мм-мм (hum)"),
     "zebra": dict(emoji="zebra", photo="mammals/equines/zebra.png", sounds=["mammals/equines/zebra.ogg"]),
     "monkey": dict(emoji="monkey", photo="mammals/apes/chimp.png", sounds=["mammals/apes/chimp.ogg"]),
     "gorilla": dict(emoji="gorilla", photo="mammals/apes/gorilla.png", sounds=["mammals/apes/gorilla.ogg"]),

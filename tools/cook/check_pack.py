@@ -1,0 +1,253 @@
+#!/usr/bin/env python3
+"""Checks a cooked asset pack:  check_pack.py PACK_DIR [--scene data/scene.json]
+
+Exits non-zero with a list of problems unless the pack holds every resource
+the catalogue (PACK/music.json), manifest.py and the scene file can name,
+each one usable: pictures are PNGs whose data decodes and whose longer side
+is at most 512 px; clips are Ogg Vorbis or WAV (mono/stereo, 44.1/48 kHz)
+that sox decodes and that last 0.2 to 6 s; texts are non-empty UTF-8.
+Needs only the standard library and sox.
+"""
+
+import argparse
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import zlib
+from concurrent.futures import ThreadPoolExecutor
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import manifest  # noqa: E402
+
+CATALOGUE_MEMBERS = {
+    "image1", "string1", "string1_EN", "string1_ES", "string1_FR", "string1_DE",
+    "string1_HI", "string1_FI", "string1_IN", "music", "text1", "skrit",
+}
+MAX_PACK_MB = 40
+DEFAULT_SCENE = os.path.join(HERE, "..", "..", "data", "scene.json")
+PNG_SIG = b"\x89PNG\r\n\x1a\n"
+CHANNELS = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}  # PNG colour type -> samples per pixel
+
+
+def check_catalogue(cat):
+    problems = []
+    if not isinstance(cat, list) or not cat:
+        return ["music.json: not a non-empty JSON array"]
+    for i, e in enumerate(cat):
+        if not isinstance(e, dict):
+            problems.append("music.json[%d]: not an object" % i)
+            continue
+        keys = set(e)
+        if keys != CATALOGUE_MEMBERS:
+            problems.append("music.json[%d]: members missing %s, unexpected %s" % (
+                i, sorted(CATALOGUE_MEMBERS - keys), sorted(keys - CATALOGUE_MEMBERS)))
+            continue
+        for k in CATALOGUE_MEMBERS - {"skrit"}:
+            if not isinstance(e[k], str) or not e[k].strip():
+                problems.append("music.json[%d].%s: not a non-empty string" % (i, k))
+        if not isinstance(e["skrit"], bool):
+            problems.append("music.json[%d].skrit: not a boolean" % i)
+    return problems
+
+
+def scene_pictures(scene):
+    """Picture names the scene file mentions: any string starting with "ui/"
+    or "Sprites/", and strings under "picture"/"pictures"/"sprite"/"sprites"."""
+    found = set()
+
+    def walk(v, key=None):
+        if isinstance(v, dict):
+            for k, x in v.items():
+                walk(x, k)
+        elif isinstance(v, list):
+            for x in v:
+                walk(x, key)
+        elif isinstance(v, str):
+            if v.startswith(("ui/", "Sprites/")) or (
+                    key in ("picture", "pictures", "sprite", "sprites") and v):
+                name = v[:-4] if v.endswith(".png") else v
+                found.add(name if name.startswith("Sprites/") else "Sprites/" + name)
+    walk(scene)
+    return sorted(found)
+
+
+def png_problem(path):
+    """None if `path` is a PNG whose chunks and pixel data decode and whose
+    longer side is within the limit, else the reason."""
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError as e:
+        return str(e)
+    if not data.startswith(PNG_SIG):
+        return "not a PNG"
+    pos, idat, ihdr = 8, [], None
+    while True:
+        if pos + 8 > len(data):
+            return "damaged: cut short before IEND"
+        length, ctype = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        crc = data[pos + 8 + length:pos + 12 + length]
+        if len(body) != length or len(crc) != 4 or zlib.crc32(ctype + body) != struct.unpack(">I", crc)[0]:
+            return "damaged %s chunk" % ctype.decode("latin-1")
+        if ctype == b"IHDR":
+            ihdr = struct.unpack(">IIBBBBB", body)
+        elif ctype == b"IDAT":
+            idat.append(body)
+        elif ctype == b"IEND":
+            break
+        pos += 12 + length
+    if not ihdr or not idat:
+        return "no IHDR or no image data"
+    w, h, depth, ctype, _, _, interlace = ihdr
+    if w == 0 or h == 0:
+        return "empty picture"
+    if max(w, h) > manifest.MAX_PICTURE_SIDE:
+        return "%dx%d is larger than %d px" % (w, h, manifest.MAX_PICTURE_SIDE)
+    try:
+        raw = zlib.decompress(b"".join(idat))
+    except zlib.error as e:
+        return "pixel data does not decode (%s)" % e
+    if ctype not in CHANNELS:
+        return "unknown colour type %d" % ctype
+    if not interlace:
+        row = (w * CHANNELS[ctype] * depth + 7) // 8 + 1
+        if len(raw) != row * h:
+            return "pixel data is %d bytes, %dx%d needs %d" % (len(raw), w, h, row * h)
+    return None
+
+
+def clip_problem(path):
+    try:
+        info = subprocess.run(["soxi", path], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        dec = subprocess.run(["sox", "-V1", path, "-n", "stat"], stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, timeout=60)
+    except subprocess.TimeoutExpired:
+        return "sox took too long to read it"
+    if info.returncode != 0 or dec.returncode != 0:
+        return "does not decode: " + (info.stderr + dec.stderr).decode("utf-8", "replace").strip()[:200]
+    fields = {}
+    for line in info.stdout.decode("utf-8", "replace").splitlines():
+        k, sep, v = line.partition(":")
+        if sep:
+            fields[k.strip()] = v.strip()
+    stat = {}
+    for line in dec.stderr.decode("utf-8", "replace").splitlines():
+        k, sep, v = line.partition(":")
+        if sep:
+            stat[k.strip()] = v.strip()
+    try:
+        dur = float(stat["Length (seconds)"])
+    except (KeyError, ValueError):
+        return "sox gives no length"
+    if path.endswith(".ogg") and "Vorbis" not in fields.get("Sample Encoding", ""):
+        return "not Ogg Vorbis (%s)" % fields.get("Sample Encoding", "?")
+    if fields.get("Channels") not in ("1", "2"):
+        return "%s channels" % fields.get("Channels", "?")
+    if fields.get("Sample Rate") not in ("44100", "48000"):
+        return "sample rate %s" % fields.get("Sample Rate", "?")
+    if not manifest.CLIP_MIN_S <= dur <= manifest.CLIP_MAX_S:
+        return "lasts %.3f s, not %.1f to %.1f s" % (dur, manifest.CLIP_MIN_S, manifest.CLIP_MAX_S)
+    return None
+
+
+def text_problem(path):
+    try:
+        with open(path, "rb") as f:
+            body = f.read().decode("utf-8")
+    except (OSError, UnicodeDecodeError) as e:
+        return "unreadable as UTF-8 (%s)" % e
+    return None if body.strip() else "empty"
+
+
+def pack_size(root):
+    total = 0
+    for d, _, files in os.walk(root):
+        for f in files:
+            total += os.path.getsize(os.path.join(d, f))
+    return total
+
+
+def check(pack, scene_path=None):
+    """Returns (problems, summary line)."""
+    problems = []
+    try:
+        with open(os.path.join(pack, "music.json"), encoding="utf-8") as f:
+            cat = json.load(f)
+    except (OSError, ValueError) as e:
+        return ["music.json: %s" % e], None
+    problems += check_catalogue(cat)
+    if problems:
+        return problems, None
+
+    pictures = manifest.all_pictures(cat)
+    if scene_path and os.path.exists(scene_path):
+        try:
+            with open(scene_path, encoding="utf-8") as f:
+                pictures += scene_pictures(json.load(f))
+        except (OSError, ValueError) as e:
+            problems.append("%s: %s" % (scene_path, e))
+    pictures = sorted(set(pictures))
+    clips = sorted(set(manifest.all_clips(cat)))
+    texts = sorted(set(manifest.all_texts(cat)))
+
+    if not shutil.which("sox") or not shutil.which("soxi"):
+        return problems + ["sox is not installed (apt-get install sox libsox-fmt-all)"], None
+
+    def one_picture(name):
+        p = os.path.join(pack, name + ".png")
+        if not os.path.isfile(p):
+            return "picture %s: missing (%s.png)" % (name, name)
+        why = png_problem(p)
+        return "picture %s: %s" % (name, why) if why else None
+
+    def one_clip(name):
+        for ext in (".ogg", ".wav"):
+            p = os.path.join(pack, name + ext)
+            if os.path.isfile(p):
+                why = clip_problem(p)
+                return "clip %s: %s" % (name, why) if why else None
+        return "clip %s: missing (%s.ogg)" % (name, name)
+
+    def one_text(name):
+        for p in (os.path.join(pack, name), os.path.join(pack, name + ".txt")):
+            if os.path.isfile(p):
+                why = text_problem(p)
+                return "text %s: %s" % (name, why) if why else None
+        return "text %s: missing (%s or %s.txt)" % (name, name, name)
+
+    with ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+        results = list(pool.map(one_picture, pictures)) + list(pool.map(one_clip, clips)) \
+            + list(pool.map(one_text, texts))
+    problems += [r for r in results if r]
+
+    if not os.path.isfile(os.path.join(pack, "CREDITS")):
+        problems.append("CREDITS: missing")
+    mb = pack_size(pack) / 1e6
+    if mb > MAX_PACK_MB:
+        problems.append("pack is %.1f MB, over %d MB" % (mb, MAX_PACK_MB))
+    summary = "pack ok: %d pictures, %d clips, %d texts, %.1f MB" % (len(pictures), len(clips), len(texts), mb)
+    return problems, summary
+
+
+def main():
+    ap = argparse.ArgumentParser(description="Check a cooked asset pack.")
+    ap.add_argument("pack")
+    ap.add_argument("--scene", default=DEFAULT_SCENE,
+                    help="scene file whose picture names must exist too (default: data/scene.json)")
+    a = ap.parse_args()
+    problems, summary = check(a.pack, a.scene)
+    if problems:
+        print("pack has %d problems:" % len(problems))
+        for p in problems:
+            print("  " + p)
+        sys.exit(1)
+    print(summary)
+
+
+if __name__ == "__main__":
+    main()
