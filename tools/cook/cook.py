@@ -29,7 +29,7 @@ import manifest  # noqa: E402
 import sources  # noqa: E402
 
 # Bump when a build function changes in a way its recipe text does not show.
-RECIPE_VERSION = 1
+RECIPE_VERSION = 2
 ART = os.path.join(HERE, "art")
 SOX = ["sox", "-R", "-V1"]
 RATE = "44100"
@@ -181,7 +181,7 @@ def effect_recipes():
     # Cheerful rising arpeggio.
     add("Victory", "seq", [note("pluck", f, d, 0.05) for f, d in
                            [(C5, 0.13), (E5, 0.13), (G5, 0.13), (C6, 0.45)]],
-        ["pad", "0", "0.3", "reverb", "30", "norm", "-3"])
+        ["lowpass", "5000", "pad", "0", "0.3", "reverb", "30", "norm", "-3"])
     # "Well done" chime: two bell tones, the second a little later.
     add("victory", "mix", [note("sine", E6, 0.9, 0.85),
                            note("sine", B6, 0.9, 0.85, gain=-8),
@@ -197,7 +197,7 @@ def effect_recipes():
         chord_files = sox_parts(os.path.join(d, "chord"), chord)
         chord_wav = os.path.join(d, "chord.wav")
         run(SOX + ["-m"] + chord_files + [chord_wav])
-        run(SOX + parts + [chord_wav, "-c", "1", tmp, "pad", "0", "0.15", "reverb", "25", "norm", "-3"])
+        run(SOX + parts + [chord_wav, "-c", "1", tmp, "lowpass", "5000", "pad", "0", "0.15", "reverb", "25", "norm", "-3"])
     r["Music/pobeda"] = (["fanfare", fanfare, chord], fanfare_build)
     r["Music/aplodis"] = (["applause", 7], applause_build)
     # Soft "wrong": a low falling blip.
