@@ -1,0 +1,96 @@
+#include "bubbles/puzir_dvig.h"
+
+#include <string>
+
+namespace game {
+
+std::unique_ptr<eng::Component> PuzirDvig::load(const eng::JsonNode& n, eng::SceneLinker& link) {
+  auto p = std::make_unique<PuzirDvig>();
+  p->gotov = n.member("gotov").truth();
+  p->photo = n.member("photo").truth();
+  const eng::JsonNode s = n.member("spr");
+  for (std::size_t i = 0; i < s.count(); ++i)
+    if (auto name = s.at(i).text()) p->spr.push_back(link.picture(*name));
+  return p;
+}
+
+bool PuzirDvig::invoke(std::string_view op, std::string_view arg) {
+  if (op != "death" || !arg.empty()) return false;
+  death();
+  return true;
+}
+
+const gamemanager::QuestionList* PuzirDvig::record() const {
+  if (!gm || animal_ < 0 || animal_ >= static_cast<int>(gm->questions.size())) return nullptr;
+  return &gm->questions[static_cast<std::size_t>(animal_)];
+}
+
+void PuzirDvig::showVariant(const char* digit) {
+  const auto* q = record();
+  gamemanager::setPicture(&gameObject(), q ? gm->picture("Sprites/" + q->Image_Name + digit) : nullptr);
+}
+
+void PuzirDvig::Start() {
+  if (eng::GameObject* o = gameObject().scene().findAny("GameManager")) gm = o->get<gamemanager>();
+  rt = &gameObject();
+  if (!gm) return;
+  eng::Rng& rng = gm->random();
+  zz_ = rng.range(0, 2);
+  // The bubble shows the animal of a pending question, else the selected animal.
+  const bool asking = gm->chey_i < 100 && gm->chey_i < static_cast<int>(gm->questions.size());
+  animal_ = asking ? gm->chey_i : gm->ID2;
+  showVariant(zz_ == 1 ? "2" : "1");
+  x = rt->localPosition().x;
+  y = rt->localPosition().y;
+  xscale = yscale = 0.3f;
+  const float v = rng.range(0, 2) == 1 ? -60.0f : 60.0f;
+  speedx = speedy = v;
+  const int r = rng.range(0, static_cast<int>(spr.size()));
+  rt->setName(rt->name() + "_" + std::to_string(r));
+  max_size = gm->chey_i == 100 ? 1.8f : 1.2f;
+}
+
+void PuzirDvig::Update() {
+  if (!gm || !rt) return;
+  const float dt = gm->engine().clock().deltaTime();
+  if (gm->chey_i == 100) {
+    const eng::Vec3 p = rt->localPosition();
+    rt->setLocalPosition(p + (eng::Vec3{} - p) * 0.05f);
+  } else if (!gotov) {
+    const float f = gm->gspeed < 1 ? 0.1f : gm->gspeed > 1 ? 2.5f : 1.0f;
+    y += dt * speedy * f;
+    x += dt * speedx * f;
+    const auto& screen = gm->engine().screen();
+    const auto wb = static_cast<float>(screen.width / 9);
+    const auto hb = static_cast<float>(screen.height / 4);
+    if (x > wb || x < -wb) speedx = -speedx;
+    if (y > hb || y < -hb) speedy = -speedy;
+    rt->setLocalPosition({x, y, 0});
+  }
+  if (xscale < max_size) {
+    xscale += 1.1f * dt;
+    yscale += 1.1f * dt;
+  }
+  rt->setLocalScale({xscale, yscale, 0});
+}
+
+void PuzirDvig::death() {
+  if (!gm) return;
+  if (photo) {
+    gm->PlaySnd("DM-CGS-01");
+    gameObject().scene().destroy(gameObject(), 0.1);
+    return;
+  }
+  if (gm->audio_src) gm->audio_src->stop();
+  const auto* q = record();
+  if (zz_ == 1) {
+    showVariant("1");
+    if (q) gm->PlaySnd(q->SoundFile_Name + (gm->lng.find("ru") != std::string::npos ? "_golos" : "_golos_" + gm->lng));
+  } else {
+    showVariant("2");
+    gm->PlaySnd("DM-CGS-01");
+  }
+  zz_ = zz_ + 1 == 2 ? 0 : zz_ + 1;
+}
+
+}  // namespace game

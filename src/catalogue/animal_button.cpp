@@ -1,0 +1,114 @@
+// A touch on an animal: select and play it, or open its card when it is already selected; the
+// card picture, the repeat button and the information panel.
+#include <charconv>
+
+#include "catalogue/but_music.h"
+#include "services/game_analytics.h"
+
+namespace game {
+
+void ButMusic::Awake() {
+  if (eng::GameObject* o = gameObject().scene().findAny("GameManager")) GM = o->get<gamemanager>();
+  anim = gameObject().get<eng::Animation>();
+}
+
+bool ButMusic::invoke(std::string_view op, std::string_view arg) {
+  if (op != "PlaySndButton") return false;
+  int type = 0;
+  if (!arg.empty()) {
+    auto [p, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), type);
+    if (ec != std::errc() || p != arg.data() + arg.size()) return false;
+  }
+  PlaySndButton(type);
+  return true;
+}
+
+void ButMusic::PlaySndButton(int typepesnia) {
+  if (!GM) return;
+  gamemanager& g = *GM;
+  eng::Scene& scene = gameObject().scene();
+  scene.forEachWithTag("Finish", [&](eng::GameObject& o) { scene.destroy(o); });
+  g.TypePesnia = typepesnia;
+  if (ID < 0 || ID >= static_cast<int>(g.questions.size())) return;
+  auto& q = g.questions[static_cast<std::size_t>(ID)];
+  if (q.Down) {
+    // The selected animal again: open its card, without sound.
+    g.kr = g.random().range(0, 2);
+    g.spaunimage = true;
+    if (g.PnAnimal) g.PnAnimal->setActive(true);
+    gamemanager::setPicture(g.PnAnimal_Image,
+                            g.picture("Sprites/" + q.Image_Name + (g.kr == 1 ? "2" : "1")));
+    gamemanager::setText(g.PnAnimal_Text, gamemanager::nameFor(q, g.lng));
+    if (auto* a = Analytics::GameAnalytics::gameAnalytics(scene))
+      a->MyLevelUp(gamemanager::textOf(g.PnAnimal_Text));
+    if (g.ButAnimRandom) g.ButAnimRandom->enabled = false;
+    q.Down = false;
+    return;
+  }
+  if (eng::GameObject* last = g.Last.get()) {
+    gamemanager::setAn(last, false);
+    gamemanager::tintChild(last, 1, g.palette(7));
+  }
+  g.Last = gameObject().ref();
+  gamemanager::setText(g.NamePesnia, gamemanager::nameFor(q, g.lng));
+  if (g.NamePesnia)
+    if (auto* t = g.NamePesnia->get<eng::Text>()) t->color = g.palette(2);
+  gamemanager::tintChild(&gameObject(), 1, g.palette(0));
+  if (anim) anim->an = true;
+  if (g.NamePesnia)
+    if (auto* a = g.NamePesnia->get<eng::Animation>()) {
+      a->speed = 1;
+      a->enabled = true;
+    }
+  if (g.soundman) {
+    g.soundman->setActive(true);
+    gamemanager::setPicture(g.soundman, g.sprite(6));
+  }
+  g.gspeed = 1.0f;
+  if (g.ID2 >= 0 && g.ID2 < static_cast<int>(g.questions.size()))
+    g.questions[static_cast<std::size_t>(g.ID2)].Down = false;
+  g.ID2 = ID;
+  q.Down = true;
+  g.bsound = true;
+  g.StartPesnia();
+}
+
+void gamemanager::StartPesnia() {
+  StopCoroutine("PlaySndPesnia");
+  StartCoroutine("PlaySndPesnia");
+}
+
+void gamemanager::ClickAnimal() {
+  if (ID2 < 0 || ID2 >= static_cast<int>(questions.size())) return;
+  const auto& q = questions[static_cast<std::size_t>(ID2)];
+  if (kr == 1) {
+    setPicture(PnAnimal_Image, picture("Sprites/" + q.Image_Name + "2"));
+    kr = 0;
+    setText(PnAnimal_Text, nameFor(q, lng));
+    PlaySnd("DM-CGS-01");
+  } else if (kr == 0) {
+    setPicture(PnAnimal_Image, picture("Sprites/" + q.Image_Name + "1"));
+    PlaySnd(q.SoundFile_Name + voiceSuffix(lng));
+    kr = 1;
+  }
+}
+
+void gamemanager::Povtori() {
+  if (WinAnimal < 0 || WinAnimal >= static_cast<int>(questions.size())) return;
+  const auto& q = questions[static_cast<std::size_t>(WinAnimal)];
+  if (UZvuk == 1)
+    PlaySnd(q.SoundFile_Name + "1");
+  else if (UZvuk == 2)
+    PlaySnd(q.SoundFile_Name + voiceSuffix(lng));
+}
+
+void gamemanager::ShowPesnia() {
+  if (ID2 < 0 || ID2 >= static_cast<int>(questions.size())) return;
+  const auto& q = questions[static_cast<std::size_t>(ID2)];
+  if (Img_Pesni) Img_Pesni->picture = picture("Sprites/" + q.Image_Name);
+  mydata = engine().resources().text(q.Text_Name);
+  if (mydata && Text_Pesni) Text_Pesni->text = mydata->text;
+  if (Pn_Pesni) Pn_Pesni->setActive(true);
+}
+
+}  // namespace game

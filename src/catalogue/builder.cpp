@@ -1,0 +1,110 @@
+// The catalogue screen: building a page one button at a time, paging, stepping the animal card
+// and shuffling the catalogue.
+#include <string>
+
+#include "catalogue/but_music.h"
+
+namespace game {
+
+namespace {
+// First record of page `p`: pages 2 to 9 cover twelve records each, any other page the first twelve.
+int firstOfPage(int p) { return p >= 2 && p <= 9 ? 12 * (p - 1) : 0; }
+}  // namespace
+
+eng::Routine gamemanager::BuildCat(int str) {
+  eng::Scene& scene = gameObject().scene();
+  buildcat = true;
+  if (str >= 1 && str <= 4) setPicture(mybg, sprite(static_cast<std::size_t>(str - 1)));
+  PlaySnd("PLAY");
+  scene.forEachWithTag("Player", [&](eng::GameObject& o) { scene.destroy(o); });
+  page = str;
+  const int first = firstOfPage(str);
+  for (int i = first; i < first + 12; ++i) {
+    if (i >= static_cast<int>(questions.size()) || !prefab_cat || !level_roditel) continue;
+    const QuestionList& q = questions[static_cast<std::size_t>(i)];
+    eng::GameObject& b = scene.instantiate(*prefab_cat, level_roditel, {0, 0, 0}, 0);
+    test = b.ref();
+    setPicture(b.child(0), picture("Sprites/" + q.Image_Name));
+    tintChild(&b, 1, palette(0));
+    if (q.Down) {
+      setAn(&b, true);
+      Last = b.ref();
+    }
+    if (auto* bm = b.get<ButMusic>()) bm->ID = i;
+    b.setTag("Player");
+    b.setName("Level" + std::to_string(i));
+    if (q.scrit) b.setActive(false);
+    co_await eng::WaitSeconds(0.07);
+    PlaySnd("PLAY");
+  }
+  buildcat = false;
+}
+
+void gamemanager::StartGame() {
+  if (Pn_Start) Pn_Start->setActive(true);
+  StartCoroutine(BuildCat(1), "BuildCat");
+}
+
+namespace {
+
+// Steps the open animal card by `delta` within the records of page `bc` that exist.
+void stepCard(gamemanager& g, int delta) {
+  if (g.audio_src) g.audio_src->stop();
+  const int n = static_cast<int>(g.questions.size());
+  int id = g.ID2 + delta;
+  if (g.bc >= 1 && g.bc <= 4) {
+    const int first = 12 * (g.bc - 1);
+    const int last = std::min(first + 11, n - 1);
+    if (first > last) return;  // no record on this page
+    if (id < first) id = last;
+    if (id > last) id = first;
+  }
+  g.ID2 = id;
+  if (id < 0 || id >= n) return;
+  const auto& q = g.questions[static_cast<std::size_t>(id)];
+  g.kr = g.random().range(0, 2);
+  gamemanager::setText(g.PnAnimal_Text, gamemanager::nameFor(q, g.lng));
+  if (g.kr == 1) {
+    gamemanager::setPicture(g.PnAnimal_Image, g.picture("Sprites/" + q.Image_Name + "2"));
+    g.kr = 0;
+  } else {
+    gamemanager::setPicture(g.PnAnimal_Image, g.picture("Sprites/" + q.Image_Name + "1"));
+    g.kr = 1;
+  }
+  g.PlaySnd(q.SoundFile_Name + gamemanager::voiceSuffix(g.lng));
+}
+
+void turnPage(gamemanager& g, int delta) {
+  g.chey_i = 100;
+  g.bc += delta;
+  if (g.bc < 1) g.bc = 4;
+  if (g.bc > 4) g.bc = 1;
+  if (!g.buildcat) g.StartCoroutine(g.BuildCat(g.bc), "BuildCat");
+}
+
+}  // namespace
+
+void gamemanager::LeftPesni() {
+  if (spaunimage)
+    stepCard(*this, -1);
+  else
+    turnPage(*this, -1);
+}
+
+void gamemanager::RightPesni() {
+  if (spaunimage)
+    stepCard(*this, +1);
+  else
+    turnPage(*this, +1);
+}
+
+void gamemanager::Random() {
+  eng::Rng rng = engine().random().generator();
+  for (std::size_t i = questions.size(); i-- > 1;) {
+    const auto j = static_cast<std::size_t>(rng.range(0, static_cast<int>(i)));
+    std::swap(questions[i], questions[j]);
+  }
+  if (!buildcat) StartCoroutine(BuildCat(1), "BuildCat");
+}
+
+}  // namespace game

@@ -1,0 +1,23 @@
+// The animal button: one per animal on the catalogue page, made from the template "prefab_cat".
+#pragma once
+
+#include "core/gamemanager.h"
+
+namespace game {
+
+class ButMusic final : public eng::Cloneable<ButMusic, eng::Behaviour> {
+ public:
+  gamemanager* GM = nullptr;     // the controller, found when the button is created
+  int ID = 0;                    // animal number of the button's record
+  eng::Animation* anim = nullptr;  // the button's own animation
+
+  void Awake() override;
+  // A touch on the button (the scene passes the play type; the random sequence passes 2).
+  void PlaySndButton(int typepesnia);
+  bool invoke(std::string_view op, std::string_view arg) override;
+};
+
+// A second button component without fields or behaviour.
+class buton final : public eng::Cloneable<buton, eng::Behaviour> {};
+
+}  // namespace game

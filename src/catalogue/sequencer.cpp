@@ -1,0 +1,145 @@
+// The playback routine: sounds the selected animal, judges a pending quiz answer, animates the
+// button while the sound lasts and carries the random sequence on to the next animal.
+#include <array>
+
+#include "catalogue/but_music.h"
+
+namespace game {
+
+namespace {
+
+void resetSpeedMarks(gamemanager& g) {
+  for (eng::GameObject* b : {g.Bt1, g.Bt2})
+    if (b) b->setLocalScale({1, 1, 1});
+}
+
+// The button the random sequence plays next: drawn evenly among the shown buttons at child
+// indices 0 to 10 of the catalogue (the twelfth is never drawn); null when there is none.
+ButMusic* drawNextAnimal(gamemanager& g) {
+  if (!g.level_roditel) return nullptr;
+  std::array<ButMusic*, 11> candidates{};
+  int n = 0;
+  for (std::size_t k = 0; k < 11; ++k) {
+    eng::GameObject* c = g.level_roditel->child(k);
+    if (!c || !c->activeSelf() || c->destroyPending()) continue;
+    if (auto* bm = c->get<ButMusic>()) candidates[static_cast<std::size_t>(n++)] = bm;
+  }
+  if (n == 0) return nullptr;
+  return candidates[static_cast<std::size_t>(g.random().range(0, n))];
+}
+
+}  // namespace
+
+eng::Routine gamemanager::PlaySndPesnia() {
+  // Start step.
+  ++reccountik;
+  if (reccountik == 2) Play_ReklamaMini();
+  if (buildcat) co_return;
+  resetSpeedMarks(*this);
+  if (audio_src && ID2 >= 0 && ID2 < static_cast<int>(questions.size())) {
+    const auto& q = questions[static_cast<std::size_t>(ID2)];
+    const std::string clip = chey_i >= 100 ? q.SoundFile_Name + (kr == 1 ? "2" : "1")
+                                           : q.SoundFile_Name + voiceSuffix(lng);
+    audio_src->setClip(engine().resources().clip("Music/" + clip));
+  }
+  tintChild(Last.get(), 1, palette(2));
+  if (audio_src) audio_src->play();
+  co_await eng::WaitSeconds(1.5);
+
+  // Check step: the animal asked for is chey_i; the answer is right when the touched one is it.
+  kr = 0;
+  if (!bfirststart && chey_i < 100) {
+    const bool ru = lng.find("ru") != std::string::npos;
+    if (ID2 == chey_i) {
+      tintChild(Last.get(), 0, palette(3));
+      PlaySnd(ru ? "умничка" : "good2");
+      bool emptied = false;
+      if (!azbuka2.empty() && azbuka2.front() == chey_i) {
+        azbuka2.erase(azbuka2.begin());
+        emptied = azbuka2.empty();
+      }
+      chey_i = 100;
+      co_await eng::WaitSeconds(1.2);
+      // Praise step.
+      PlaySnd(emptied ? "aplodis" : "victory");
+      co_await eng::WaitSeconds(3);
+      // List-end step.
+      if (emptied) {
+        StartCoroutine(BuildCat(bc), "BuildCat");
+        Play_ReklamaBig();
+      }
+    } else {
+      PlaySnd("DM-CGS-02");
+      tintChild(Last.get(), 1, palette(6));
+      co_await eng::WaitSeconds(1.2);
+      // Reproach step.
+      if (ru) PlaySnd("плохо1");
+    }
+  }
+
+  // Closing step.
+  chey_i = 100;
+  bfirststart = false;
+  co_await eng::WaitSeconds(1.0);
+
+  // Sounding step.
+  setAn(Last.get(), true);
+  while (audio_src && audio_src->isPlaying()) co_await eng::NextFrame();
+
+  // End step.
+  setAn(Last.get(), false);
+  if (TypePesnia == 2 && audio_src && !audio_src->isPlaying() && bsound) {
+    const eng::RoutineId build = StartCoroutine(BuildCat(1), "BuildCat");
+    co_await eng::WaitFor{build};
+    // Next-animal step: its touch restarts this routine.
+    if (ButMusic* next = drawNextAnimal(*this)) next->PlaySndButton(2);
+  }
+}
+
+eng::Routine gamemanager::PlaySndPesnia2() {
+  TypePesnia = 2;
+  resetSpeedMarks(*this);
+  if (audio_src) {
+    audio_src->setPitch(1.0f);
+    audio_src->stop();
+  }
+  if (eng::GameObject* last = Last.get()) {
+    setAn(last, false);
+    tintChild(last, 1, palette(3));
+  }
+  const eng::RoutineId build = StartCoroutine(BuildCat(page), "BuildCat");
+  co_await eng::WaitFor{build};
+  if (ButMusic* next = drawNextAnimal(*this)) next->PlaySndButton(2);
+}
+
+void gamemanager::SndRandom() {
+  chey_i = 100;
+  StopAllCoroutines();
+  resetSpeedMarks(*this);
+  if (audio_src) audio_src->setLoop(false);
+  if (Text_TImer1) Text_TImer1->color = palette(0);
+  if (Bt4) Bt4->setLocalScale({1, 1, 1});
+  StopAllCoroutines();
+  StartCoroutine("PlaySndPesnia2");
+  bsound = true;
+  setPicture(soundman, sprite(7));
+  if (ButAnimRandom) ButAnimRandom->enabled = true;
+}
+
+void gamemanager::Stop() {
+  if (!audio_src) return;
+  if (audio_src->isPlaying()) {
+    if (ButAnimRandom) ButAnimRandom->enabled = false;
+    audio_src->stop();
+    bsound = false;
+  } else {
+    bsound = true;
+    if (ID2 >= 0 && ID2 < static_cast<int>(questions.size()))
+      audio_src->setClip(engine().resources().clip("Music/" + questions[static_cast<std::size_t>(ID2)].SoundFile_Name + "1"));
+    audio_src->play();
+  }
+}
+
+void gamemanager::Stopik() { StopCoroutine("PlaySndPesnia"); }
+
+}  // namespace game

@@ -1,0 +1,288 @@
+// The controller's life cycle, its timed routines, its scene entry and its operation table.
+#include "core/gamemanager.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+
+namespace game {
+
+namespace {
+
+bool toInt(std::string_view s, int& out) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  if (s.empty()) return false;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool twoInts(std::string_view s, int& a, int& b) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  const auto sp = s.find(' ');
+  if (sp == std::string_view::npos) return false;
+  return toInt(s.substr(0, sp), a) && toInt(s.substr(sp + 1), b);
+}
+
+using Op = std::function<bool(gamemanager&, std::string_view)>;
+
+template <void (gamemanager::*F)()>
+Op plain() {
+  return [](gamemanager& g, std::string_view arg) {
+    if (!arg.empty()) return false;
+    (g.*F)();
+    return true;
+  };
+}
+
+const std::map<std::string, Op, std::less<>>& operations() {
+  static const std::map<std::string, Op, std::less<>> ops = {
+      {"PlaySnd", [](gamemanager& g, std::string_view a) { g.PlaySnd(a); return true; }},
+      {"LoadJson", [](gamemanager& g, std::string_view a) { return a.empty() && (g.LoadJson(), true); }},
+      {"ChangeLng", [](gamemanager& g, std::string_view a) { g.ChangeLng(a); return true; }},
+      {"NewChangeLng", plain<&gamemanager::NewChangeLng>()},
+      {"ShowLng", plain<&gamemanager::ShowLng>()},
+      {"ChangeStart", plain<&gamemanager::ChangeStart>()},
+      {"ButDown", plain<&gamemanager::ButDown>()},
+      {"ButUp", plain<&gamemanager::ButUp>()},
+      {"ExitRate", plain<&gamemanager::ExitRate>()},
+      {"ButtonRate", plain<&gamemanager::ButtonRate>()},
+      {"ButtonRateExit", plain<&gamemanager::ButtonRateExit>()},
+      {"Exit", plain<&gamemanager::Exit>()},
+      {"onOpenWeb", [](gamemanager& g, std::string_view a) { g.onOpenWeb(a); return true; }},
+      {"StartGame", plain<&gamemanager::StartGame>()},
+      {"LeftPesni", plain<&gamemanager::LeftPesni>()},
+      {"RightPesni", plain<&gamemanager::RightPesni>()},
+      {"Random", plain<&gamemanager::Random>()},
+      {"ClickAnimal", plain<&gamemanager::ClickAnimal>()},
+      {"Povtori", plain<&gamemanager::Povtori>()},
+      {"ShowPesnia", plain<&gamemanager::ShowPesnia>()},
+      {"StartPesnia", plain<&gamemanager::StartPesnia>()},
+      {"Stop", plain<&gamemanager::Stop>()},
+      {"Stopik", plain<&gamemanager::Stopik>()},
+      {"SndRandom", plain<&gamemanager::SndRandom>()},
+      {"StartProverkaNew", plain<&gamemanager::StartProverkaNew>()},
+      {"StartProv1", plain<&gamemanager::StartProv1>()},
+      {"StartProv2", plain<&gamemanager::StartProv2>()},
+      {"ProverkaColor",
+       [](gamemanager& g, std::string_view a) {
+         int animal = 0, button = 0;
+         if (!twoInts(a, animal, button)) return false;
+         g.ProverkaColor(animal, button);
+         return true;
+       }},
+      {"Start_UgadaiZvuk",
+       [](gamemanager& g, std::string_view a) {
+         int t = 0;
+         if (!toInt(a, t)) return false;
+         g.Start_UgadaiZvuk(t);
+         return true;
+       }},
+      {"Start_UgadaiKartinku", plain<&gamemanager::Start_UgadaiKartinku>()},
+      {"NoSpaun", plain<&gamemanager::NoSpaun>()},
+      {"Speed", plain<&gamemanager::Speed>()},
+      {"SndBad", plain<&gamemanager::SndBad>()},
+      {"SndNormal", plain<&gamemanager::SndNormal>()},
+      {"SndFast", plain<&gamemanager::SndFast>()},
+      {"SndLoop", plain<&gamemanager::SndLoop>()},
+      {"ClickPlivi", plain<&gamemanager::ClickPlivi>()},
+      {"TimerOn", plain<&gamemanager::TimerOn>()},
+      {"TimerOFF", plain<&gamemanager::TimerOFF>()},
+      {"ShowTimer", plain<&gamemanager::ShowTimer>()},
+      {"Play_ReklamaMini", plain<&gamemanager::Play_ReklamaMini>()},
+      {"Play_ReklamaBig", plain<&gamemanager::Play_ReklamaBig>()},
+      {"BuildCat",
+       [](gamemanager& g, std::string_view a) {
+         int page = 0;
+         if (!toInt(a, page)) return false;
+         g.StartCoroutine(g.BuildCat(page), "BuildCat");
+         return true;
+       }},
+  };
+  return ops;
+}
+
+}  // namespace
+
+gamemanager::~gamemanager() { engine().routines().stopAll(this); }
+
+/* ROUTINES */
+
+bool gamemanager::StartCoroutine(std::string_view name) {
+  auto& r = engine().routines();
+  if (name == "PlaySndPesnia") return r.start(this, PlaySndPesnia(), name, true), true;
+  if (name == "PlaySndPesnia2") return r.start(this, PlaySndPesnia2(), name, true), true;
+  if (name == "Start_UgadaiNew") return r.start(this, Start_UgadaiNew(), name, true), true;
+  if (name == "Prava") return r.start(this, Prava(), name, true), true;
+  if (name == "Neprav") return r.start(this, Neprav(), name, true), true;
+  if (name == "Start_UgadaiZvukIE") return r.start(this, Start_UgadaiZvukIE(), name, true), true;
+  if (name == "Start_UgadaiKartinkuIE") return r.start(this, Start_UgadaiKartinkuIE(), name, true), true;
+  if (name == "Night") return r.start(this, Night(), name, true), true;
+  return false;
+}
+
+eng::RoutineId gamemanager::StartCoroutine(eng::Routine r, std::string_view name) {
+  return engine().routines().start(this, std::move(r), name, false);
+}
+
+void gamemanager::StopCoroutine(std::string_view name) { engine().routines().stop(this, name); }
+
+void gamemanager::StopAllCoroutines() {
+  engine().routines().stopAll(this);
+  // A page build cut short would otherwise leave the catalogue marked as building, and every
+  // later touch on an animal would play nothing.
+  buildcat = false;
+}
+
+/* ENGINE HOOKS */
+
+void gamemanager::Awake() {}
+
+void gamemanager::Start() {
+  // The start-up sequence, once, before the first frame is shown.
+  if (engine().prefs().getInt("rate", 0) == 1 && buttonrate) buttonrate->setActive(false);
+  engine().device().keepScreenAwake();
+  if (!LoadJson()) return;
+  bfirststart = true;
+  chey_i = 100;
+  if (Pn_Start) Pn_Start->setActive(false);
+  if (Pn_game) Pn_game->setActive(false);
+  bsound = false;
+  const std::string sys = engine().device().systemLanguage();
+  eng::GameObject* greeting = gameObject().scene().find("Text_Begin");
+  if (sys == "ru" || sys == "uk" || sys == "be" || sys == "lv") {
+    lng = "ru";
+    setText(greeting,
+            "Игру сделал \nсвоей доченьке,\nнадеюсь Вашим\nдеткам тоже\nпонравится!\n\n "
+            "<color=yellow>ВЫБЕРИТЕ ЯЗЫК</color>");
+  } else {
+    setText(greeting,
+            "I made this game\n for my kids and hope yours are gonna love it too!\t\n\n "
+            "<color=yellow>\nChoose language:</color>");
+    lng = "en";
+  }
+}
+
+void gamemanager::Update() {
+  if (engine().input().backDown() && Pn_Exit) Pn_Exit->setActive(!Pn_Exit->activeSelf());
+}
+
+bool gamemanager::invoke(std::string_view op, std::string_view arg) {
+  if (StartCoroutine(op)) return true;
+  const auto& ops = operations();
+  auto it = ops.find(op);
+  return it != ops.end() && it->second(*this, arg);
+}
+
+/* HELPERS */
+
+const eng::Color& gamemanager::palette(std::size_t i) const {
+  static const eng::Color white{};
+  return i < colorar.size() ? colorar[i] : white;
+}
+
+eng::PictureRef gamemanager::sprite(std::size_t i) const {
+  return i < buttonSprites.size() ? buttonSprites[i] : nullptr;
+}
+
+void gamemanager::setText(eng::GameObject* o, std::string_view text) {
+  if (!o) return;
+  if (auto* t = o->get<eng::Text>()) t->text = std::string(text);
+}
+
+std::string gamemanager::textOf(const eng::GameObject* o) {
+  const auto* t = o ? o->get<eng::Text>() : nullptr;
+  return t ? t->text : std::string();
+}
+
+void gamemanager::setPicture(eng::GameObject* o, eng::PictureRef p) {
+  if (!o) return;
+  if (auto* im = o->get<eng::Image>()) im->picture = std::move(p);
+}
+
+eng::PictureRef gamemanager::picture(std::string_view name) const {
+  return engine().resources().picture(name);
+}
+
+void gamemanager::tintChild(eng::GameObject* button, std::size_t child, const eng::Color& c) {
+  eng::GameObject* o = button ? button->child(child) : nullptr;
+  if (!o) return;
+  if (auto* im = o->get<eng::Image>()) im->color = c;
+}
+
+void gamemanager::setAn(eng::GameObject* o, bool an) {
+  if (!o) return;
+  if (auto* a = o->get<eng::Animation>()) a->an = an;
+}
+
+/* SCENE ENTRY */
+
+std::unique_ptr<eng::Component> gamemanager::load(const eng::JsonNode& n, eng::SceneLinker& link) {
+  auto gm = std::make_unique<gamemanager>();
+  auto obj = [&](const char* name) { return link.object(name); };
+  auto text = [&](const char* name) -> eng::Text* {
+    eng::GameObject* o = link.object(name);
+    eng::Text* t = o ? o->get<eng::Text>() : nullptr;
+    if (o && !t) link.error(std::string("'") + name + "' needs a text element");
+    return t;
+  };
+  gm->buttonrate = obj("buttonrate");
+  gm->soundman = obj("soundman");
+  if (auto* o = obj("Img_Pesni")) gm->Img_Pesni = o->get<eng::Image>();
+  gm->Text_Pesni = text("Text_Pesni");
+  gm->Text_TImer1 = text("Text_TImer1");
+  gm->Text_TImer2 = text("Text_TImer2");
+  if (auto* o = obj("InputText")) gm->InputText = o->get<eng::InputField>();
+  gm->Pn_Pesni = obj("Pn_Pesni");
+  gm->Pn_Start = obj("Pn_Start");
+  gm->Pn_Start2 = obj("Pn_Start2");
+  gm->Pn_Timer = obj("Pn_Timer");
+  gm->BlockText = obj("BlockText");
+  gm->Pn_Block = obj("Pn_Block");
+  gm->Pn_Block2 = obj("Pn_Block2");
+  gm->Pn_Rate = obj("Pn_Rate");
+  gm->Pn_Vibor = obj("Pn_Vibor");
+  if (auto* o = obj("ButAnimRandom")) gm->ButAnimRandom = o->get<eng::Animation>();
+  gm->mybg = obj("mybg");
+  gm->audio_src = link.audio("audio_src");
+  gm->music_src = link.audio("music_src");
+  gm->prefab_cat = link.templ("prefab_cat");
+  gm->NamePesnia = obj("NamePesnia");
+  gm->level_roditel = obj("level_roditel");
+  gm->sharik = link.templ("sharik");
+  gm->Pn_game = obj("Pn_game");
+  gm->Pn_Exit = obj("Pn_Exit");
+  gm->Bt1 = obj("Bt1");
+  gm->Bt2 = obj("Bt2");
+  gm->Bt4 = obj("Bt4");
+  gm->PnAnimal = obj("PnAnimal");
+  gm->PnAnimal_Image = obj("PnAnimal_Image");
+  gm->PnAnimal_Text = obj("PnAnimal_Text");
+  gm->SpeedButton = obj("SpeedButton");
+  gm->PnProverNew = obj("PnProverNew");
+  gm->WinText = obj("WinText");
+  gm->VoprosText = obj("VoprosText");
+  gm->WinImage = obj("WinImage");
+  gm->Vopros = obj("Vopros");
+  for (const char* name : {"ImProv0", "ImProv1", "ImProv2", "ImProv3"}) gm->ImProv.push_back(obj(name));
+  gm->PnLng = obj("PnLng");
+  gm->TextRate = obj("TextRate");
+  gm->TextExit1 = obj("TextExit1");
+  gm->TextExit2 = obj("TextExit2");
+  gm->TextExit3 = obj("TextExit3");
+  gm->TextRate2b = obj("TextRate2b");
+  gm->ButLng = obj("ButLng");
+  const eng::JsonNode pal = n.member("colorar");
+  for (std::size_t i = 0; i < pal.count(); ++i)
+    if (auto c = link.color(pal.at(i))) gm->colorar.push_back(*c);
+  const eng::JsonNode spr = n.member("buttonSprites");
+  for (std::size_t i = 0; i < spr.count(); ++i) {
+    auto name = spr.at(i).text();
+    gm->buttonSprites.push_back(name && !name->empty() ? link.picture(*name) : nullptr);
+  }
+  if (gm->colorar.size() < 8) link.error("the palette \"colorar\" needs at least 8 colours");
+  if (gm->buttonSprites.size() < 20) link.error("\"buttonSprites\" needs at least 20 entries");
+  return gm;
+}
+
+}  // namespace game

@@ -1,0 +1,231 @@
+// The game controller: the one component that holds the game's state. The scene gives it its
+// panels, elements, audio sources, templates, palette and button sprite table; its operations
+// are bound to the scene's buttons. Each subsystem defines its operations in its own folder:
+//
+//   core/       start-up, back key, data file, effect player, languages, lock, rating, exit
+//   catalogue/  page builder, animal button and card, playback sequencer
+//   quiz/       where-is-it, guess-the-sound and guess-the-picture quizzes
+//   bubbles/    leaving card mode (bubbles themselves are PuzirDvig components)
+//   player/     speed, loop and the sleep timer
+//   services/   the calls into the advert service
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/elements.h"
+#include "platform/engine.h"
+#include "platform/inspect.h"
+#include "platform/routine.h"
+#include "platform/scene.h"
+#include "platform/scene_loader.h"
+
+namespace game {
+
+class gamemanager final : public eng::Cloneable<gamemanager, eng::Behaviour>, public eng::StateReporter {
+ public:
+  // One animal of the catalogue.
+  class QuestionList {
+   public:
+    std::string Question;     // name in Russian
+    std::string Question_EN;  // English
+    std::string Question_ES;  // Spanish
+    std::string Question_FR;  // French
+    std::string Question_DE;  // German
+    std::string Question_HI;  // Hindi
+    std::string Question_FI;  // Filipino
+    std::string Question_IN;  // Indonesian
+    std::string SoundFile_Name;  // base name of the sounds and name voices under "Music/"
+    std::string Image_Name;      // base name of the pictures under "Sprites/"
+    std::string Text_Name;       // description text resource
+    bool Down = false;           // the selected animal
+    bool scrit = false;          // button hidden on its page
+  };
+
+  /* FIELDS, in declaration order: scene references, then game state */
+  eng::GameObject* buttonrate = nullptr;
+  bool bsound = false;
+  int TypePesnia = 0;
+  int chey_i = 100;
+  eng::GameObject* soundman = nullptr;
+  float gspeed = 1.0f;
+  eng::ObjectRef test;
+  eng::Image* Img_Pesni = nullptr;
+  eng::Text* Text_Pesni = nullptr;
+  eng::Text* Text_TImer1 = nullptr;
+  eng::Text* Text_TImer2 = nullptr;
+  eng::InputField* InputText = nullptr;
+  eng::GameObject* Pn_Pesni = nullptr;
+  eng::GameObject* Pn_Start = nullptr;
+  eng::GameObject* Pn_Start2 = nullptr;
+  eng::GameObject* Pn_Timer = nullptr;
+  eng::GameObject* BlockText = nullptr;
+  eng::GameObject* Pn_Block = nullptr;
+  eng::GameObject* Pn_Block2 = nullptr;
+  eng::GameObject* Pn_Rate = nullptr;
+  eng::GameObject* Pn_Vibor = nullptr;
+  eng::Animation* ButAnimRandom = nullptr;
+  eng::GameObject* mybg = nullptr;
+  eng::AudioSource* audio_src = nullptr;
+  eng::AudioSource* music_src = nullptr;
+  std::vector<QuestionList> questions;
+  const eng::GameObject* prefab_cat = nullptr;
+  eng::GameObject* NamePesnia = nullptr;
+  eng::GameObject* level_roditel = nullptr;
+  std::vector<eng::PictureRef> buttonSprites;
+  int ID2 = 0;
+  int TimerSon = 0;
+  bool buildcat = false;
+  bool bfirststart = true;
+  const eng::GameObject* sharik = nullptr;
+  eng::GameObject* Pn_game = nullptr;
+  eng::GameObject* Pn_Exit = nullptr;
+  eng::TextRef mydata;
+  std::vector<eng::Color> colorar;
+  eng::ObjectRef Last;
+  int page = 0;
+  int bc = 1;
+  eng::GameObject* Bt1 = nullptr;
+  eng::GameObject* Bt2 = nullptr;
+  eng::GameObject* Bt4 = nullptr;
+  bool spaunimage = false;
+  eng::GameObject* PnAnimal = nullptr;
+  eng::GameObject* PnAnimal_Image = nullptr;
+  eng::GameObject* PnAnimal_Text = nullptr;
+  int speed = 0;
+  eng::GameObject* SpeedButton = nullptr;
+  eng::GameObject* PnProverNew = nullptr;
+  eng::GameObject* WinText = nullptr;
+  eng::GameObject* VoprosText = nullptr;
+  eng::GameObject* WinImage = nullptr;
+  eng::GameObject* Vopros = nullptr;
+  int countgame = 0;
+  int countlost = 0;
+  std::vector<eng::GameObject*> ImProv;
+  int WinAnimal = 0;
+  int WinAnimalID = 0;
+  int NajalID = 0;
+  int NajalBut = 0;
+  int vvvv = 1;
+  std::string lng = "en";
+  eng::GameObject* PnLng = nullptr;
+  eng::GameObject* TextRate = nullptr;
+  eng::GameObject* TextExit1 = nullptr;
+  eng::GameObject* TextExit2 = nullptr;
+  eng::GameObject* TextExit3 = nullptr;
+  eng::GameObject* TextRate2b = nullptr;
+  int lngchetchik = 0;
+  eng::GameObject* ButLng = nullptr;
+  float timeNow = 0;
+  int kr = 0;
+  int reccountik = 0;
+  int UZvuk = 0;
+  std::vector<int> azbuka2;
+  std::vector<int> azbuka22;
+  std::vector<int> mas_proverka2;
+  int bc_ugadai = 0;
+
+  /* CORE (core/) */
+  void PlaySnd(std::string_view sm);
+  // Reads "music.json"; false (after Engine::fail) when the file cannot be used.
+  bool LoadJson();
+  void ChangeLng(std::string_view lng_button);
+  void NewChangeLng();
+  void ShowLng();
+  void ChangeStart();
+  void ButDown();
+  void ButUp();
+  void ExitRate();
+  void ButtonRate();
+  void ButtonRateExit();
+  void Exit();
+  void onOpenWeb(std::string_view site);
+
+  /* CATALOGUE (catalogue/) */
+  eng::Routine BuildCat(int str);
+  void StartGame();
+  void LeftPesni();
+  void RightPesni();
+  void Random();
+  void ClickAnimal();
+  void Povtori();
+  void ShowPesnia();
+  void StartPesnia();
+  void Stop();
+  void Stopik();
+  void SndRandom();
+  eng::Routine PlaySndPesnia();
+  eng::Routine PlaySndPesnia2();
+
+  /* QUIZZES (quiz/) */
+  void StartProverkaNew();
+  void StartProv1();
+  void StartProv2();
+  void ProverkaColor(int idanimal, int idbuttons);
+  eng::Routine Start_UgadaiNew();
+  eng::Routine Prava();
+  eng::Routine Neprav();
+  void Start_UgadaiZvuk(int typezv);
+  eng::Routine Start_UgadaiZvukIE();
+  void Start_UgadaiKartinku();
+  eng::Routine Start_UgadaiKartinkuIE();
+
+  /* BUBBLES (bubbles/) */
+  void NoSpaun();
+
+  /* PLAYER CONTROLS (player/) */
+  void Speed();
+  void SndBad();
+  void SndNormal();
+  void SndFast();
+  void SndLoop();
+  void ClickPlivi();
+  void TimerOn();
+  void TimerOFF();
+  void ShowTimer();
+  eng::Routine Night();
+
+  /* ADVERTS (services/) */
+  void Play_ReklamaMini();
+  void Play_ReklamaBig();
+
+  /* RECORD RULES (core/catalogue_data.cpp) */
+  // The record's name in language `code`.
+  static const std::string& nameFor(const QuestionList& q, std::string_view code);
+  // "_golos" for Russian, "_golos_" + code otherwise.
+  static std::string voiceSuffix(std::string_view code);
+
+  /* ROUTINES */
+  // Starts the routine of that name (by name: it can be stopped by name). False if none has it.
+  bool StartCoroutine(std::string_view name);
+  eng::RoutineId StartCoroutine(eng::Routine r, std::string_view name);  // started directly
+  void StopCoroutine(std::string_view name);
+  void StopAllCoroutines();
+
+  /* ENGINE HOOKS */
+  void Awake() override;
+  void Start() override;   // the start-up sequence
+  void Update() override;  // the back key
+  bool invoke(std::string_view op, std::string_view arg) override;
+  std::string stateJson() const override;
+  ~gamemanager() override;
+
+  // Reads the controller's scene references and values from its scene file entry.
+  static std::unique_ptr<eng::Component> load(const eng::JsonNode& n, eng::SceneLinker& link);
+
+  eng::Engine& engine() const { return gameObject().scene().engine(); }
+  eng::Rng& random() const { return engine().random().shared(); }
+  const eng::Color& palette(std::size_t i) const;
+  eng::PictureRef sprite(std::size_t i) const;
+  // Sets the text of a scene object's text element (nothing when it has none).
+  static void setText(eng::GameObject* o, std::string_view text);
+  static std::string textOf(const eng::GameObject* o);
+  static void setPicture(eng::GameObject* o, eng::PictureRef p);
+  eng::PictureRef picture(std::string_view name) const;
+  // Colours the frame (child 1) or the picture (child 0) of an animal button.
+  static void tintChild(eng::GameObject* button, std::size_t child, const eng::Color& c);
+  static void setAn(eng::GameObject* o, bool an);
+};
+
+}  // namespace game

@@ -1,0 +1,151 @@
+// Choosing the language: the panel's buttons and the language button's cycle.
+#include <array>
+
+#include "core/gamemanager.h"
+
+namespace game {
+
+namespace {
+
+struct CycleEntry {
+  const char* code;
+  int flag;  // button sprite
+};
+// The language button steps through these positions.
+constexpr std::array<CycleEntry, 8> kCycle = {{{"ru", 8},
+                                               {"en", 9},
+                                               {"es", 10},
+                                               {"fr", 11},
+                                               {"de", 12},
+                                               {"hi", 13},
+                                               {"in", 14},
+                                               {"fi", 15}}};
+
+const char* prompt(std::string_view code) {
+  if (code == "ru") return "Выберите животное";
+  if (code == "es") return "Seleccione animal";
+  if (code == "fr") return "Sélectionner un animal";
+  if (code == "de") return "Tier auswählen";
+  if (code == "hi") return "जानवर का चयन करें";
+  if (code == "fi") return "pumili ng hayop";
+  if (code == "in") return "pilih binatang";
+  return "Select animal";
+}
+
+constexpr const char* kRate5Ru = "ПОСТАВИТЬ 5 ЗВЕЗД";
+constexpr const char* kRate5En = "PLEASE RATE 5";
+
+}  // namespace
+
+void gamemanager::ChangeLng(std::string_view lng_button) {
+  if (PnLng) PnLng->setActive(false);
+  std::string_view code = "en";
+  for (std::string_view c : {"ru", "es", "de", "fr", "hi", "fi", "in"})
+    if (lng_button.find(c) != std::string_view::npos) {
+      code = c;
+      break;
+    }
+  auto writePrompt = [&] { setText(NamePesnia, prompt(lng)); };
+  auto flag = [&](int n) { setPicture(ButLng, sprite(static_cast<std::size_t>(n))); };
+  auto russianTexts = [&] {
+    setText(TextExit1, "ВЫЙТИ");
+    setText(TextExit2, "ВЫЙТИ");
+    setText(TextExit3,
+            "Игра полностью бесплатная. Если Вам понравились игра, поставьте 5 звезд. Спасибо и "
+            "счастья Вашим деткам!");
+    setText(TextRate, kRate5Ru);
+  };
+  auto englishTexts = [&] {
+    setText(TextExit1, "EXIT");
+    setText(TextExit2, "EXIT");
+    setText(TextExit3,
+            "The game is full free. If you like the game, put 5 stars. Thanks and happiness to your "
+            "kids!");
+    setText(TextRate, kRate5En);
+  };
+  auto showStart2 = [&] {
+    if (Pn_Start2) Pn_Start2->setActive(true);
+  };
+  if (code == "ru") {
+    lng = "ru";
+    showStart2();
+    PlaySnd("Victory");
+    russianTexts();
+    writePrompt();
+    flag(8);
+    lngchetchik = 0;
+    return;
+  }
+  if (code == "en") {
+    PlaySnd("Victory");
+    setText(TextRate2b, "Please rate the game. Write what to add in the game. Thanks!");
+    englishTexts();
+    lng = "en";
+    StartGame();
+    writePrompt();
+    flag(9);
+    lngchetchik = 1;
+    return;
+  }
+  // The other six languages share one order of steps; their positions follow the panel.
+  struct Row {
+    std::string_view code;
+    int position, flag;
+  };
+  static constexpr std::array<Row, 6> rows = {{{"es", 2, 10},
+                                               {"de", 3, 12},
+                                               {"fr", 4, 11},
+                                               {"hi", 5, 13},
+                                               {"fi", 6, 15},
+                                               {"in", 7, 14}}};
+  for (const Row& r : rows) {
+    if (r.code != code) continue;
+    lngchetchik = r.position;
+    lng = std::string(r.code);
+    showStart2();
+    StartGame();
+    PlaySnd("Victory");
+    englishTexts();
+    writePrompt();
+    flag(r.flag);
+  }
+}
+
+void gamemanager::NewChangeLng() {
+  chey_i = 100;
+  StopAllCoroutines();
+  lngchetchik = lngchetchik + 1 == 8 ? 0 : lngchetchik + 1;
+  const CycleEntry& e = kCycle[static_cast<std::size_t>(lngchetchik)];
+  lng = e.code;
+  const bool ru = lng == "ru";
+  setText(TextExit1, ru ? "ВЫЙТИ" : "EXIT");
+  setText(TextExit2, ru ? "ВЫЙТИ" : "EXIT");
+  if (ru)
+    setText(TextExit3,
+            "Игра полностью бесплатная. Если Вам понравились игра, поставьте 5 звезд, Ваш отзыв "
+            "лучшая оплата.Спасибо и счастья Вашим деткам!");
+  else if (lng == "en" || lng == "es")
+    setText(TextExit3,
+            "The game is full free! \n If you like the game,\n put 5 stars. Thanks and happiness to "
+            "your kids!");
+  else
+    setText(TextExit3,
+            "The game is full free! \n If you like the game, \n put 5 stars. Thanks and happiness "
+            "to your kids!");
+  setText(TextRate, ru ? "ПОСТАВИТЬ 5 звезд" : kRate5En);
+  setText(NamePesnia, prompt(lng));
+  setPicture(ButLng, sprite(static_cast<std::size_t>(e.flag)));
+  if (!ru) PlaySnd(lng);
+  StartCoroutine(BuildCat(bc), "BuildCat");
+}
+
+void gamemanager::ShowLng() {
+  if (PnLng) PnLng->setActive(true);
+}
+
+void gamemanager::ChangeStart() {
+  if (Pn_Start2) Pn_Start2->setActive(true);
+  PlaySnd("Victory");
+}
+
+}  // namespace game

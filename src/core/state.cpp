@@ -1,0 +1,89 @@
+// The controller's state as one JSON line, for the headless runner's `state` command.
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "core/gamemanager.h"
+#include "services/ad_handler.h"
+#include "services/game_analytics.h"
+
+namespace game {
+
+namespace {
+
+double clean(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6g", v);
+  return std::strtod(buf, nullptr);
+}
+
+nlohmann::ordered_json source(const eng::AudioSource* s) {
+  if (!s) return nullptr;
+  nlohmann::ordered_json j;
+  j["clip"] = s->clip() ? nlohmann::ordered_json(s->clip()->name) : nullptr;
+  j["playing"] = s->isPlaying();
+  j["loop"] = s->loop();
+  j["volume"] = clean(s->volume());
+  j["pitch"] = clean(s->pitch());
+  j["time"] = clean(s->time());
+  return j;
+}
+
+}  // namespace
+
+std::string gamemanager::stateJson() const {
+  nlohmann::ordered_json j;
+  j["bsound"] = bsound;
+  j["TypePesnia"] = TypePesnia;
+  j["chey_i"] = chey_i;
+  j["gspeed"] = clean(gspeed);
+  j["ID2"] = ID2;
+  j["TimerSon"] = TimerSon;
+  j["buildcat"] = buildcat;
+  j["bfirststart"] = bfirststart;
+  j["page"] = page;
+  j["bc"] = bc;
+  j["spaunimage"] = spaunimage;
+  j["speed"] = speed;
+  j["countgame"] = countgame;
+  j["countlost"] = countlost;
+  j["WinAnimal"] = WinAnimal;
+  j["WinAnimalID"] = WinAnimalID;
+  j["NajalID"] = NajalID;
+  j["NajalBut"] = NajalBut;
+  j["vvvv"] = vvvv;
+  j["lng"] = lng;
+  j["lngchetchik"] = lngchetchik;
+  j["timeNow"] = clean(timeNow);
+  j["kr"] = kr;
+  j["reccountik"] = reccountik;
+  j["UZvuk"] = UZvuk;
+  j["azbuka2"] = azbuka2;
+  j["azbuka22"] = azbuka22;
+  j["mas_proverka2"] = mas_proverka2;
+  j["bc_ugadai"] = bc_ugadai;
+  auto& qs = j["questions"] = nlohmann::ordered_json::array();
+  for (const auto& q : questions)
+    qs.push_back({{"SoundFile_Name", q.SoundFile_Name}, {"Image_Name", q.Image_Name}, {"Down", q.Down}, {"scrit", q.scrit}});
+  auto& pal = j["colorar"] = nlohmann::ordered_json::array();
+  for (const auto& c : colorar) pal.push_back({clean(c.r), clean(c.g), clean(c.b), clean(c.a)});
+  auto& spr = j["buttonSprites"] = nlohmann::ordered_json::array();
+  for (const auto& p : buttonSprites) spr.push_back(p ? nlohmann::ordered_json(p->name) : nullptr);
+  const eng::GameObject* last = Last.get();
+  j["Last"] = last ? nlohmann::ordered_json(last->name()) : nullptr;
+  j["routines"] = engine().routines().names(this);
+  j["audio_src"] = source(audio_src);
+  j["music_src"] = source(music_src);
+  const eng::Scene& scene = gameObject().scene();
+  if (const auto* ads = Ad::AdHandler::instance(scene))
+    j["ads"] = nlohmann::ordered_json::parse(ads->describe());
+  else
+    j["ads"] = nullptr;
+  if (const auto* a = Analytics::GameAnalytics::gameAnalytics(scene))
+    j["analytics"] = {{"canUse", a->canUse()}, {"disabled", a->disableAnalytics}};
+  else
+    j["analytics"] = nullptr;
+  j["time"] = clean(engine().clock().time());
+  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace game

@@ -1,0 +1,60 @@
+#include "platform/elements.h"
+
+#include <cassert>
+
+#include "platform/engine.h"
+
+namespace eng {
+
+void runActions(const std::vector<Action>& actions) {
+  for (const Action& a : actions) {
+    GameObject* t = a.target.get();
+    if (!t) continue;
+    switch (a.kind) {
+      case Action::Kind::Show: t->setActive(true); break;
+      case Action::Kind::Hide: t->setActive(false); break;
+      case Action::Kind::Call: {
+        bool done = false;
+        for (auto& c : t->components())
+          if (c->invoke(a.op, a.arg)) {
+            done = true;
+            break;
+          }
+        if (!done) t->scene().engine().log().effect("log", "no operation " + a.op + " on " + t->name());
+        break;
+      }
+    }
+  }
+}
+
+void remapActions(std::vector<Action>& actions, const RefRemap& remap) {
+  for (Action& a : actions) a.target = remap(a.target);
+}
+
+void Button::click() {
+  if (!interactable) return;
+  // Handlers may remove handlers (or add new ones) while they run: run the list as it was.
+  const auto handlers = handlers_;
+  runActions(bindings);
+  for (const auto& h : handlers) h();
+}
+
+void GridLayout::arrange(GameObject& parent) const {
+  const int cols = columns > 0 ? columns : 1;
+  int live = 0;
+  for (GameObject* c : parent.children())
+    if (!c->destroyPending()) ++live;
+  const int rows = this->rows > 0 ? this->rows : (live + cols - 1) / cols;
+  const float stepX = cell.x + spacing.x, stepY = cell.y + spacing.y;
+  const float left = -(static_cast<float>(cols - 1) * stepX) / 2;
+  const float top = (static_cast<float>(rows - 1) * stepY) / 2;
+  int i = 0;
+  for (GameObject* c : parent.children()) {
+    if (c->destroyPending()) continue;
+    const int r = i / cols, k = i % cols;
+    c->setLocalPosition({left + static_cast<float>(k) * stepX, top - static_cast<float>(r) * stepY, 0});
+    ++i;
+  }
+}
+
+}  // namespace eng

@@ -1,0 +1,132 @@
+// The engine: one scene with its clock, routines, audio sources, resources, preferences, random
+// numbers, device and input, run one frame at a time in a fixed order:
+//
+//   1. commands and input  (the clock has moved on; the front end delivers taps and keys)
+//   2. Start of new behaviours
+//   3. Update of every active behaviour
+//   4. timed routines whose wait is over, in the order they began waiting
+//   5. audio: playing sources advance by the frame time
+//   6. end-of-frame destruction
+//
+// Front ends (headless simulator, SDL desktop) own the platform pieces and hand them in.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/audio.h"
+#include "platform/clock.h"
+#include "platform/device.h"
+#include "platform/effect_log.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
+#include "platform/resources.h"
+#include "platform/routine.h"
+#include "platform/scene.h"
+#include "platform/settings.h"
+
+namespace eng {
+
+// Keys and buttons the game reads, latched per frame.
+class Input {
+ public:
+  // The device's back key went down; seen by the game during the next frame.
+  void pressBack() { backQueued_ = true; }
+  bool backDown() const { return backDown_; }
+  void latch() {
+    backDown_ = backQueued_;
+    backQueued_ = false;
+  }
+
+ private:
+  bool backQueued_ = false;
+  bool backDown_ = false;
+};
+
+// Screen size in pixels as the game sees it.
+struct Screen {
+  int width = 1920;
+  int height = 1080;
+};
+
+struct Platform {
+  EffectLog& log;
+  Resources& resources;
+  Prefs& prefs;
+  Device& device;
+  const Settings& settings;
+  std::uint64_t seed = 1;
+  const RealTimeSource* realTime = nullptr;  // null: real time is the game clock
+  Screen screen;
+};
+
+class Engine {
+ public:
+  explicit Engine(const Platform& p);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  EffectLog& log() const { return log_; }
+  Resources& resources() const { return resources_; }
+  Prefs& prefs() const { return prefs_; }
+  Device& device() const { return device_; }
+  const Settings& settings() const { return settings_; }
+  RandomService& random() { return random_; }
+  Clock& clock() { return clock_; }
+  const Clock& clock() const { return clock_; }
+  Routines& routines() { return routines_; }
+  Scene& scene() { return *scene_; }
+  Input& input() { return input_; }
+  const Screen& screen() const { return screen_; }
+  void setScreen(Screen s) { screen_ = s; }
+
+  /* AUDIO */
+  // Adds an audio source (the scene declares them by name); voices are numbered in order.
+  AudioSource& addAudioSource(std::string name);
+  AudioSource* audioSource(std::string_view name);
+  std::deque<AudioSource>& audioSources() { return audio_; }
+  void setAudioSink(AudioSink* sink);
+
+  /* FRAMES */
+  // Runs one frame `dt` after the previous one; `input` is called in the input phase.
+  template <class F>
+  void frame(Micros dt, F&& input) {
+    clock_.beginFrame(dt);
+    input_.latch();
+    input();
+    runPhases();
+  }
+  void frame(Micros dt) {
+    frame(dt, [] {});
+  }
+  // The first frame, at the clock's start, right after the scene was loaded.
+  void firstFrame();
+
+  /* FAILURE */
+  // A fatal error in the game's data: the front end reports `message` and stops.
+  void fail(std::string message);
+  bool failed() const { return !failure_.empty(); }
+  const std::string& failure() const { return failure_; }
+
+ private:
+  void runPhases();
+
+  EffectLog& log_;
+  Resources& resources_;
+  Prefs& prefs_;
+  Device& device_;
+  const Settings& settings_;
+  RandomService random_;
+  Clock clock_;
+  Routines routines_;
+  Input input_;
+  Screen screen_;
+  std::deque<AudioSource> audio_;
+  std::unique_ptr<Scene> scene_;
+  std::string failure_;
+};
+
+}  // namespace eng

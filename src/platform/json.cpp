@@ -1,0 +1,90 @@
+#include "platform/json.h"
+
+#include <algorithm>
+#include <cctype>
+#include <nlohmann/json.hpp>
+
+namespace eng {
+
+bool JsonNode::isArray() const { return j_ && j_->is_array(); }
+bool JsonNode::isObject() const { return j_ && j_->is_object(); }
+bool JsonNode::isString() const { return j_ && j_->is_string(); }
+bool JsonNode::isNumber() const { return j_ && j_->is_number(); }
+bool JsonNode::isBool() const { return j_ && j_->is_boolean(); }
+
+std::size_t JsonNode::count() const {
+  return j_ && (j_->is_array() || j_->is_object()) ? j_->size() : 0;
+}
+
+JsonNode JsonNode::at(std::size_t i) const {
+  if (!j_ || !j_->is_array() || i >= j_->size()) return {};
+  return JsonNode(&(*j_)[i]);
+}
+
+JsonNode JsonNode::member(std::string_view key) const {
+  if (!j_ || !j_->is_object()) return {};
+  auto it = j_->find(key);
+  return it == j_->end() ? JsonNode() : JsonNode(&*it);
+}
+
+std::vector<std::string> JsonNode::keys() const {
+  std::vector<std::string> out;
+  if (j_ && j_->is_object())
+    for (auto it = j_->begin(); it != j_->end(); ++it) out.push_back(it.key());
+  return out;
+}
+
+std::optional<std::string> JsonNode::text() const {
+  if (!j_ || j_->is_null() || j_->is_array() || j_->is_object()) return std::nullopt;
+  if (j_->is_string()) return j_->get<std::string>();
+  return j_->dump();
+}
+
+bool JsonNode::truth() const {
+  auto t = text();
+  if (!t) return false;
+  std::string s = *t;
+  auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+  s.erase(s.begin(), std::find_if_not(s.begin(), s.end(), blank));
+  s.erase(std::find_if_not(s.rbegin(), s.rend(), blank).base(), s.end());
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (s.empty() || s == "false") return false;
+  return true;
+}
+
+double JsonNode::number(double fallback) const {
+  return j_ && j_->is_number() ? j_->get<double>() : fallback;
+}
+
+JsonDoc::JsonDoc() = default;
+JsonDoc::~JsonDoc() = default;
+JsonDoc::JsonDoc(JsonDoc&&) noexcept = default;
+JsonDoc& JsonDoc::operator=(JsonDoc&&) noexcept = default;
+
+JsonNode JsonDoc::root() const { return JsonNode(j_.get()); }
+
+std::optional<JsonDoc> JsonDoc::parse(std::string_view text, std::string& error) {
+  try {
+    JsonDoc d;
+    d.j_ = std::make_unique<nlohmann::json>(nlohmann::json::parse(text.begin(), text.end()));
+    return d;
+  } catch (const nlohmann::json::parse_error& e) {
+    // e.byte is the 1-based offset of the character at which parsing failed.
+    const std::size_t at = e.byte == 0 ? 0 : std::min<std::size_t>(e.byte - 1, text.size());
+    std::size_t line = 1, col = 1;
+    for (std::size_t i = 0; i < at; ++i) {
+      if (text[i] == '\n') {
+        ++line;
+        col = 1;
+      } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+        ++col;
+      }
+    }
+    std::string what = e.what();
+    if (auto p = what.find("parse error"); p != std::string::npos) what = what.substr(p);
+    error = "line " + std::to_string(line) + ", column " + std::to_string(col) + ": " + what;
+    return std::nullopt;
+  }
+}
+
+}  // namespace eng

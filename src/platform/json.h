@@ -1,0 +1,57 @@
+// A thin JSON reader over nlohmann::json: a node gives its element count, an element by index, a
+// member by key, its value as text and as a truth value. Parse errors carry line and column.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace eng {
+
+class JsonNode {
+ public:
+  JsonNode() = default;  // the missing node
+  explicit JsonNode(const nlohmann::json* j) : j_(j) {}
+
+  bool exists() const { return j_ != nullptr; }
+  bool isArray() const;
+  bool isObject() const;
+  bool isString() const;
+  bool isNumber() const;
+  bool isBool() const;
+  // Elements of an array, members of an object; 0 otherwise.
+  std::size_t count() const;
+  JsonNode at(std::size_t i) const;
+  JsonNode member(std::string_view key) const;
+  std::vector<std::string> keys() const;
+  // Text of the value: a string's characters, a number's or literal's written form; nothing for
+  // a missing node, null, an array or an object.
+  std::optional<std::string> text() const;
+  // Truth value: missing, empty or "false" (any case, blanks allowed) is false; "true" is true;
+  // any other value is true.
+  bool truth() const;
+  double number(double fallback = 0) const;
+
+ private:
+  const nlohmann::json* j_ = nullptr;
+};
+
+class JsonDoc {
+ public:
+  JsonDoc();
+  ~JsonDoc();
+  JsonDoc(JsonDoc&&) noexcept;
+  JsonDoc& operator=(JsonDoc&&) noexcept;
+  // Parses `text`; on failure `error` says what is wrong and where ("line 3, column 7: ...").
+  static std::optional<JsonDoc> parse(std::string_view text, std::string& error);
+  JsonNode root() const;
+
+ private:
+  std::unique_ptr<nlohmann::json> j_;
+};
+
+}  // namespace eng

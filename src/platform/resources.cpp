@@ -1,0 +1,111 @@
+#include "platform/resources.h"
+
+#include <sndfile.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace eng {
+
+namespace fs = std::filesystem;
+
+Resources::Resources(fs::path root, EffectLog& log) : log_(log) {
+  std::error_code ec;
+  root_ = fs::weakly_canonical(root, ec);
+  if (ec) root_ = root;
+}
+
+std::optional<fs::path> Resources::locate(std::string_view name, std::string_view suffix) const {
+  std::string full(name);
+  full += suffix;
+  const fs::path rel(full);  // paths are UTF-8 on every target platform
+  if (full.empty() || rel.is_absolute() || rel.has_root_name()) return std::nullopt;
+  for (const auto& part : rel)
+    if (part == "..") return std::nullopt;
+  std::error_code ec;
+  const fs::path candidate = root_ / rel;
+  if (!fs::is_regular_file(candidate, ec)) return std::nullopt;
+  // Follow links: the file itself must still lie inside the root.
+  const fs::path real = fs::canonical(candidate, ec);
+  if (ec) return std::nullopt;
+  auto [rootEnd, realIt] = std::mismatch(root_.begin(), root_.end(), real.begin(), real.end());
+  if (rootEnd != root_.end()) return std::nullopt;
+  return real;
+}
+
+void Resources::missing(std::string_view name) {
+  std::string line = "missing ";
+  line += name;
+  log_.effect("resource", line);
+}
+
+PictureRef Resources::picture(std::string_view name) {
+  std::string key(name);
+  if (auto it = pictures_.find(key); it != pictures_.end()) {
+    if (!it->second) missing(name);
+    return it->second;
+  }
+  PictureRef ref;
+  if (auto path = locate(name, ".png")) ref = std::make_shared<Picture>(Picture{key, *path});
+  pictures_.emplace(key, ref);
+  if (!ref) missing(name);
+  return ref;
+}
+
+ClipRef Resources::clip(std::string_view name) {
+  std::string key(name);
+  if (auto it = clips_.find(key); it != clips_.end()) {
+    if (!it->second) missing(name);
+    return it->second;
+  }
+  ClipRef ref;
+  for (std::string_view ext : {".ogg", ".wav"}) {
+    if (auto path = locate(name, ext)) {
+      if (auto c = probeClip(*path)) {
+        c->name = key;
+        ref = std::make_shared<Clip>(std::move(*c));
+      }
+      break;
+    }
+  }
+  clips_.emplace(key, ref);
+  if (!ref) missing(name);
+  return ref;
+}
+
+TextRef Resources::text(std::string_view name) {
+  std::string key(name);
+  if (auto it = texts_.find(key); it != texts_.end()) {
+    if (!it->second) missing(name);
+    return it->second;
+  }
+  TextRef ref;
+  auto path = locate(name, "");
+  if (!path) path = locate(name, ".txt");
+  if (path) {
+    std::ifstream in(*path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in) ref = std::make_shared<TextAsset>(TextAsset{key, ss.str()});
+  }
+  texts_.emplace(key, ref);
+  if (!ref) missing(name);
+  return ref;
+}
+
+std::optional<Clip> probeClip(const fs::path& file) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(file.c_str(), SFM_READ, &info);
+  if (!f) return std::nullopt;
+  sf_close(f);
+  if (info.samplerate <= 0 || info.frames < 0) return std::nullopt;
+  Clip c;
+  c.path = file;
+  c.sampleRate = info.samplerate;
+  c.channels = info.channels;
+  c.length = static_cast<Micros>(info.frames) * kMicrosPerSecond / info.samplerate;
+  return c;
+}
+
+}  // namespace eng

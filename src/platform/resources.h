@@ -1,0 +1,75 @@
+// Resources under one asset root, looked up by name.
+//
+// - Picture NAME is the file NAME.png; clip NAME is NAME.ogg, else NAME.wav; text NAME is the file
+//   NAME if it exists, else NAME.txt. Names are UTF-8 and may contain spaces.
+// - A name that would leave the asset root (absolute, with "..", or through a link that points
+//   outside) is treated as missing.
+// - A missing resource yields nothing and is reported once per request as
+//   "resource missing NAME" on the effect log.
+// - Results are cached: a name is looked up and decoded once.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/effect_log.h"
+#include "platform/types.h"
+
+namespace eng {
+
+// A picture: its resource name and file. Front ends decode the file into a texture on demand.
+struct Picture {
+  std::string name;
+  std::filesystem::path path;
+};
+using PictureRef = std::shared_ptr<const Picture>;
+
+// An audio clip: its resource name, file and length (read from the file itself).
+struct Clip {
+  std::string name;
+  std::filesystem::path path;
+  Micros length = 0;
+  int sampleRate = 0;
+  int channels = 0;
+};
+using ClipRef = std::shared_ptr<const Clip>;
+
+// A text resource's content.
+struct TextAsset {
+  std::string name;
+  std::string text;
+};
+using TextRef = std::shared_ptr<const TextAsset>;
+
+class Resources {
+ public:
+  Resources(std::filesystem::path root, EffectLog& log);
+
+  PictureRef picture(std::string_view name);
+  ClipRef clip(std::string_view name);
+  TextRef text(std::string_view name);
+
+  // The file for `name` + `suffix` inside the root, or nothing when it does not exist there or
+  // the name would leave the root.
+  std::optional<std::filesystem::path> locate(std::string_view name,
+                                               std::string_view suffix) const;
+  const std::filesystem::path& root() const { return root_; }
+
+ private:
+  void missing(std::string_view name);
+
+  std::filesystem::path root_;  // canonical
+  EffectLog& log_;
+  std::unordered_map<std::string, PictureRef> pictures_;
+  std::unordered_map<std::string, ClipRef> clips_;
+  std::unordered_map<std::string, TextRef> texts_;
+};
+
+// Reads the length and format of an Ogg Vorbis or WAV file; nothing if it cannot be decoded.
+std::optional<Clip> probeClip(const std::filesystem::path& file);
+
+}  // namespace eng

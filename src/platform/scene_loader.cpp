@@ -1,0 +1,270 @@
+#include "platform/scene_loader.h"
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/elements.h"
+
+namespace eng {
+
+const ComponentTypes::Loader* ComponentTypes::find(std::string_view type) const {
+  auto it = loaders_.find(type);
+  return it == loaders_.end() ? nullptr : &it->second;
+}
+
+namespace {
+
+Vec3 vec(const JsonNode& n, Vec3 fallback) {
+  if (n.isNumber()) {
+    const auto k = static_cast<float>(n.number());
+    return {k, k, k};
+  }
+  if (!n.isArray()) return fallback;
+  Vec3 v = fallback;
+  if (n.count() > 0) v.x = static_cast<float>(n.at(0).number(v.x));
+  if (n.count() > 1) v.y = static_cast<float>(n.at(1).number(v.y));
+  if (n.count() > 2) v.z = static_cast<float>(n.at(2).number(v.z));
+  return v;
+}
+
+class Loader final : public SceneLinker {
+ public:
+  Loader(Engine& e, const ComponentTypes& types, std::string file)
+      : engine_(e), scene_(e.scene()), types_(types), file_(std::move(file)) {}
+
+  bool run(const JsonNode& root, SceneInfo& info, std::string& error) {
+    if (!root.isObject()) return fail(error, "the scene must be a JSON object");
+    const Vec3 ref = vec(root.member("reference"), {1920, 1080, 0});
+    info.referenceWidth = static_cast<int>(ref.x);
+    info.referenceHeight = static_cast<int>(ref.y);
+    const JsonNode audio = root.member("audio");
+    for (std::size_t i = 0; i < audio.count(); ++i)
+      if (auto n = audio.at(i).text()) engine_.addAudioSource(*n);
+    // Pass 1: every object, so that references can point forwards.
+    createAll(root.member("objects"), nullptr, false);
+    createAll(root.member("templates"), nullptr, true);
+    if (!error_.empty()) return fail(error, error_);
+    // Pass 2: bindings and components, which refer to other objects.
+    for (auto& [obj, node] : made_) {
+      current_ = obj;
+      link(*obj, node);
+      if (!error_.empty()) return fail(error, error_);
+    }
+    for (GameObject* t : gridParents_) scene_.relayout(*t);
+    return true;
+  }
+
+  GameObject* object(std::string_view name) override {
+    auto it = byName_.find(std::string(name));
+    if (it == byName_.end() || it->second.size() != 1 || it->second[0]->isTemplate()) {
+      error(it == byName_.end() || it->second.empty() ? "no object named '" + std::string(name) + "'"
+            : it->second.size() > 1                     ? "more than one object named '" + std::string(name) + "'"
+                                                        : "'" + std::string(name) + "' is a template");
+      return nullptr;
+    }
+    return it->second[0];
+  }
+  const GameObject* templ(std::string_view name) override {
+    const GameObject* t = scene_.findTemplate(name);
+    if (!t) error("no template named '" + std::string(name) + "'");
+    return t;
+  }
+  AudioSource* audio(std::string_view name) override {
+    AudioSource* a = engine_.audioSource(name);
+    if (!a) error("no audio source named '" + std::string(name) + "'");
+    return a;
+  }
+  PictureRef picture(std::string_view name) override { return engine_.resources().picture(name); }
+  std::optional<Color> color(const JsonNode& n) override {
+    if (n.isArray() && n.count() >= 3) {
+      Color c;
+      c.r = static_cast<float>(n.at(0).number());
+      c.g = static_cast<float>(n.at(1).number());
+      c.b = static_cast<float>(n.at(2).number());
+      c.a = n.count() > 3 ? static_cast<float>(n.at(3).number()) : 1.0f;
+      return c;
+    }
+    if (auto t = n.text(); t && n.isString() && (t->size() == 7 || t->size() == 9) && (*t)[0] == '#') {
+      auto hex = [&](std::size_t i) { return static_cast<float>(std::stoi(t->substr(i, 2), nullptr, 16)) / 255.0f; };
+      try {
+        return Color{hex(1), hex(3), hex(5), t->size() == 9 ? hex(7) : 1.0f};
+      } catch (...) {
+      }
+    }
+    error("bad colour");
+    return std::nullopt;
+  }
+  void error(std::string message) override {
+    if (!error_.empty()) return;
+    error_ = current_ ? "object '" + current_->name() + "': " + message : message;
+  }
+  Engine& engine() override { return engine_; }
+
+ private:
+  bool fail(std::string& out, const std::string& msg) {
+    out = file_ + ": " + msg;
+    return false;
+  }
+
+  void createAll(const JsonNode& list, GameObject* parent, bool isTemplate) {
+    for (std::size_t i = 0; i < list.count() && error_.empty(); ++i) create(list.at(i), parent, isTemplate);
+  }
+
+  void create(const JsonNode& n, GameObject* parent, bool isTemplate) {
+    auto name = n.member("name").text();
+    if (!n.isObject() || !name) {
+      error("every object needs a \"name\"");
+      return;
+    }
+    GameObject& o = isTemplate ? scene_.createTemplate(*name, parent) : scene_.create(*name, parent);
+    byName_[*name].push_back(&o);
+    current_ = &o;
+    if (auto t = n.member("tag").text()) o.setTag(*t);
+    if (n.member("active").exists()) o.setActive(n.member("active").truth());
+    o.setLocalPosition(vec(n.member("pos"), {}));
+    o.setSize(vec(n.member("size"), {}));
+    o.setLocalScale(vec(n.member("scale"), {1, 1, 1}));
+    o.setLocalRotation(static_cast<float>(n.member("rot").number(0)));
+    if (auto t = n.member("text"); t.exists()) {
+      auto& text = o.add<Text>();
+      text.text = t.member("text").text().value_or("");
+      if (t.member("color").exists()) text.color = color(t.member("color")).value_or(Color{});
+      text.fontSize = static_cast<float>(t.member("size").number(text.fontSize));
+      const std::string align = t.member("align").text().value_or("center");
+      text.align = align == "left" ? Text::Align::Left : align == "right" ? Text::Align::Right : Text::Align::Center;
+    }
+    if (auto im = n.member("image"); im.exists()) {
+      auto& image = o.add<Image>();
+      if (auto p = im.member("picture").text(); p && !p->empty()) image.picture = picture(*p);
+      if (im.member("color").exists()) image.color = color(im.member("color")).value_or(Color{});
+    }
+    if (auto a = n.member("anim"); a.exists()) {
+      auto& anim = o.add<Animation>();
+      anim.an = a.member("an").truth();
+      anim.speed = static_cast<float>(a.member("speed").number(1));
+      anim.enabled = !a.member("enabled").exists() || a.member("enabled").truth();
+      anim.style = a.member("style").text().value_or("");
+    }
+    if (auto in = n.member("input"); in.exists()) {
+      auto& field = o.add<InputField>();
+      field.text = in.member("text").text().value_or("");
+      field.maxLength = static_cast<std::size_t>(in.member("max").number(4));
+    }
+    if (auto g = n.member("grid"); g.exists()) {
+      auto& grid = o.add<GridLayout>();
+      grid.columns = static_cast<int>(g.member("columns").number(4));
+      grid.rows = static_cast<int>(g.member("rows").number(0));
+      grid.cell = vec(g.member("cell"), grid.cell);
+      grid.spacing = vec(g.member("spacing"), grid.spacing);
+      gridParents_.push_back(&o);
+    }
+    made_.emplace_back(&o, n);
+    const JsonNode kids = n.member("children");
+    for (std::size_t i = 0; i < kids.count() && error_.empty(); ++i) create(kids.at(i), &o, isTemplate);
+  }
+
+  // References inside a template resolve to objects of the same template first.
+  GameObject* target(const GameObject& holder, const JsonNode& n) {
+    auto name = n.text();
+    if (!name) {
+      error("an action needs an object name");
+      return nullptr;
+    }
+    if (holder.isTemplate()) {
+      const GameObject* root = &holder;
+      while (root->parent()) root = root->parent();
+      GameObject* found = nullptr;
+      auto look = [&](auto& self, GameObject& o) -> void {
+        if (!found && o.name() == *name) found = &o;
+        for (GameObject* c : o.children()) self(self, *c);
+      };
+      look(look, const_cast<GameObject&>(*root));
+      if (found) return found;
+    }
+    return object(*name);
+  }
+
+  std::vector<Action> actions(GameObject& holder, const JsonNode& list) {
+    std::vector<Action> out;
+    for (std::size_t i = 0; i < list.count() && error_.empty(); ++i) {
+      const JsonNode a = list.at(i);
+      Action act;
+      GameObject* t = nullptr;
+      if (a.member("call").exists()) {
+        act.kind = Action::Kind::Call;
+        act.op = a.member("call").text().value_or("");
+        act.arg = a.member("arg").text().value_or("");
+        t = a.member("on").exists() ? target(holder, a.member("on")) : &holder;
+      } else if (a.member("show").exists()) {
+        act.kind = Action::Kind::Show;
+        t = target(holder, a.member("show"));
+      } else if (a.member("hide").exists()) {
+        act.kind = Action::Kind::Hide;
+        t = target(holder, a.member("hide"));
+      } else {
+        error("an action is one of {\"call\"}, {\"show\"}, {\"hide\"}");
+      }
+      if (!t) return out;
+      act.target = t->ref();
+      out.push_back(std::move(act));
+    }
+    return out;
+  }
+
+  void link(GameObject& o, const JsonNode& n) {
+    if (auto b = n.member("button"); b.exists()) o.add<Button>().bindings = actions(o, b);
+    if (auto p = n.member("pointer"); p.exists()) {
+      auto& pb = o.add<PointerBindings>();
+      pb.down = actions(o, p.member("down"));
+      pb.up = actions(o, p.member("up"));
+    }
+    const JsonNode comps = n.member("components");
+    for (std::size_t i = 0; i < comps.count() && error_.empty(); ++i) {
+      const JsonNode c = comps.at(i);
+      const std::string type = c.member("type").text().value_or("");
+      const auto* loader = types_.find(type);
+      if (!loader) {
+        error("unknown component type '" + type + "'");
+        return;
+      }
+      auto comp = (*loader)(c, *this);
+      if (comp) o.attach(std::move(comp));
+    }
+  }
+
+  Engine& engine_;
+  Scene& scene_;
+  const ComponentTypes& types_;
+  std::string file_;
+  std::string error_;
+  GameObject* current_ = nullptr;
+  std::map<std::string, std::vector<GameObject*>> byName_;
+  std::vector<std::pair<GameObject*, JsonNode>> made_;
+  std::vector<GameObject*> gridParents_;
+};
+
+}  // namespace
+
+bool loadScene(Engine& engine, const std::filesystem::path& file, const ComponentTypes& types,
+               SceneInfo& info, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = file.string() + ": cannot be read";
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string perr;
+  auto doc = JsonDoc::parse(ss.str(), perr);
+  if (!doc) {
+    error = file.string() + ": " + perr;
+    return false;
+  }
+  Loader loader(engine, types, file.string());
+  if (!loader.run(doc->root(), info, error)) return false;
+  engine.scene().awakeAll();
+  return true;
+}
+
+}  // namespace eng

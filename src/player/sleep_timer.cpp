@@ -1,0 +1,80 @@
+// The bedtime timer: counts typed minutes down second by second, fades the animal sound to
+// silence and stops everything when the time is up.
+#include <cctype>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "core/gamemanager.h"
+
+namespace game {
+
+namespace {
+
+// Decimal digits with an optional sign and blanks around them, as a signed 32-bit number.
+std::optional<int> parseMinutes(std::string_view s) {
+  auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  bool plus = false;
+  if (!s.empty() && s.front() == '+') {
+    s.remove_prefix(1);
+    plus = true;
+  }
+  if (s.empty() || (plus && s.front() == '-')) return std::nullopt;
+  int v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+void gamemanager::TimerOn() {
+  const auto minutes = parseMinutes(InputText ? InputText->text : std::string());
+  // A length whose seconds would not fit the timer is refused like a text that is no number.
+  if (!minutes || *minutes > INT_MAX / 60 || *minutes < INT_MIN / 60) return;
+  TimerSon = *minutes;
+  if (TimerSon < 1) return;
+  if (Pn_Timer) Pn_Timer->setActive(false);
+  if (Text_TImer2) Text_TImer2->text = std::to_string(TimerSon) + ":00";
+  StartCoroutine("Night");
+}
+
+eng::Routine gamemanager::Night() {
+  TimerSon = TimerSon * 60;
+  float elapsed = 0;
+  if (Text_TImer2) Text_TImer2->color = palette(4);
+  const float step = (audio_src ? audio_src->volume() : 1.0f) / static_cast<float>(TimerSon);
+  while (elapsed < static_cast<float>(TimerSon)) {
+    elapsed += 1;
+    co_await eng::WaitSeconds(1);
+    const float left = static_cast<float>(TimerSon) - elapsed;
+    if (Text_TImer2)
+      Text_TImer2->text = std::to_string(static_cast<long long>(std::floor(left / 60))) + " : " +
+                          std::to_string(static_cast<long long>(std::floor(std::fmod(left, 60.0f))));
+    if (audio_src) audio_src->setVolume(audio_src->volume() - step);
+  }
+  // Time is up.
+  if (audio_src) audio_src->stop();
+  StopAllCoroutines();
+  if (audio_src) audio_src->setVolume(1.0f);
+  if (ButAnimRandom) ButAnimRandom->enabled = false;
+}
+
+void gamemanager::TimerOFF() {
+  TimerSon = 0;
+  if (Pn_Timer) Pn_Timer->setActive(false);
+  if (Text_TImer2) Text_TImer2->text = "00:00";
+  StopCoroutine("Night");
+  if (Text_TImer2) Text_TImer2->color = palette(0);
+  if (audio_src) audio_src->setVolume(1.0f);
+}
+
+void gamemanager::ShowTimer() {
+  if (Pn_Timer) Pn_Timer->setActive(true);
+}
+
+}  // namespace game

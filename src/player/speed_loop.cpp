@@ -1,0 +1,99 @@
+// Playback speed (the three-state speed button and the slower/faster toggles) and the loop toggle.
+#include "core/gamemanager.h"
+
+namespace game {
+
+namespace {
+
+void scale(eng::GameObject* o, eng::Vec3 s) {
+  if (o) o->setLocalScale(s);
+}
+constexpr eng::Vec3 kNormal{1, 1, 1};
+constexpr eng::Vec3 kMarked{1.3f, 1.3f, 1};
+
+void animSpeed(eng::GameObject* o, float speed) {
+  if (!o) return;
+  if (auto* a = o->get<eng::Animation>()) a->speed = speed;
+}
+
+// Pauses the animal source, changes its pitch and plays it again (resuming where it was).
+void repitch(gamemanager& g, float pitch) {
+  if (!g.audio_src) return;
+  g.audio_src->pause();
+  g.audio_src->setPitch(pitch);
+  g.audio_src->play();
+}
+
+}  // namespace
+
+void gamemanager::Speed() {
+  speed = speed + 1 == 3 ? 0 : speed + 1;
+  static constexpr float kPitch[3] = {1.0f, 1.5f, 0.6f};
+  static constexpr int kSprite[3] = {17, 18, 19};
+  for (eng::AudioSource* s : {audio_src, music_src})
+    if (s) s->setPitch(kPitch[speed]);
+  setPicture(SpeedButton, sprite(static_cast<std::size_t>(kSprite[speed])));
+}
+
+void gamemanager::SndBad() {
+  if (!audio_src || !audio_src->isPlaying()) return;
+  if (gspeed < 1.0f) {
+    SndNormal();
+    scale(Bt1, kNormal);
+    scale(Bt2, kNormal);
+    return;
+  }
+  scale(Bt2, kMarked);
+  scale(Bt1, kNormal);
+  gspeed = 0.6f;
+  repitch(*this, 0.6f);
+  if (eng::GameObject* last = Last.get()) {
+    animSpeed(NamePesnia, 0.6f);
+    animSpeed(last, 0.6f);
+  }
+}
+
+void gamemanager::SndFast() {
+  if (!audio_src || !audio_src->isPlaying()) return;
+  if (gspeed == 1.5f) {
+    SndNormal();
+    scale(Bt1, kNormal);
+    scale(Bt2, kNormal);
+    return;
+  }
+  gspeed = 1.5f;
+  repitch(*this, 1.5f);
+  if (eng::GameObject* last = Last.get()) {
+    animSpeed(NamePesnia, 6.0f);
+    animSpeed(last, 2.0f);
+  }
+  scale(Bt2, kNormal);
+  scale(Bt1, kMarked);
+}
+
+void gamemanager::SndNormal() {
+  gspeed = 1.0f;
+  repitch(*this, 1.0f);
+  if (eng::GameObject* last = Last.get()) {
+    animSpeed(last, 1.2f);
+    animSpeed(NamePesnia, 2.0f);
+  }
+}
+
+void gamemanager::SndLoop() {
+  if (!audio_src) return;
+  if (audio_src->loop()) {
+    audio_src->setLoop(false);
+    if (Text_TImer1) Text_TImer1->color = palette(0);
+    scale(Bt4, kNormal);
+  } else {
+    audio_src->setLoop(true);
+    PlaySnd("button2");
+    scale(Bt4, {1.3f, 1.3f, 1.3f});
+    if (Text_TImer1) Text_TImer1->color = palette(4);
+  }
+}
+
+void gamemanager::ClickPlivi() { PlaySnd("button2"); }
+
+}  // namespace game

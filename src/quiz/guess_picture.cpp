@@ -1,0 +1,32 @@
+// The guess-the-picture quiz: asks what is in the picture and puts a bubble with an animal of the
+// page on the game panel; the answer is a touch on that animal in the catalogue.
+#include <algorithm>
+
+#include "quiz/quiz_common.h"
+
+namespace game {
+
+void gamemanager::Start_UgadaiKartinku() {
+  StopAllCoroutines();
+  StartCoroutine("Start_UgadaiKartinkuIE");
+}
+
+eng::Routine gamemanager::Start_UgadaiKartinkuIE() {
+  PlaySnd(lng.find("ru") != std::string::npos ? "why_photo_ru" : "why_photo_en");
+  co_await eng::WaitSeconds(0.5);
+  const auto ms = static_cast<std::uint64_t>(engine().clock().realtimeSinceStartup() * 1000.0);
+  engine().random().reseedFromTicks(ms);
+  if (bc >= 1 && bc <= 4) {
+    // Drawn among the animals of the page that have a record.
+    const int first = 12 * (bc - 1);
+    const int end = std::min(12 * bc, static_cast<int>(questions.size()));
+    if (first < end) chey_i = random().range(first, end);
+  }
+  if (!sharik || !Pn_game) co_return;
+  eng::GameObject& b = gameObject().scene().instantiate(*sharik, Pn_game, {0, 0, 0}, gameObject().rotation());
+  b.setLocalScale({1.4f, 1.4f, 1});
+  if (const auto* q = quiz::record(*this, chey_i)) setPicture(&b, picture("Sprites/" + q->Image_Name + "1"));
+  b.setTag("Finish");
+}
+
+}  // namespace game

@@ -1,0 +1,29 @@
+// The guess-the-sound quiz: poses one question about an animal of the page, answered by a touch
+// on that animal in the catalogue (judged by the playback routine).
+#include "quiz/quiz_common.h"
+
+namespace game {
+
+void gamemanager::Start_UgadaiZvuk(int typezv) {
+  StopAllCoroutines();
+  UZvuk = typezv;
+  StartCoroutine("Start_UgadaiZvukIE");
+}
+
+eng::Routine gamemanager::Start_UgadaiZvukIE() {
+  if (const auto p = quiz::openingPrompt(*this); p.clip) {
+    PlaySnd(p.clip);
+    co_await eng::WaitSeconds(p.wait);
+  }
+  if (bc_ugadai != bc || azbuka2.empty()) {
+    bc_ugadai = bc;
+    azbuka2.clear();
+    quiz::appendPage(*this, bc, azbuka2);
+    quiz::shuffle(*this, azbuka2);
+  }
+  if (azbuka2.empty()) co_return;  // a page without animals asks nothing
+  chey_i = azbuka2.front();
+  quiz::playQuestion(*this, chey_i);
+}
+
+}  // namespace game

@@ -1,0 +1,31 @@
+// What the three quizzes share: the animals of a page, the shuffle, the opening prompt and the
+// question clip.
+#pragma once
+
+#include <vector>
+
+#include "core/gamemanager.h"
+
+namespace game::quiz {
+
+// Sattolo's shuffle with the shared random source: a random cyclic order, so that no element of
+// a list of two or more keeps its place.
+void shuffle(gamemanager& g, std::vector<int>& list);
+
+// Appends the animal numbers of page `p` (1 to 4) that have a record, in ascending order.
+void appendPage(const gamemanager& g, int p, std::vector<int>& out);
+
+// The opening prompt's clip and wait for the current mode and language; empty name: no prompt.
+struct Prompt {
+  const char* clip = nullptr;
+  double wait = 0;
+};
+Prompt openingPrompt(const gamemanager& g);
+
+// Plays the question clip of animal `a` in the current mode (sound or spoken name).
+void playQuestion(gamemanager& g, int a);
+
+// The record of animal `a`, or null when there is none.
+const gamemanager::QuestionList* record(const gamemanager& g, int a);
+
+}  // namespace game::quiz
