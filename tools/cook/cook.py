@@ -76,6 +76,14 @@ def job_recording(out, src, extra):
           + TRIM_TAIL + extra.get("fx", []) + FINISH)
 
     def build(tmp, _d):
+        # Some stamps ship a silent placeholder instead of a recording.
+        peak = None
+        p = subprocess.run(SOX + [src, "-n", "stat"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        for line in p.stderr.decode("utf-8", "replace").splitlines():
+            if line.startswith("Maximum amplitude:"):
+                peak = float(line.split(":")[1])
+        if peak is None or peak < 0.02:
+            raise RuntimeError("%s is silent; give the animal a `say` in sources.py instead" % src)
         run(SOX + [src, "-c", "1", tmp] + fx)
     return Job(out, ["rec", fx], build, [src], [src])
 
@@ -198,7 +206,7 @@ def effect_recipes():
         chord_wav = os.path.join(d, "chord.wav")
         run(SOX + ["-m"] + chord_files + [chord_wav])
         run(SOX + parts + [chord_wav, "-c", "1", tmp, "lowpass", "5000", "pad", "0", "0.15", "reverb", "25", "norm", "-3"])
-    r["Music/pobeda"] = (["fanfare", fanfare, chord], fanfare_build)
+    r["Music/pobeda"] = (["fanfare", fanfare, chord, "lowpass 5000, pad 0.15, reverb 25, norm -3"], fanfare_build)
     r["Music/aplodis"] = (["applause", 7], applause_build)
     # Soft "wrong": a low falling blip.
     add("close", "seq", [["synth", "0.3", "sine", "240-150", "fade", "h", "0.01", "0.3", "0.15"]],
@@ -504,7 +512,8 @@ def credits_text(plan, node_modules):
     lines += ["== fonts-dejavu-core %s (Debian package)" % pkg_version("fonts-dejavu-core"),
               "Licence: Bitstream Vera licence (DejaVu changes public domain)",
               "  DejaVu Sans, drawn into Sprites/ui/ad_banner.png and Sprites/ui/ad_full.png", ""]
-    lines += ["Animal sounds spoken by espeak-ng as onomatopoeia (no recording in Tux Paint):"]
+    lines += ["Animal sounds spoken by espeak-ng as onomatopoeia, not recordings",
+              "(Tux Paint has no usable recording of these animals):"]
     for key, words in plan.spoken_sounds:
         lines.append("  %s: \"%s\" (Russian voice)" % (key, words))
     lines += ["", "Descriptions written for this game (Tux Paint has none): " + ", ".join(plan.own_texts), ""]
