@@ -13,7 +13,9 @@ std::string number(const char* what, float v) {
 }  // namespace
 
 void AudioSource::setClip(ClipRef clip) {
-  if (playing_ || paused_) stop();
+  // A new clip silences the old one; the "play" that follows says what is heard.
+  if ((playing_ || paused_) && sink_) sink_->stop(voice_);
+  playing_ = paused_ = false;
   clip_ = std::move(clip);
   pos_ = 0;
 }

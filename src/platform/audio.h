@@ -39,7 +39,7 @@ class AudioSource {
   const std::string& name() const { return name_; }
 
   /* CLIP */
-  // Replaces the clip; a playing or paused source stops.
+  // Replaces the clip; a playing or paused source falls silent (without a "stop" report).
   void setClip(ClipRef clip);
   const ClipRef& clip() const { return clip_; }
 

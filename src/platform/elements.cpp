@@ -39,6 +39,30 @@ void Button::click() {
   for (const auto& h : handlers) h();
 }
 
+void InputField::append(std::string_view typed) {
+  for (char c : typed) {
+    if (text.size() >= maxLength) break;
+    text += c;
+  }
+}
+
+void InputField::backspace() {
+  // Drop one whole UTF-8 character.
+  while (!text.empty()) {
+    const auto c = static_cast<unsigned char>(text.back());
+    text.pop_back();
+    if ((c & 0xC0) != 0x80) break;
+  }
+}
+
+bool InputField::invoke(std::string_view op, std::string_view arg) {
+  if (op == "Append") append(arg);
+  else if (op == "Backspace") backspace();
+  else if (op == "Clear") text.clear();
+  else return false;
+  return true;
+}
+
 void GridLayout::arrange(GameObject& parent) const {
   const int cols = columns > 0 ? columns : 1;
   int live = 0;

@@ -88,12 +88,16 @@ class PointerBindings final : public Cloneable<PointerBindings> {
   }
 };
 
-// A text field the player types into.
+// A text field the player types into. Keys of an on-screen pad call its operations "Append"
+// (with the key's text), "Backspace" and "Clear".
 class InputField final : public Cloneable<InputField> {
  public:
   std::string text;
   std::size_t maxLength = 4;
-  bool digitsOnly = true;
+  // Adds typed text, as far as the field's length allows.
+  void append(std::string_view typed);
+  void backspace();
+  bool invoke(std::string_view op, std::string_view arg) override;
 };
 
 // Places the children of its object in a grid of cells, by child index, row by row from the top

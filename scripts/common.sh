@@ -1,0 +1,35 @@
+# Shared by scripts/play and scripts/test: Debian packages and the configured build tree.
+# shellcheck shell=bash
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="$root/build"
+
+# Debian packages needed to build and run the game and its tests.
+packages=(g++ cmake make pkg-config nlohmann-json3-dev libsndfile1-dev libgtest-dev libgmock-dev
+  libbenchmark-dev libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev fonts-noto-core)
+
+ensure_packages() {
+  local missing=() p
+  for p in "${packages[@]}" "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing Debian packages. Run this as root, then try again:" >&2
+    echo "apt-get install -y ${missing[*]}"
+    exit 1
+  fi
+  echo "Installing ${missing[*]} ..." >&2
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get install -y -q "${missing[@]}" >/dev/null 2>&1 || {
+    apt-get update -q >/dev/null && apt-get install -y -q "${missing[@]}" >/dev/null
+  }
+}
+
+configure_and_build() {
+  [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$build" -j "$(nproc)" -- --no-print-directory >/dev/null 2>"$build/build-errors.log" || {
+    cat "$build/build-errors.log" >&2
+    exit 1
+  }
+}
