@@ -36,6 +36,7 @@ class Clock {
     ++frame_;
   }
   const Micros& nowRef() const { return now_; }
+  const std::uint64_t& frameRef() const { return frame_; }
 
  private:
   const RealTimeSource* real_;

@@ -10,7 +10,7 @@ Engine::Engine(const Platform& p)
       settings_(p.settings),
       random_(p.seed),
       clock_(p.realTime),
-      routines_(clock_.nowRef()),
+      routines_(clock_.nowRef(), &clock_.frameRef()),
       screen_(p.screen),
       scene_(std::make_unique<Scene>(*this)) {}
 

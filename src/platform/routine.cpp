@@ -22,7 +22,7 @@ void WaitSeconds::await_suspend(Routine::Handle h) const noexcept {
 void NextFrame::await_suspend(Routine::Handle h) const noexcept {
   auto& p = h.promise();
   p.wait = Routine::promise_type::Wait::Frame;
-  p.frameSeen = p.runner->frame_;
+  p.frameSeen = p.runner->currentFrame();
   p.runner->beginWait(h);
 }
 
@@ -39,7 +39,9 @@ Routines::~Routines() {
   for (Handle h : live_) h.destroy();
 }
 
-void Routines::beginWait(Handle h) { h.promise().waitSeq = nextSeq_++; }
+void Routines::beginWait(Handle h) {
+  h.promise().waitSeq = nextSeq_++;
+}
 
 RoutineId Routines::start(const void* owner, Routine r, std::string_view name, bool byName) {
   Handle h = r.release();
@@ -121,10 +123,14 @@ void Routines::resumeDue(std::uint64_t frameIndex) {
   auto isDue = [&](const Routine::promise_type& p) {
     if (p.stopped || p.running || p.waitSeq >= seqLimit) return false;
     switch (p.wait) {
-      case Wait::Time: return p.target <= now_;
-      case Wait::Frame: return p.frameSeen < frame_;
-      case Wait::Other: return !running(p.other);
-      case Wait::None: return false;
+      case Wait::Time:
+        return p.target <= now_;
+      case Wait::Frame:
+        return p.frameSeen < frame_;
+      case Wait::Other:
+        return !running(p.other);
+      case Wait::None:
+        return false;
     }
     return false;
   };

@@ -2,9 +2,9 @@
 //
 //   Routine gamemanager::BuildCat(int str) {
 //     ...
-//     co_await eng::WaitSeconds(0.07);   // resumes on the first frame whose clock reached the target
-//     co_await eng::NextFrame();         // resumes on the next frame
-//     co_await eng::WaitFor(other);      // resumes when routine `other` has ended
+//     co_await eng::WaitSeconds(0.07);   // resumes on the first frame whose clock reached the
+//     target co_await eng::NextFrame();         // resumes on the next frame co_await
+//     eng::WaitFor(other);      // resumes when routine `other` has ended
 //   }
 //
 // Promises:
@@ -48,10 +48,10 @@ class [[nodiscard("a Routine does nothing until it is handed to Routines::start"
     bool byName = false;
     RoutineId id;
     Wait wait = Wait::None;
-    Micros target = 0;           // Wait::Time: clock value to reach
-    std::uint64_t frameSeen = 0; // Wait::Frame: frame index when the wait began
-    RoutineId other;             // Wait::Other: the routine waited for
-    std::uint64_t waitSeq = 0;   // order in which waits began
+    Micros target = 0;            // Wait::Time: clock value to reach
+    std::uint64_t frameSeen = 0;  // Wait::Frame: frame index when the wait began
+    RoutineId other;              // Wait::Other: the routine waited for
+    std::uint64_t waitSeq = 0;    // order in which waits began
     bool stopped = false;
     int running = 0;  // > 0 while one of its steps executes
 
@@ -65,7 +65,9 @@ class [[nodiscard("a Routine does nothing until it is handed to Routines::start"
   };
   using Handle = std::coroutine_handle<promise_type>;
 
-  Routine(Routine&& o) noexcept : h_(o.h_) { o.h_ = nullptr; }
+  Routine(Routine && o) noexcept : h_(o.h_) {
+    o.h_ = nullptr;
+  }
   Routine& operator=(Routine&&) = delete;
   Routine(const Routine&) = delete;
   ~Routine() {
@@ -109,8 +111,12 @@ struct WaitFor {
 // Runs every timed routine of the scene. One instance per engine.
 class Routines {
  public:
-  // `now` is read whenever a wait begins or is checked; it is the engine's game clock.
-  explicit Routines(const Micros& now) : now_(now) {}
+  // `now` is read whenever a wait begins or is checked; it is the engine's game clock. `frame`,
+  // when given, is the index of the frame being run (the clock's frame counter): a one-frame wait
+  // begun during frame N, in any phase, then resumes in frame N+1. Without it the index of the
+  // last routine phase is used.
+  explicit Routines(const Micros& now, const std::uint64_t* frame = nullptr)
+      : now_(now), clockFrame_(frame) {}
   ~Routines();
   Routines(const Routines&) = delete;
   Routines& operator=(const Routines&) = delete;
@@ -143,12 +149,15 @@ class Routines {
   using Handle = Routine::Handle;
 
   void beginWait(Handle h);
-  void step(Handle h);          // resumes once, then ends it if it finished or was stopped
-  void finish(Handle h);        // destroys a routine that is not executing
+  void step(Handle h);    // resumes once, then ends it if it finished or was stopped
+  void finish(Handle h);  // destroys a routine that is not executing
   void markStopped(Handle h);
   Handle find(RoutineId id) const;
 
+  std::uint64_t currentFrame() const { return clockFrame_ ? *clockFrame_ : frame_; }
+
   const Micros& now_;
+  const std::uint64_t* clockFrame_;
   std::vector<Handle> live_;    // in start order
   std::vector<RoutineId> due_;  // scratch for one routine phase, capacity kept
   std::uint64_t nextId_ = 1;
