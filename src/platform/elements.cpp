@@ -11,8 +11,12 @@ void runActions(const std::vector<Action>& actions) {
     GameObject* t = a.target.get();
     if (!t) continue;
     switch (a.kind) {
-      case Action::Kind::Show: t->setActive(true); break;
-      case Action::Kind::Hide: t->setActive(false); break;
+      case Action::Kind::Show:
+        t->setActive(true);
+        break;
+      case Action::Kind::Hide:
+        t->setActive(false);
+        break;
       case Action::Kind::Call: {
         bool done = false;
         for (auto& c : t->components())
@@ -20,7 +24,8 @@ void runActions(const std::vector<Action>& actions) {
             done = true;
             break;
           }
-        if (!done) t->scene().engine().log().effect("log", "no operation " + a.op + " on " + t->name());
+        if (!done)
+          t->scene().engine().log().effect("log", "no operation " + a.op + " on " + t->name());
         break;
       }
     }
@@ -39,10 +44,26 @@ void Button::click() {
   for (const auto& h : handlers) h();
 }
 
+namespace {
+bool continuation(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+std::size_t characters(std::string_view s) {
+  std::size_t n = 0;
+  for (char c : s)
+    if (!continuation(c)) ++n;
+  return n;
+}
+}  // namespace
+
 void InputField::append(std::string_view typed) {
-  for (char c : typed) {
-    if (text.size() >= maxLength) break;
-    text += c;
+  // Whole UTF-8 characters only: a character that does not fit is not cut in half.
+  std::size_t have = characters(text);
+  for (std::size_t i = 0; i < typed.size() && have < maxLength; ++have) {
+    std::size_t end = i + 1;
+    while (end < typed.size() && continuation(typed[end])) ++end;
+    text.append(typed.substr(i, end - i));
+    i = end;
   }
 }
 
@@ -56,10 +77,14 @@ void InputField::backspace() {
 }
 
 bool InputField::invoke(std::string_view op, std::string_view arg) {
-  if (op == "Append") append(arg);
-  else if (op == "Backspace") backspace();
-  else if (op == "Clear") text.clear();
-  else return false;
+  if (op == "Append")
+    append(arg);
+  else if (op == "Backspace")
+    backspace();
+  else if (op == "Clear")
+    text.clear();
+  else
+    return false;
   return true;
 }
 
@@ -76,7 +101,8 @@ void GridLayout::arrange(GameObject& parent) const {
   for (GameObject* c : parent.children()) {
     if (c->destroyPending()) continue;
     const int r = i / cols, k = i % cols;
-    c->setLocalPosition({left + static_cast<float>(k) * stepX, top - static_cast<float>(r) * stepY, 0});
+    c->setLocalPosition(
+        {left + static_cast<float>(k) * stepX, top - static_cast<float>(r) * stepY, 0});
     ++i;
   }
 }

@@ -71,7 +71,8 @@ class Button final : public Cloneable<Button> {
   void remap(const RefRemap& r) override { remapActions(bindings, r); }
   // Run-time handlers belong to the object they were attached to, not to copies of it.
   Button() = default;
-  Button(const Button& o) : Cloneable<Button>(o), bindings(o.bindings), interactable(o.interactable) {}
+  Button(const Button& o)
+      : Cloneable<Button>(o), bindings(o.bindings), interactable(o.interactable) {}
 
  private:
   std::vector<std::function<void()>> handlers_;
@@ -93,8 +94,8 @@ class PointerBindings final : public Cloneable<PointerBindings> {
 class InputField final : public Cloneable<InputField> {
  public:
   std::string text;
-  std::size_t maxLength = 4;
-  // Adds typed text, as far as the field's length allows.
+  std::size_t maxLength = 4;  // in characters
+  // Adds typed text, as far as the field's length allows, whole characters at a time.
   void append(std::string_view typed);
   void backspace();
   bool invoke(std::string_view op, std::string_view arg) override;
