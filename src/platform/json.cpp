@@ -6,11 +6,21 @@
 
 namespace eng {
 
-bool JsonNode::isArray() const { return j_ && j_->is_array(); }
-bool JsonNode::isObject() const { return j_ && j_->is_object(); }
-bool JsonNode::isString() const { return j_ && j_->is_string(); }
-bool JsonNode::isNumber() const { return j_ && j_->is_number(); }
-bool JsonNode::isBool() const { return j_ && j_->is_boolean(); }
+bool JsonNode::isArray() const {
+  return j_ && j_->is_array();
+}
+bool JsonNode::isObject() const {
+  return j_ && j_->is_object();
+}
+bool JsonNode::isString() const {
+  return j_ && j_->is_string();
+}
+bool JsonNode::isNumber() const {
+  return j_ && j_->is_number();
+}
+bool JsonNode::isBool() const {
+  return j_ && j_->is_boolean();
+}
 
 std::size_t JsonNode::count() const {
   return j_ && (j_->is_array() || j_->is_object()) ? j_->size() : 0;
@@ -61,7 +71,9 @@ JsonDoc::~JsonDoc() = default;
 JsonDoc::JsonDoc(JsonDoc&&) noexcept = default;
 JsonDoc& JsonDoc::operator=(JsonDoc&&) noexcept = default;
 
-JsonNode JsonDoc::root() const { return JsonNode(j_.get()); }
+JsonNode JsonDoc::root() const {
+  return JsonNode(j_.get());
+}
 
 std::optional<JsonDoc> JsonDoc::parse(std::string_view text, std::string& error) {
   try {
@@ -80,8 +92,13 @@ std::optional<JsonDoc> JsonDoc::parse(std::string_view text, std::string& error)
         ++col;
       }
     }
+    // The library's text reads "[json.exception.parse_error.N] parse error at line L, column C:
+    // WHAT"; keep only WHAT, after our own position (counted in characters, not bytes).
     std::string what = e.what();
-    if (auto p = what.find("parse error"); p != std::string::npos) what = what.substr(p);
+    if (auto p = what.find("parse error"); p != std::string::npos) {
+      const auto colon = what.find(": ", p);
+      what = colon == std::string::npos ? what.substr(p) : what.substr(colon + 2);
+    }
     error = "line " + std::to_string(line) + ", column " + std::to_string(col) + ": " + what;
     return std::nullopt;
   }

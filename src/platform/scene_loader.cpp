@@ -1,5 +1,6 @@
 #include "platform/scene_loader.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -58,9 +59,10 @@ class Loader final : public SceneLinker {
   GameObject* object(std::string_view name) override {
     auto it = byName_.find(std::string(name));
     if (it == byName_.end() || it->second.size() != 1 || it->second[0]->isTemplate()) {
-      error(it == byName_.end() || it->second.empty() ? "no object named '" + std::string(name) + "'"
-            : it->second.size() > 1                     ? "more than one object named '" + std::string(name) + "'"
-                                                        : "'" + std::string(name) + "' is a template");
+      error(it == byName_.end() || it->second.empty()
+                ? "no object named '" + std::string(name) + "'"
+            : it->second.size() > 1 ? "more than one object named '" + std::string(name) + "'"
+                                    : "'" + std::string(name) + "' is a template");
       return nullptr;
     }
     return it->second[0];
@@ -85,12 +87,13 @@ class Loader final : public SceneLinker {
       c.a = n.count() > 3 ? static_cast<float>(n.at(3).number()) : 1.0f;
       return c;
     }
-    if (auto t = n.text(); t && n.isString() && (t->size() == 7 || t->size() == 9) && (*t)[0] == '#') {
-      auto hex = [&](std::size_t i) { return static_cast<float>(std::stoi(t->substr(i, 2), nullptr, 16)) / 255.0f; };
-      try {
-        return Color{hex(1), hex(3), hex(5), t->size() == 9 ? hex(7) : 1.0f};
-      } catch (...) {
-      }
+    if (auto t = n.text(); t && n.isString() && (t->size() == 7 || t->size() == 9) &&
+                           (*t)[0] == '#' &&
+                           t->find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
+      auto hex = [&](std::size_t i) {
+        return static_cast<float>(std::stoi(t->substr(i, 2), nullptr, 16)) / 255.0f;
+      };
+      return Color{hex(1), hex(3), hex(5), t->size() == 9 ? hex(7) : 1.0f};
     }
     error("bad colour");
     return std::nullopt;
@@ -108,7 +111,8 @@ class Loader final : public SceneLinker {
   }
 
   void createAll(const JsonNode& list, GameObject* parent, bool isTemplate) {
-    for (std::size_t i = 0; i < list.count() && error_.empty(); ++i) create(list.at(i), parent, isTemplate);
+    for (std::size_t i = 0; i < list.count() && error_.empty(); ++i)
+      create(list.at(i), parent, isTemplate);
   }
 
   void create(const JsonNode& n, GameObject* parent, bool isTemplate) {
@@ -117,7 +121,8 @@ class Loader final : public SceneLinker {
       error("every object needs a \"name\"");
       return;
     }
-    GameObject& o = isTemplate ? scene_.createTemplate(*name, parent) : scene_.create(*name, parent);
+    GameObject& o =
+        isTemplate ? scene_.createTemplate(*name, parent) : scene_.create(*name, parent);
     byName_[*name].push_back(&o);
     current_ = &o;
     if (auto t = n.member("tag").text()) o.setTag(*t);
@@ -132,7 +137,9 @@ class Loader final : public SceneLinker {
       if (t.member("color").exists()) text.color = color(t.member("color")).value_or(Color{});
       text.fontSize = static_cast<float>(t.member("size").number(text.fontSize));
       const std::string align = t.member("align").text().value_or("center");
-      text.align = align == "left" ? Text::Align::Left : align == "right" ? Text::Align::Right : Text::Align::Center;
+      text.align = align == "left"    ? Text::Align::Left
+                   : align == "right" ? Text::Align::Right
+                                      : Text::Align::Center;
     }
     if (auto im = n.member("image"); im.exists()) {
       auto& image = o.add<Image>();
@@ -149,7 +156,7 @@ class Loader final : public SceneLinker {
     if (auto in = n.member("input"); in.exists()) {
       auto& field = o.add<InputField>();
       field.text = in.member("text").text().value_or("");
-      field.maxLength = static_cast<std::size_t>(in.member("max").number(4));
+      field.maxLength = static_cast<std::size_t>(std::max(0.0, in.member("max").number(4)));
     }
     if (auto g = n.member("grid"); g.exists()) {
       auto& grid = o.add<GridLayout>();
@@ -161,7 +168,8 @@ class Loader final : public SceneLinker {
     }
     made_.emplace_back(&o, n);
     const JsonNode kids = n.member("children");
-    for (std::size_t i = 0; i < kids.count() && error_.empty(); ++i) create(kids.at(i), &o, isTemplate);
+    for (std::size_t i = 0; i < kids.count() && error_.empty(); ++i)
+      create(kids.at(i), &o, isTemplate);
   }
 
   // References inside a template resolve to objects of the same template first.
