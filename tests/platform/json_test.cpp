@@ -1,0 +1,79 @@
+// The JSON reader: node access, text and truth values, and parse errors that say where.
+#include "platform/json.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+eng::JsonDoc parse(const std::string& text) {
+  std::string error;
+  auto doc = eng::JsonDoc::parse(text, error);
+  EXPECT_TRUE(doc) << error;
+  return doc ? std::move(*doc) : eng::JsonDoc();
+}
+
+TEST(Json, NodesGiveCountsElementsAndMembers) {
+  const auto doc = parse(R"([{"image1": "cat", "n": 12}, [1, 2], "x"])");
+  const eng::JsonNode root = doc.root();
+  EXPECT_EQ(root.count(), 3u);
+  EXPECT_EQ(root.at(0).count(), 2u);
+  EXPECT_EQ(root.at(0).member("image1").text(), "cat");
+  EXPECT_EQ(root.at(0).member("n").text(), "12");
+  EXPECT_FALSE(root.at(0).member("missing").exists());
+  EXPECT_FALSE(root.at(3).exists());
+  EXPECT_FALSE(root.member("image1").exists()) << "an array has no members";
+  EXPECT_EQ(root.at(2).count(), 0u);
+  // Walking on from a missing node stays missing instead of failing.
+  EXPECT_FALSE(root.at(9).member("a").at(0).text());
+}
+
+TEST(Json, TextOfValues) {
+  const auto doc =
+      parse(R"({"s": "Кот и пёс", "i": 12, "f": 1.5, "t": true, "z": null, "a": [], "o": {}})");
+  const auto r = doc.root();
+  const struct {
+    const char* key;
+    std::optional<std::string> want;
+  } cases[] = {
+      {"s", "Кот и пёс"},  {"i", "12"},         {"f", "1.5"},        {"t", "true"},
+      {"z", std::nullopt}, {"a", std::nullopt}, {"o", std::nullopt}, {"missing", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(r.member(c.key).text(), c.want) << c.key;
+}
+
+TEST(Json, TruthValues) {
+  const auto doc = parse(R"({"T": true, "F": false, "sTrue": "True", "sFalse": " FALSE ",
+    "empty": "", "yes": "yes", "zero": 0, "one": 1, "null": null})");
+  const auto r = doc.root();
+  const struct {
+    const char* key;
+    bool want;
+  } cases[] = {{"T", true},      {"F", false},      {"sTrue", true}, {"sFalse", false},
+               {"empty", false}, {"yes", true},     {"zero", true},  {"one", true},
+               {"null", false},  {"missing", false}};
+  for (const auto& c : cases) EXPECT_EQ(r.member(c.key).truth(), c.want) << c.key;
+}
+
+TEST(Json, ParseErrorsSayWhereAndWhatOnce) {
+  const struct {
+    std::string text, want;
+  } cases[] = {
+      {"{\n  \"a\": 1,\n  \"b\": x\n}",
+       "line 3, column 8: syntax error while parsing value - invalid literal; last read: '\"b\": "
+       "x'"},
+      // Columns count characters: the Cyrillic name is four characters of two bytes.
+      {"{\"кошк\": ]}",
+       "line 1, column 10: syntax error while parsing value - unexpected ']'; "
+       "expected '[', '{', or a literal"},
+      {"",
+       "line 1, column 1: syntax error while parsing value - unexpected end of input; "
+       "expected '[', '{', or a literal"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(eng::JsonDoc::parse(c.text, error));
+    EXPECT_EQ(error, c.want);
+    EXPECT_EQ(error.find("parse error"), std::string::npos) << error;
+  }
+}
+
+}  // namespace
