@@ -1,0 +1,356 @@
+#include "desktop/app.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "core/boot.h"
+#include "platform/elements.h"
+#include "platform/sdl/hit.h"
+#include "platform/sim/printing_log.h"
+
+namespace desktop {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Taken while the program's globals are set up, before main.
+const auto kProcessStart = std::chrono::steady_clock::now();
+
+double threadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+double ticksToMs(std::uint64_t ticks) {
+  return static_cast<double>(ticks) * 1e3 / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+double percentile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const auto i = static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
+  return v[std::min(i, v.size() - 1)];
+}
+
+// The longest a frame may claim: after a stall the game moves on by this much, not by the stall.
+constexpr double kMaxFrameSeconds = 0.25;
+constexpr double kAnimatedFrameMs = 1000.0 / 60.0;
+constexpr double kBusyFrameMs = 1000.0 / 60.0;  // routines or sounds running: keep their timing
+constexpr double kIdleFrameMs = 250.0;          // nothing going on at all
+
+}  // namespace
+
+double msSinceProcessStart() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart)
+      .count();
+}
+
+void referenceSize(const fs::path& sceneFile, int& w, int& h) {
+  w = 1920;
+  h = 1080;
+  std::ifstream in(sceneFile);
+  const auto j = nlohmann::json::parse(in, nullptr, false);
+  if (j.is_object() && j.contains("reference") && j["reference"].is_array() &&
+      j["reference"].size() == 2 && j["reference"][0].is_number() &&
+      j["reference"][1].is_number()) {
+    w = std::max(1, j["reference"][0].get<int>());
+    h = std::max(1, j["reference"][1].get<int>());
+  }
+}
+
+App::App(Options o) : opt_(std::move(o)) {}
+
+App::~App() {
+  engine_.reset();  // the scene and its sources go before the sound device
+  audio_.reset();
+  drawer_.reset();
+  fonts_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  TTF_Quit();
+  IMG_Quit();
+  SDL_Quit();
+}
+
+bool App::start(std::string& error) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches come as finger events only
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // until the game asks to keep awake
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = std::string("cannot start the display: ") + SDL_GetError();
+    return false;
+  }
+  if (TTF_Init() != 0) {
+    error = std::string("cannot start the font renderer: ") + TTF_GetError();
+    return false;
+  }
+  IMG_Init(IMG_INIT_PNG);
+
+  if (!opt_.prefDir.empty()) {
+    prefDir_ = opt_.prefDir;
+  } else if (char* p = SDL_GetPrefPath("small-studio", "animals")) {
+    prefDir_ = p;
+    SDL_free(p);
+  } else {
+    prefDir_ = fs::temp_directory_path() / "animals";
+  }
+  std::error_code ec;
+  fs::create_directories(prefDir_, ec);
+
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                       (opt_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  window_ = SDL_CreateWindow("Animals", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             opt_.windowW, opt_.windowH, flags);
+  if (!window_) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 320, 180);
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    error = std::string("cannot draw in the window: ") + SDL_GetError();
+    return false;
+  }
+  fonts_ = std::make_unique<eng::sdl::Fonts>();
+  drawer_ = std::make_unique<eng::sdl::SceneDrawer>(renderer_, *fonts_);
+
+  audio_ = std::make_unique<eng::sdl::AudioDevice>();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    std::string why;
+    if (!audio_->open(why))
+      std::fprintf(stderr, "animals: no sound device (%s); playing silently\n", why.c_str());
+  }
+
+  // The engine, exactly as the headless runner builds it, with the SDL pieces.
+  const fs::path settingsFile = opt_.data / "settings.json";
+  if (fs::exists(settingsFile) && !settings_.load(settingsFile, error)) return false;
+  settings_.set("analytics.file", (prefDir_ / "analytics.jsonl").string());
+  if (opt_.verbose)
+    log_ = std::make_unique<eng::sim::PrintingLog>(stderr);
+  else
+    log_ = std::make_unique<eng::SilentLog>();
+  resources_ = std::make_unique<eng::Resources>(opt_.assets, *log_);
+  prefs_ = std::make_unique<eng::FilePrefs>(prefDir_ / "prefs.json", *log_);
+  device_ = std::make_unique<eng::sdl::SdlDevice>(*log_, opt_.systemLanguage);
+  realTime_ = std::make_unique<eng::sdl::SdlRealTime>();
+  updateView();
+  eng::Platform p{*log_,           *resources_,
+                  *prefs_,         *device_,
+                  settings_,       static_cast<std::uint64_t>(SDL_GetTicks64()) | 1,
+                  realTime_.get(), eng::Screen{view_.pixelsW, view_.pixelsH}};
+  engine_ = std::make_unique<eng::Engine>(p);
+  if (opt_.verbose) static_cast<eng::sim::PrintingLog&>(*log_).setClock(&engine_->clock());
+  eng::SceneInfo info;
+  if (!game::boot(*engine_, opt_.data, info, error)) return false;
+  refW_ = info.referenceWidth;
+  refH_ = info.referenceHeight;
+  mixer().attach(*engine_);
+  updateView();
+  started_ = lastFrame_ = SDL_GetPerformanceCounter();
+  drawAndPresent();
+  stats_.firstFrameMs = msSinceProcessStart();
+  return true;
+}
+
+void App::updateView() {
+  int w = opt_.windowW, h = opt_.windowH;
+  if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+  view_ = eng::sdl::View::fit(w, h, refW_, refH_);
+  if (engine_) engine_->setScreen({w, h});
+  dirty_ = true;
+}
+
+eng::InputField* App::activeField() const {
+  eng::InputField* field = nullptr;
+  engine_->scene().forEach([&](eng::GameObject& o) {
+    if (auto* f = o.get<eng::InputField>(); f && !o.destroyPending() && o.activeInHierarchy())
+      field = f;
+    return true;
+  });
+  return field;
+}
+
+void App::handle(const SDL_Event& e) {
+  const std::uint64_t now = SDL_GetPerformanceCounter();
+  int winW = 1, winH = 1;
+  SDL_GetWindowSize(window_, &winW, &winH);
+  const float sx = static_cast<float>(view_.pixelsW) / static_cast<float>(std::max(1, winW));
+  const float sy = static_cast<float>(view_.pixelsH) / static_cast<float>(std::max(1, winH));
+  switch (e.type) {
+    case SDL_QUIT:
+      device_->quit();
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          e.window.event == SDL_WINDOWEVENT_RESIZED)
+        updateView();
+      else if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
+        dirty_ = true;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      pending_.push_back({e.type == SDL_MOUSEBUTTONDOWN ? Pending::Down : Pending::Up,
+                          -1,
+                          static_cast<float>(e.button.x) * sx,
+                          static_cast<float>(e.button.y) * sy,
+                          {},
+                          now});
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+      pending_.push_back({e.type == SDL_FINGERDOWN ? Pending::Down : Pending::Up,
+                          static_cast<std::int64_t>(e.tfinger.fingerId) & 0x7fffffffffffffff,
+                          e.tfinger.x * static_cast<float>(view_.pixelsW),
+                          e.tfinger.y * static_cast<float>(view_.pixelsH),
+                          {},
+                          now});
+      break;
+    case SDL_KEYDOWN:
+      if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE ||
+          e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
+        if (!e.key.repeat) pending_.push_back({Pending::Back, 0, 0, 0, {}, now});
+      } else if (e.key.keysym.scancode == SDL_SCANCODE_BACKSPACE) {
+        pending_.push_back({Pending::Backspace, 0, 0, 0, {}, now});
+      } else if (e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) {
+        const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        updateView();
+      }
+      break;
+    case SDL_TEXTINPUT: {
+      std::string digits;
+      for (const char* c = e.text.text; *c; ++c)
+        if (*c >= '0' && *c <= '9') digits += *c;
+      if (!digits.empty()) pending_.push_back({Pending::Digit, 0, 0, 0, digits, now});
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void App::deliver(const Pending& p) {
+  switch (p.kind) {
+    case Pending::Back:
+      engine_->input().pressBack();
+      return;
+    case Pending::Digit:
+      if (auto* f = activeField()) f->append(p.text);
+      return;
+    case Pending::Backspace:
+      if (auto* f = activeField()) f->backspace();
+      return;
+    case Pending::Down: {
+      eng::GameObject* hit = eng::sdl::hitTest(engine_->scene(), view_.toWorld(p.x, p.y));
+      pointers_[p.id].pressed = hit ? hit->ref() : eng::ObjectRef{};
+      if (!hit) return;
+      if (auto* pb = hit->get<eng::PointerBindings>()) {
+        mixer().stampNextPlay(p.stamp);
+        eng::runActions(pb->down);
+      }
+      return;
+    }
+    case Pending::Up: {
+      const eng::ObjectRef pressed = pointers_[p.id].pressed;
+      pointers_.erase(p.id);
+      eng::GameObject* down = pressed.get();
+      if (!down) return;
+      eng::GameObject* hit = eng::sdl::hitTest(engine_->scene(), view_.toWorld(p.x, p.y));
+      // The pointer's release reaches whatever it went down on; a click needs it released there.
+      if (auto* pb = down->get<eng::PointerBindings>()) eng::runActions(pb->up);
+      if (hit == down && down->activeInHierarchy())
+        if (auto* b = down->get<eng::Button>(); b && b->hasBindings()) {
+          mixer().stampNextPlay(p.stamp);
+          b->click();
+        }
+      return;
+    }
+  }
+}
+
+void App::drawAndPresent() {
+  drawer_->draw(engine_->scene(), view_, engine_->clock().time());
+  SDL_RenderPresent(renderer_);
+  ++stats_.framesDrawn;
+  dirty_ = false;
+}
+
+bool App::step() {
+  if (device_->quitRequested() || engine_->failed()) return false;
+  const bool animating =
+      eng::sdl::SceneDrawer::animating(engine_->scene(), engine_->clock().time());
+  bool busy = engine_->routines().count() > 0;
+  for (auto& s : engine_->audioSources()) busy |= s.isPlaying();
+  const double period = animating || dirty_ || wasAnimating_ ? kAnimatedFrameMs
+                        : busy                               ? kBusyFrameMs
+                                                             : kIdleFrameMs;
+  const double since = ticksToMs(SDL_GetPerformanceCounter() - lastFrame_);
+  // Sleep until the frame is due or input arrives; input is answered at once.
+  SDL_Event e;
+  if (pending_.empty() && since < period) {
+    if (SDL_WaitEventTimeout(&e, std::max(1, static_cast<int>(period - since)))) handle(e);
+  }
+  while (SDL_PollEvent(&e)) handle(e);
+  if (opt_.quitAfter > 0 &&
+      ticksToMs(SDL_GetPerformanceCounter() - started_) >= opt_.quitAfter * 1000)
+    device_->quit();
+  if (device_->quitRequested()) return false;
+  const std::uint64_t now = SDL_GetPerformanceCounter();
+  if (pending_.empty() && ticksToMs(now - lastFrame_) < period) return true;
+
+  const double cpu0 = threadCpuMs();
+  const double dt = std::min(kMaxFrameSeconds, ticksToMs(now - lastFrame_) / 1000.0);
+  lastFrame_ = now;
+  std::vector<Pending> input;
+  input.swap(pending_);
+  engine_->frame(eng::toMicros(dt), [&] {
+    for (const Pending& p : input) deliver(p);
+  });
+  mixer().stampNextPlay(0);
+  mixer().collect();
+  for (std::uint64_t t : mixer().takeLatencies()) stats_.touchToSoundMs.push_back(ticksToMs(t));
+  if (engine_->failed()) {
+    failure_ = engine_->failure();
+    return false;
+  }
+  const double t = engine_->clock().time();
+  const bool moving = eng::sdl::SceneDrawer::animating(engine_->scene(), t);
+  const std::uint64_t fp = eng::sdl::SceneDrawer::fingerprint(engine_->scene());
+  if (moving || dirty_ || fp != lastFingerprint_) drawAndPresent();
+  wasAnimating_ = moving || fp != lastFingerprint_;
+  lastFingerprint_ = fp;
+  stats_.frameCpuMs.push_back(threadCpuMs() - cpu0);
+  return !device_->quitRequested();
+}
+
+std::string App::statsReport() const {
+  char buf[512];
+  std::snprintf(buf, sizeof buf,
+                "first frame: %.1f ms after start\n"
+                "frame CPU time: median %.2f ms, p99 %.2f ms over %zu frames (%llu drawn)\n"
+                "touch to first sample: median %.1f ms, max %.1f ms over %zu sounds\n",
+                stats_.firstFrameMs, percentile(stats_.frameCpuMs, 0.5),
+                percentile(stats_.frameCpuMs, 0.99), stats_.frameCpuMs.size(),
+                static_cast<unsigned long long>(stats_.framesDrawn),
+                percentile(stats_.touchToSoundMs, 0.5),
+                stats_.touchToSoundMs.empty()
+                    ? 0.0
+                    : *std::max_element(stats_.touchToSoundMs.begin(), stats_.touchToSoundMs.end()),
+                stats_.touchToSoundMs.size());
+  return buf;
+}
+
+}  // namespace desktop

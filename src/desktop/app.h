@@ -1,0 +1,128 @@
+// The desktop front end: builds the engine with the SDL pieces, boots the game, and runs frames
+// with the measured frame time, delivering mouse, touch and keys in the frame's input phase. It
+// draws only when the picture changed or an animation runs, and otherwise sleeps until input
+// arrives or a frame is due. It has no game logic of its own.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/elements.h"
+#include "platform/engine.h"
+#include "platform/prefs.h"
+#include "platform/resources.h"
+#include "platform/sdl/draw.h"
+#include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/view.h"
+#include "platform/settings.h"
+
+namespace desktop {
+
+struct Options {
+  std::filesystem::path assets, data;
+  std::filesystem::path prefDir;  // empty: SDL's folder for the player's data
+  bool fullscreen = false;
+  int windowW = 1280, windowH = 720;
+  bool stats = false;
+  bool verbose = false;
+  std::string systemLanguage;  // empty: from the system
+  double quitAfter = 0;        // seconds of real time; 0: run until the player quits
+};
+
+// Figures for --stats and the benchmarks.
+struct Stats {
+  double firstFrameMs = -1;            // process start to the first presented frame
+  std::vector<double> frameCpuMs;      // CPU time of each frame (game, drawing, presenting)
+  std::vector<double> touchToSoundMs;  // a touch to the first mixed sample of its sound
+  std::uint64_t framesDrawn = 0;
+};
+
+// Milliseconds since the program started.
+double msSinceProcessStart();
+
+class App {
+ public:
+  explicit App(Options o);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // Opens the window and the sound device, boots the game and presents its first frame.
+  // False: `error` says why (bad game data among others).
+  bool start(std::string& error);
+  // One turn of the loop: waits for input or the next due frame, runs a frame, draws if needed.
+  // False once the game has quit (or failed: see failure()).
+  bool step();
+  const std::string& failure() const { return failure_; }
+
+  eng::Engine& engine() { return *engine_; }
+  eng::sdl::View view() const { return view_; }
+  SDL_Window* window() const { return window_; }
+  eng::sdl::Mixer& mixer() { return audio_->mixer(); }
+  Stats& stats() { return stats_; }
+  std::string statsReport() const;
+  const std::filesystem::path& prefDir() const { return prefDir_; }
+
+ private:
+  struct Pointer {
+    eng::ObjectRef pressed;
+  };
+  struct Pending {
+    enum Kind { Down, Up, Back, Digit, Backspace } kind;
+    std::int64_t id = 0;  // pointer
+    float x = 0, y = 0;   // drawable pixels
+    std::string text;
+    std::uint64_t stamp = 0;
+  };
+
+  void handle(const SDL_Event& e);
+  void deliver(const Pending& p);
+  void updateView();
+  void drawAndPresent();
+  eng::InputField* activeField() const;
+
+  Options opt_;
+  std::filesystem::path prefDir_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<eng::sdl::AudioDevice> audio_;
+  std::unique_ptr<eng::EffectLog> log_;
+  eng::Settings settings_;
+  std::unique_ptr<eng::Resources> resources_;
+  std::unique_ptr<eng::Prefs> prefs_;
+  std::unique_ptr<eng::sdl::SdlDevice> device_;
+  std::unique_ptr<eng::sdl::SdlRealTime> realTime_;
+  std::unique_ptr<eng::Engine> engine_;
+  std::unique_ptr<eng::sdl::Fonts> fonts_;
+  std::unique_ptr<eng::sdl::SceneDrawer> drawer_;
+  eng::sdl::View view_;
+  int refW_ = 1920, refH_ = 1080;
+  std::vector<Pending> pending_;
+  std::map<std::int64_t, Pointer> pointers_;
+  std::uint64_t lastFingerprint_ = 0;
+  bool dirty_ = true;
+  bool wasAnimating_ = false;
+  std::uint64_t lastFrame_ = 0;  // performance counter
+  std::uint64_t started_ = 0;
+  Stats stats_;
+  std::string failure_;
+};
+
+// Runs start-up and `script` (headless runner commands) on the simulated clock, then draws one
+// frame with the software renderer into the PNG `file`. Returns the process exit status and
+// prints what went wrong to standard error.
+int screenshot(const std::filesystem::path& file, const std::string& scriptFile,
+               std::vector<std::string> runnerArgs, const std::filesystem::path& assets,
+               const std::filesystem::path& data);
+
+// Reads the layout's reference size from the scene file (1920x1080 when it says none).
+void referenceSize(const std::filesystem::path& sceneFile, int& w, int& h);
+
+}  // namespace desktop

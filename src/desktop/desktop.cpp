@@ -1,0 +1,120 @@
+#include "desktop/desktop.h"
+
+#include <SDL.h>
+
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+
+#include "desktop/app.h"
+
+namespace desktop {
+
+namespace {
+
+bool parseSize(const std::string& s, int& w, int& h) {
+  const auto x = s.find('x');
+  if (x == std::string::npos) return false;
+  auto num = [](std::string_view v, int& out) {
+    auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
+    return ec == std::errc() && p == v.data() + v.size() && out > 0;
+  };
+  return num(std::string_view(s).substr(0, x), w) && num(std::string_view(s).substr(x + 1), h);
+}
+
+void fatal(const std::string& message, SDL_Window* window) {
+  std::cerr << "error: " << message << "\n";
+  // Shown in a box too: a game started from a menu has nobody reading its output.
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Animals", message.c_str(), window);
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, const std::filesystem::path& assets,
+        const std::filesystem::path& data) {
+  // --screenshot FILE [--script SCRIPT]: every other option goes to the simulated runner.
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] != "--screenshot") continue;
+    if (i + 1 >= args.size()) {
+      std::cerr << "error: --screenshot needs a file\n";
+      return 2;
+    }
+    const std::string file = args[i + 1];
+    std::string script;
+    std::vector<std::string> rest;
+    for (std::size_t k = 0; k < args.size(); ++k) {
+      if (k == i || k == i + 1) continue;
+      if (args[k] == "--script") {
+        if (k + 1 >= args.size()) {
+          std::cerr << "error: --script needs a file\n";
+          return 2;
+        }
+        script = args[++k];
+        continue;
+      }
+      rest.push_back(args[k]);
+    }
+    return screenshot(file, script, rest, assets, data);
+  }
+
+  Options o;
+  o.assets = assets;
+  o.data = data;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string* {
+      if (i + 1 >= args.size()) {
+        std::cerr << "error: " << a << " needs a value\n";
+        return nullptr;
+      }
+      return &args[++i];
+    };
+    const std::string* v = nullptr;
+    if (a == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (a == "--stats") {
+      o.stats = true;
+    } else if (a == "--verbose") {
+      o.verbose = true;
+    } else if (a == "--assets" || a == "--data" || a == "--system-language" || a == "--window" ||
+               a == "--quit-after" || a == "--prefs-dir") {
+      if (!(v = value())) return 2;
+      if (a == "--assets") o.assets = *v;
+      if (a == "--data") o.data = *v;
+      if (a == "--prefs-dir") o.prefDir = *v;
+      if (a == "--system-language") o.systemLanguage = *v;
+      if (a == "--window" && !parseSize(*v, o.windowW, o.windowH)) {
+        std::cerr << "error: --window expects WIDTHxHEIGHT, got '" << *v << "'\n";
+        return 2;
+      }
+      if (a == "--quit-after") {
+        try {
+          o.quitAfter = std::stod(*v);
+        } catch (...) {
+          std::cerr << "error: --quit-after expects seconds, got '" << *v << "'\n";
+          return 2;
+        }
+      }
+    } else {
+      std::cerr << "error: unknown option '" << a << "'\n";
+      return 2;
+    }
+  }
+
+  App app(o);
+  std::string error;
+  if (!app.start(error)) {
+    fatal(error, app.window());
+    return 1;
+  }
+  while (app.step()) {
+  }
+  if (!app.failure().empty()) {
+    fatal(app.failure(), app.window());
+    return 1;
+  }
+  if (o.stats) std::fputs(app.statsReport().c_str(), stdout);
+  return 0;
+}
+
+}  // namespace desktop

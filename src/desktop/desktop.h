@@ -1,0 +1,19 @@
+// The desktop game on SDL2: a window that plays the whole game with mouse, touch and real sound
+// on the same engine and game logic as the headless runner.
+//
+//   animals [--assets DIR] [--data DIR] [--fullscreen] [--window WxH] [--stats] [--verbose]
+//           [--system-language CODE] [--quit-after SECONDS]
+//   animals --screenshot FILE [--script SCRIPT] [headless runner options]
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+// Entry point of `animals` without --headless; returns the process exit status.
+int run(const std::vector<std::string>& args, const std::filesystem::path& assets,
+        const std::filesystem::path& data);
+
+}  // namespace desktop

@@ -1,0 +1,96 @@
+// --screenshot: the game on the simulated clock, one frame drawn in software into a PNG.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+#include "desktop/app.h"
+#include "headless/headless.h"
+#include "platform/sdl/draw.h"
+
+namespace desktop {
+
+namespace fs = std::filesystem;
+
+int screenshot(const fs::path& file, const std::string& scriptFile,
+               std::vector<std::string> runnerArgs, const fs::path& assets, const fs::path& data) {
+  std::string error;
+  auto opt = headless::parseOptions(runnerArgs, error);
+  if (!opt) {
+    std::cerr << "error: " << error << "\n";
+    return 2;
+  }
+  if (!opt->script.empty()) {
+    std::cerr << "error: the screenshot's script is given with --script\n";
+    return 2;
+  }
+  if (opt->assets.empty()) opt->assets = assets;
+  if (opt->dataDir.empty()) opt->dataDir = data;
+  std::ifstream script;
+  if (!scriptFile.empty()) {
+    script.open(scriptFile);
+    if (!script) {
+      std::cerr << "error: cannot read script '" << scriptFile << "'\n";
+      return 2;
+    }
+  }
+  headless::Session session(*opt, nullptr);
+  if (!session.start(error)) {
+    std::cerr << "error: " << error << "\n";
+    return 1;
+  }
+  std::string line;
+  while (script.is_open() && std::getline(script, line)) {
+    const auto r = session.execute(line, error);
+    if (r == headless::Session::Result::Error) {
+      std::cerr << "error: " << error << "\n";
+      return 2;
+    }
+    if (r == headless::Session::Result::Failed) {
+      std::cerr << "error: " << error << "\n";
+      return 1;
+    }
+    if (r == headless::Session::Result::Quit) break;
+  }
+
+  int refW = 1920, refH = 1080;
+  referenceSize(opt->dataDir / "scene.json", refW, refH);
+  const eng::Screen screen = session.engine().screen();
+  if (TTF_Init() != 0) {
+    std::cerr << "error: cannot start the font renderer: " << TTF_GetError() << "\n";
+    return 1;
+  }
+  IMG_Init(IMG_INIT_PNG);
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  int status = 0;
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, screen.width, screen.height, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* r = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+  if (!r) {
+    std::cerr << "error: cannot draw: " << SDL_GetError() << "\n";
+    status = 1;
+  } else {
+    {
+      eng::sdl::Fonts fonts;
+      eng::sdl::SceneDrawer drawer(r, fonts);
+      drawer.draw(session.engine().scene(),
+                  eng::sdl::View::fit(screen.width, screen.height, refW, refH),
+                  session.engine().clock().time());
+      SDL_RenderPresent(r);
+    }
+    if (IMG_SavePNG(surface, file.c_str()) != 0) {
+      std::cerr << "error: cannot write '" << file.string() << "': " << IMG_GetError() << "\n";
+      status = 1;
+    }
+    SDL_DestroyRenderer(r);
+  }
+  if (surface) SDL_FreeSurface(surface);
+  TTF_Quit();
+  IMG_Quit();
+  return status;
+}
+
+}  // namespace desktop

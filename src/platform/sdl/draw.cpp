@@ -1,0 +1,451 @@
+#include "platform/sdl/draw.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "platform/elements.h"
+#include "platform/sdl/markup.h"
+
+namespace eng::sdl {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+const char* const kFontFiles[Fonts::kFaces][2] = {
+    {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+    {"/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf", nullptr},
+    {"/usr/share/fonts/truetype/noto/NotoSansSymbols-Regular.ttf", nullptr},
+    {"/usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf", nullptr},
+};
+
+bool isDevanagari(char32_t cp) {
+  return (cp >= 0x0900 && cp <= 0x097F) || (cp >= 0xA8E0 && cp <= 0xA8FF);
+}
+bool isCyrillic(char32_t cp) {
+  return cp >= 0x0400 && cp <= 0x052F;
+}
+// Marks and joiners stay with the letter before them.
+bool joinsPrevious(char32_t cp) {
+  return (cp >= 0x0300 && cp <= 0x036F) || cp == 0x200C || cp == 0x200D ||
+         (cp >= 0xFE00 && cp <= 0xFE0F);
+}
+
+// Reads one UTF-8 code point at `i` and moves past it; bad bytes read as U+FFFD.
+char32_t nextCodePoint(const std::string& s, std::size_t& i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (len == 0 || i + static_cast<std::size_t>(len) > s.size()) {
+    ++i;
+    return 0xFFFD;
+  }
+  char32_t cp = len == 1 ? c : c & (0x7F >> len);
+  for (int k = 1; k < len; ++k)
+    cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
+  i += static_cast<std::size_t>(len);
+  return cp;
+}
+
+SDL_Color toSdl(Color c) {
+  auto u = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  return {u(c.r), u(c.g), u(c.b), u(c.a)};
+}
+
+// The draw transform of an object: its rectangle's centre, size and turn after every animation
+// of it and its ancestors (innermost first, each about its own object's centre).
+struct Placed {
+  Vec3 centre;
+  float w = 0, h = 0;  // may be negative: mirrored
+  float turn = 0;
+  float scale = 1;
+};
+
+Placed place(const GameObject& o, double t) {
+  const Vec3 s = scaled(o.size(), o.lossyScale());
+  Placed p{o.position(), s.x, s.y, o.rotation(), 1};
+  for (const GameObject* a = &o; a; a = a->parent()) {
+    const Tweak tw = animationAt(*a, t);
+    if (!tw.moving) continue;
+    const Vec3 c = a->position();
+    p.centre = c + rotatedZ((p.centre - c) * tw.scale, tw.turn) + Vec3{0, tw.dy, 0};
+    p.w *= tw.scale;
+    p.h *= tw.scale;
+    p.scale *= tw.scale;
+    p.turn += tw.turn;
+  }
+  return p;
+}
+
+const std::string& shownText(const GameObject& o, const Text& text) {
+  if (const auto* f = o.get<InputField>(); f && !f->text.empty()) return f->text;
+  return text.text;
+}
+
+bool drawsSomething(const GameObject& o) {
+  if (const auto* i = o.get<Image>(); i && i->picture && i->color.a > 0) return true;
+  if (const auto* x = o.get<Text>(); x && x->color.a > 0 && !shownText(o, *x).empty()) return true;
+  return false;
+}
+
+}  // namespace
+
+/* FONTS */
+
+Fonts::Fonts() {
+  for (int f = 0; f < kFaces; ++f)
+    for (const char* file : kFontFiles[f])
+      if (file && !faces_[f] && (faces_[f] = TTF_OpenFont(file, 32))) {
+        TTF_SetFontHinting(faces_[f], TTF_HINTING_LIGHT);
+        TTF_SetFontDirection(faces_[f], TTF_DIRECTION_LTR);
+      }
+}
+
+Fonts::~Fonts() {
+  for (TTF_Font* f : faces_)
+    if (f) TTF_CloseFont(f);
+}
+
+int Fonts::faceFor(char32_t cp) const {
+  if (isDevanagari(cp) && faces_[Devanagari]) return Devanagari;
+  if (!faces_[Main] || TTF_GlyphIsProvided32(faces_[Main], cp)) return Main;
+  for (int f : {Symbols, Symbols2, Devanagari})
+    if (faces_[f] && TTF_GlyphIsProvided32(faces_[f], cp)) return f;
+  return Main;
+}
+
+/* ANIMATION */
+
+Tweak animationAt(const GameObject& o, double t) {
+  const auto* a = o.get<Animation>();
+  if (!a || !a->enabled) return {};
+  const double phase = t * static_cast<double>(a->speed);
+  Tweak tw;
+  if (a->style == "bounce") {
+    if (!a->an) return {};
+    // A gentle hop: up and back twice a cycle, never below the resting place.
+    tw.dy = 14.0f * static_cast<float>(std::fabs(std::sin(phase * kPi)));
+    tw.moving = true;
+  } else if (a->style == "pulse") {
+    tw.scale = 1.0f + 0.06f * static_cast<float>(0.5 - 0.5 * std::cos(phase * 2 * kPi));
+    tw.moving = true;
+  } else if (a->style == "spin") {
+    // Half a turn a second at speed 1, clockwise like a dial.
+    tw.turn = -static_cast<float>(std::fmod(phase * 180.0, 360.0));
+    tw.moving = true;
+  }
+  return tw;
+}
+
+/* DRAWER */
+
+SceneDrawer::SceneDrawer(SDL_Renderer* r, const Fonts& fonts) : r_(r), fonts_(fonts) {}
+
+SceneDrawer::~SceneDrawer() {
+  for (auto& [k, t] : textures_)
+    if (t) SDL_DestroyTexture(t);
+  for (auto& [k, l] : layouts_) forget(l);
+}
+
+void SceneDrawer::forget(Layout& l) {
+  for (auto& p : l.pieces)
+    if (p.tex) SDL_DestroyTexture(p.tex);
+  l.pieces.clear();
+}
+
+SDL_Texture* SceneDrawer::picture(const std::string& path) {
+  auto it = textures_.find(path);
+  if (it != textures_.end()) return it->second;
+  SDL_Texture* tex = nullptr;
+  if (SDL_Surface* s = IMG_Load(path.c_str())) {
+    tex = SDL_CreateTextureFromSurface(r_, s);
+    SDL_FreeSurface(s);
+    if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  }
+  textures_.emplace(path, tex);  // a picture that cannot be read is not tried again
+  return tex;
+}
+
+SDL_Texture* SceneDrawer::glyphs(int face, int px, const char* script, const std::string& text,
+                                 int* w, int* h) {
+  TTF_Font* f = fonts_.face(face);
+  if (!f || text.empty()) return nullptr;
+  TTF_SetFontSize(f, px);
+  if (script) TTF_SetFontScriptName(f, script);
+  SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
+  if (!s) return nullptr;
+  SDL_Texture* tex = SDL_CreateTextureFromSurface(r_, s);
+  *w = s->w;
+  *h = s->h;
+  SDL_FreeSurface(s);
+  if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  return tex;
+}
+
+const SceneDrawer::Layout& SceneDrawer::layout(const std::string& text, Color color, int px0,
+                                               float wrapW, float boxH, int align) {
+  const SDL_Color c0 = toSdl(color);
+  std::string key = text;
+  key += '\x1f' + std::to_string(px0) + ':' + std::to_string(static_cast<int>(wrapW)) + ':' +
+         std::to_string(static_cast<int>(boxH)) + ':' + std::to_string(align) + ':' +
+         std::to_string((c0.r << 24) | (c0.g << 16) | (c0.b << 8) | c0.a);
+  auto found = layouts_.find(key);
+  if (found != layouts_.end()) {
+    found->second.used = frame_;
+    return found->second;
+  }
+  Layout& out = layouts_[key];
+  out.used = frame_;
+  if (!fonts_.any()) return out;
+
+  // A word is a run of pieces between spaces; a piece is text in one face and one colour.
+  struct Bit {
+    std::string text;
+    int face;
+    Color color;
+    bool cyrillic = false;
+  };
+  struct Word {
+    std::vector<Bit> bits;
+    bool breakBefore = false;  // an explicit line break precedes it
+  };
+  std::vector<Word> words(1);
+  bool pendingBreak = false;
+  for (const Span& span : parseMarkup(text, color)) {
+    std::size_t i = 0;
+    while (i < span.text.size()) {
+      const std::size_t from = i;
+      const char32_t cp = nextCodePoint(span.text, i);
+      if (cp == '\n' || cp == ' ' || cp == '\t') {
+        if (!words.back().bits.empty()) words.emplace_back();
+        if (cp == '\n') pendingBreak = true;
+        continue;
+      }
+      Word& w = words.back();
+      if (w.bits.empty() && pendingBreak) {
+        w.breakBefore = true;
+        pendingBreak = false;
+      }
+      int face = fonts_.faceFor(cp);
+      if (joinsPrevious(cp) && !w.bits.empty()) face = w.bits.back().face;
+      if (w.bits.empty() || w.bits.back().face != face || !(w.bits.back().color == span.color))
+        w.bits.push_back({"", face, span.color});
+      w.bits.back().text.append(span.text, from, i - from);
+      w.bits.back().cyrillic |= isCyrillic(cp);
+    }
+  }
+  if (words.back().bits.empty()) words.pop_back();
+
+  int px = std::max(1, px0);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    forget(out);
+    TTF_Font* main = fonts_.face(Fonts::Main);
+    TTF_SetFontSize(main, px);
+    int spaceW = 0, lineH = TTF_FontLineSkip(main);
+    TTF_SizeUTF8(main, " ", &spaceW, nullptr);
+    for (int f = 1; f < Fonts::kFaces; ++f)
+      if (TTF_Font* ff = fonts_.face(f)) {
+        TTF_SetFontSize(ff, px);
+        (void)ff;
+      }
+    // Render every bit and break the words into lines.
+    struct Line {
+      std::size_t first, count;  // pieces
+      float w;
+    };
+    std::vector<Piece> pieces;
+    std::vector<std::pair<std::size_t, float>> wordSpan;  // first piece, width
+    std::vector<std::size_t> wordCount;
+    for (auto& w : words) {
+      const std::size_t first = pieces.size();
+      float x = 0;
+      for (auto& b : w.bits) {
+        const char* script = b.face == Fonts::Devanagari ? "Deva"
+                             : b.face == Fonts::Main     ? (b.cyrillic ? "Cyrl" : "Latn")
+                                                         : nullptr;
+        int gw = 0, gh = 0;
+        SDL_Texture* tex = glyphs(b.face, px, script, b.text, &gw, &gh);
+        pieces.push_back(
+            {tex, x, 0, static_cast<float>(gw), static_cast<float>(gh), toSdl(b.color)});
+        x += static_cast<float>(gw);
+      }
+      wordSpan.emplace_back(first, x);
+      wordCount.push_back(pieces.size() - first);
+    }
+    std::vector<Line> lines;
+    float lineW = 0;
+    for (std::size_t k = 0; k < words.size(); ++k) {
+      const float ww = wordSpan[k].second;
+      const bool fresh =
+          lines.empty() || words[k].breakBefore ||
+          (lineW > 0 && lineW + static_cast<float>(spaceW) + ww > wrapW && wrapW > 0);
+      if (fresh) {
+        lines.push_back({k, 1, ww});
+        lineW = ww;
+      } else {
+        lineW += static_cast<float>(spaceW) + ww;
+        lines.back().count++;
+        lines.back().w = lineW;
+      }
+    }
+    const float totalH = static_cast<float>(lines.size()) * static_cast<float>(lineH);
+    const bool fits = totalH <= boxH * 1.05f || px <= px0 / 2 || lines.size() <= 1;
+    bool wide = false;
+    for (auto& l : lines) wide |= wrapW > 0 && l.w > wrapW * 1.02f;
+    if ((!fits || wide) && attempt < 7 && px > px0 / 2 + 1) {
+      for (auto& p : pieces)
+        if (p.tex) SDL_DestroyTexture(p.tex);
+      px = std::max(px0 / 2, static_cast<int>(static_cast<float>(px) * 0.9f));
+      continue;
+    }
+    float maxW = 0;
+    for (std::size_t li = 0; li < lines.size(); ++li) {
+      const Line& l = lines[li];
+      maxW = std::max(maxW, l.w);
+      float x = align == 0 ? 0 : align == 2 ? wrapW - l.w : (wrapW - l.w) / 2;
+      if (wrapW <= 0) x = 0;
+      const float y = static_cast<float>(li) * static_cast<float>(lineH);
+      for (std::size_t k = l.first; k < l.first + l.count; ++k) {
+        const std::size_t first = wordSpan[k].first;
+        for (std::size_t q = first; q < first + wordCount[k]; ++q) {
+          Piece p = pieces[q];
+          p.x += x;
+          // Faces differ in height: sit every piece on the line's middle.
+          p.y = y + (static_cast<float>(lineH) - p.h) / 2;
+          out.pieces.push_back(p);
+        }
+        x += wordSpan[k].second + static_cast<float>(spaceW);
+      }
+    }
+    out.w = wrapW > 0 ? wrapW : maxW;
+    out.h = totalH;
+    break;
+  }
+  return out;
+}
+
+void SceneDrawer::drawObject(const GameObject& o, const View& view, double t) {
+  const auto* img = o.get<Image>();
+  const auto* txt = o.get<Text>();
+  if (!img && !txt) return;
+  const Placed p = place(o, t);
+  const float cx = view.toPixelX(p.centre.x), cy = view.toPixelY(p.centre.y);
+  const double angle = -p.turn;  // SDL turns clockwise on a y-down screen
+  if (img && img->picture && img->color.a > 0 && p.w != 0 && p.h != 0) {
+    if (SDL_Texture* tex = picture(img->picture->path.string())) {
+      const SDL_Color c = toSdl(img->color);
+      SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+      SDL_SetTextureAlphaMod(tex, c.a);
+      const float w = std::fabs(p.w) * view.scale, h = std::fabs(p.h) * view.scale;
+      const SDL_FRect dst{cx - w / 2, cy - h / 2, w, h};
+      const int flip = (p.w < 0 ? SDL_FLIP_HORIZONTAL : 0) | (p.h < 0 ? SDL_FLIP_VERTICAL : 0);
+      SDL_RenderCopyExF(r_, tex, nullptr, &dst, angle, nullptr,
+                        static_cast<SDL_RendererFlip>(flip));
+    }
+  }
+  if (txt && txt->color.a > 0) {
+    const std::string& s = shownText(o, *txt);
+    if (s.empty()) return;
+    const Vec3 ls = o.lossyScale();
+    // Laid out at the size without the animation's scale, so a pulsing text keeps its layout.
+    const float k = view.scale * std::fabs(ls.y);
+    const int px = static_cast<int>(std::lround(txt->fontSize * k));
+    if (px < 2) return;
+    const float boxW = std::fabs(o.size().x * ls.x) * view.scale;
+    const float boxH = std::fabs(o.size().y * ls.y) * view.scale;
+    const int align = txt->align == Text::Align::Left    ? 0
+                      : txt->align == Text::Align::Right ? 2
+                                                         : 1;
+    const Layout& l = layout(s, txt->color, px, boxW, boxH, align);
+    const float a = p.scale;
+    const float left = -l.w / 2, top = -l.h / 2;
+    for (const Piece& piece : l.pieces) {
+      if (!piece.tex) continue;
+      SDL_SetTextureColorMod(piece.tex, piece.color.r, piece.color.g, piece.color.b);
+      SDL_SetTextureAlphaMod(piece.tex, piece.color.a);
+      const SDL_FRect dst{cx + (left + piece.x) * a, cy + (top + piece.y) * a, piece.w * a,
+                          piece.h * a};
+      const SDL_FPoint pivot{cx - dst.x, cy - dst.y};
+      SDL_RenderCopyExF(r_, piece.tex, nullptr, &dst, angle, &pivot, SDL_FLIP_NONE);
+    }
+  }
+}
+
+void SceneDrawer::draw(const Scene& scene, const View& view, double t) {
+  ++frame_;
+  SDL_RenderSetClipRect(r_, nullptr);
+  SDL_SetRenderDrawColor(r_, 12, 14, 22, 255);
+  SDL_RenderClear(r_);
+  const SDL_Rect clip{
+      static_cast<int>(std::floor(view.left)), static_cast<int>(std::floor(view.top)),
+      static_cast<int>(std::ceil(view.width)), static_cast<int>(std::ceil(view.height))};
+  SDL_RenderSetClipRect(r_, &clip);
+  SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+  SDL_RenderFillRect(r_, &clip);
+  scene.forEach([&](GameObject& o) {
+    if (!o.destroyPending() && o.activeInHierarchy()) drawObject(o, view, t);
+    return true;
+  });
+  SDL_RenderSetClipRect(r_, nullptr);
+  // Texts not drawn for a while are let go.
+  if (frame_ % 256 == 0)
+    for (auto it = layouts_.begin(); it != layouts_.end();) {
+      if (frame_ - it->second.used > 512) {
+        forget(it->second);
+        it = layouts_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+}
+
+bool SceneDrawer::animating(const Scene& scene, double t) {
+  bool any = false;
+  scene.forEach([&](GameObject& o) {
+    if (!o.get<Animation>() || o.destroyPending() || !o.activeInHierarchy()) return true;
+    if (!animationAt(o, t).moving) return true;
+    // Something drawn must move with it: the object or one of its children.
+    bool drawn = drawsSomething(o);
+    for (std::size_t i = 0; !drawn && i < o.childCount(); ++i)
+      drawn = o.child(i)->activeSelf() && drawsSomething(*o.child(i));
+    any = drawn;
+    return !any;
+  });
+  return any;
+}
+
+std::uint64_t SceneDrawer::fingerprint(const Scene& scene) {
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  auto mixf = [&](float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    mix(u);
+  };
+  scene.forEach([&](GameObject& o) {
+    if (o.destroyPending() || !o.activeInHierarchy()) return true;
+    const auto* img = o.get<Image>();
+    const auto* txt = o.get<Text>();
+    if (!img && !txt) return true;
+    mix(reinterpret_cast<std::uintptr_t>(&o));
+    const Vec3 p = o.position(), s = scaled(o.size(), o.lossyScale());
+    for (float f : {p.x, p.y, s.x, s.y, o.rotation()}) mixf(f);
+    if (img) {
+      mix(reinterpret_cast<std::uintptr_t>(img->picture.get()));
+      for (float f : {img->color.r, img->color.g, img->color.b, img->color.a}) mixf(f);
+    }
+    if (txt) {
+      mix(std::hash<std::string>{}(shownText(o, *txt)));
+      for (float f : {txt->color.r, txt->color.g, txt->color.b, txt->color.a, txt->fontSize})
+        mixf(f);
+    }
+    return true;
+  });
+  return h;
+}
+
+}  // namespace eng::sdl

@@ -1,0 +1,95 @@
+// Draws the scene with an SDL renderer: every object active in the hierarchy, back to front
+// (scene order), with its picture (tinted, scaled, turned) and its text (shaped with HarfBuzz
+// through SDL_ttf, word-wrapped and aligned in its rectangle, colour markup drawn in colour).
+// Animations ("bounce", "pulse", "spin") move what is drawn only; the scene is never written.
+// Pictures become textures once; laid-out texts are kept while they are in use.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/scene.h"
+#include "platform/sdl/view.h"
+#include "platform/types.h"
+
+namespace eng::sdl {
+
+// The faces texts are drawn with: Noto Sans, Noto Sans Devanagari for Hindi, and symbol faces
+// for the few signs neither has. Missing files leave a face out.
+class Fonts {
+ public:
+  Fonts();
+  ~Fonts();
+  Fonts(const Fonts&) = delete;
+  Fonts& operator=(const Fonts&) = delete;
+  enum Face { Main, Devanagari, Symbols, Symbols2, kFaces };
+  TTF_Font* face(int f) const { return faces_[f]; }
+  bool any() const { return faces_[Main] != nullptr; }
+  // The face that draws code point `cp` (Main when none does).
+  int faceFor(char32_t cp) const;
+
+ private:
+  TTF_Font* faces_[kFaces] = {};
+};
+
+// How an animation moves what is drawn at game time `t` (seconds).
+struct Tweak {
+  float dy = 0;     // reference pixels up
+  float scale = 1;  // about the object's centre
+  float turn = 0;   // degrees, counter-clockwise, about the object's centre
+  bool moving = false;
+};
+Tweak animationAt(const GameObject& o, double t);
+
+class SceneDrawer {
+ public:
+  SceneDrawer(SDL_Renderer* r, const Fonts& fonts);
+  ~SceneDrawer();
+  SceneDrawer(const SceneDrawer&) = delete;
+  SceneDrawer& operator=(const SceneDrawer&) = delete;
+
+  // Clears the drawable area (the bars dark) and draws the scene into the view.
+  void draw(const Scene& scene, const View& view, double t);
+  // Whether an animation is running on something that is drawn.
+  static bool animating(const Scene& scene, double t);
+  // A fingerprint of everything drawn; when it stays the same, the picture on screen does too.
+  static std::uint64_t fingerprint(const Scene& scene);
+
+  std::size_t textureCount() const { return textures_.size(); }
+
+ private:
+  struct Piece {
+    SDL_Texture* tex = nullptr;
+    float x = 0, y = 0, w = 0, h = 0;  // pixels, from the top left of the laid-out block
+    SDL_Color color{};
+  };
+  struct Layout {
+    std::vector<Piece> pieces;
+    float w = 0, h = 0;
+    std::uint64_t used = 0;
+  };
+
+  SDL_Texture* picture(const std::string& path);
+  // A white rendering of `text` in one face (owned by the layout that asked for it).
+  SDL_Texture* glyphs(int face, int px, const char* script, const std::string& text, int* w,
+                      int* h);
+  const Layout& layout(const std::string& text, Color color, int px, float wrapW, float boxH,
+                       int align);
+  void drawObject(const GameObject& o, const View& view, double t);
+  void forget(Layout& l);
+
+  SDL_Renderer* r_;
+  const Fonts& fonts_;
+  std::unordered_map<std::string, SDL_Texture*> textures_;
+  std::unordered_map<std::string, Layout> layouts_;
+  std::uint64_t frame_ = 0;
+};
+
+}  // namespace eng::sdl

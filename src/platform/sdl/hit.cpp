@@ -1,0 +1,47 @@
+#include "platform/sdl/hit.h"
+
+#include <cmath>
+
+#include "platform/elements.h"
+
+namespace eng::sdl {
+
+namespace {
+
+bool isControl(const GameObject& o) {
+  if (const auto* b = o.get<Button>(); b && b->hasBindings()) return true;
+  if (const auto* p = o.get<PointerBindings>(); p && (!p->down.empty() || !p->up.empty()))
+    return true;
+  return false;
+}
+
+// Only what is drawn covers: an image without a picture, or fully transparent, lets touches
+// through.
+bool covers(const GameObject& o) {
+  const auto* img = o.get<Image>();
+  return img && img->picture && img->color.a > 0;
+}
+
+}  // namespace
+
+bool contains(const GameObject& o, Vec3 world) {
+  const Vec3 s = scaled(o.size(), o.lossyScale());
+  const float w = std::fabs(s.x), h = std::fabs(s.y);
+  if (w <= 0 || h <= 0) return false;
+  const Vec3 d = rotatedZ(world - o.position(), -o.rotation());
+  return std::fabs(d.x) <= w / 2 && std::fabs(d.y) <= h / 2;
+}
+
+GameObject* hitTest(const Scene& scene, Vec3 world) {
+  GameObject* top = nullptr;
+  scene.forEach([&](GameObject& o) {
+    if (o.destroyPending() || !o.activeInHierarchy()) return true;
+    if ((isControl(o) || covers(o)) && contains(o, world)) top = &o;
+    return true;
+  });
+  for (GameObject* o = top; o; o = o->parent())
+    if (isControl(*o)) return o;
+  return nullptr;
+}
+
+}  // namespace eng::sdl

@@ -1,0 +1,132 @@
+// The mixer: renders the game's audio sources to float stereo samples.
+//
+// The game's AudioSource keeps the logical state on the game clock and forwards every change to
+// its sink; the Mixer is that sink. The main thread decodes clips (once, cached) and posts
+// commands on a lock-free queue; render() runs on the audio thread, applies the commands and
+// mixes every voice with its pitch (by resampling), volume and loop. A voice reproduces the
+// simulated source: it starts at the position it was given, moves on by pitch times the time
+// rendered, wraps when it loops and stops (back at 0) at the end otherwise.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/sdl/spsc_queue.h"
+
+namespace eng::sdl {
+
+// A decoded clip: interleaved 16-bit samples (mono or stereo) at the file's rate.
+struct Pcm {
+  std::string name;
+  int rate = 48000;
+  int channels = 1;
+  std::int64_t frames = 0;
+  std::vector<std::int16_t> samples;
+  std::size_t bytes() const { return samples.size() * sizeof(std::int16_t); }
+};
+using PcmRef = std::shared_ptr<const Pcm>;
+
+// Decodes an Ogg Vorbis or WAV file; null when it cannot be read.
+PcmRef decodeClip(const std::filesystem::path& file, const std::string& name);
+
+class Mixer final : public AudioSink {
+ public:
+  static constexpr int kVoices = 8;
+
+  // `outputRate`: samples per second of the device; `budgetBytes`: how much decoded audio the
+  // cache keeps beyond the clips in use.
+  explicit Mixer(int outputRate = 48000, std::size_t budgetBytes = 48u << 20);
+  ~Mixer() override;
+
+  // Becomes the sink of every source of `engine` and takes over what they are playing now.
+  void attach(Engine& engine);
+
+  /* AudioSink: main thread */
+  void play(int voice, const ClipRef& clip, Micros from) override;
+  void pause(int voice) override;
+  void stop(int voice) override;
+  void setPitch(int voice, float pitch) override;
+  void setVolume(int voice, float volume) override;
+  void setLoop(int voice, bool loop) override;
+
+  // Main thread, once a frame: frees what the audio thread has let go of.
+  void collect();
+  // Latency probe: the next play() carries `stamp` (a performance-counter value); the audio
+  // thread reports the time from it to the first sample it mixes of that sound.
+  void stampNextPlay(std::uint64_t stamp) { nextStamp_ = stamp; }
+  // Latencies measured so far, in performance-counter ticks (drained).
+  std::vector<std::uint64_t> takeLatencies();
+  // The performance counter, set by the device backend (tests leave it at zero).
+  void setCounter(std::uint64_t (*counter)()) { counter_ = counter; }
+
+  /* Audio thread */
+  // Mixes `frames` stereo frames into `out` (overwriting it).
+  void render(float* out, int frames);
+
+  /* What a voice is doing, as of the last render (for tests and stats) */
+  struct VoiceState {
+    const Pcm* clip = nullptr;
+    double seconds = 0;
+    bool playing = false;
+  };
+  VoiceState voice(int v) const;
+  std::size_t cachedBytes() const { return cachedBytes_; }
+
+ private:
+  enum class Op : std::uint8_t { None, Play, Pause, Stop, Pitch, Volume, Loop };
+  struct Command {
+    Op op = Op::None;
+    int voice = 0;
+    PcmRef pcm;
+    double from = 0;  // frames into the clip
+    float value = 0;
+    std::uint64_t stamp = 0;
+  };
+  struct Voice {
+    PcmRef pcm;
+    double pos = 0;
+    bool playing = false;
+    bool loop = false;
+    float volume = 1;
+    float pitch = 1;
+    std::uint64_t stamp = 0;
+  };
+  struct Published {
+    std::atomic<const Pcm*> clip{nullptr};
+    std::atomic<double> seconds{0};
+    std::atomic<bool> playing{false};
+  };
+
+  PcmRef load(const ClipRef& clip);
+  void post(Command&& c);
+  void apply(Command& c);
+  void release(PcmRef& p);
+
+  int rate_;
+  std::size_t budget_;
+  // Main thread: the decoded clips, most recently used first.
+  std::list<std::pair<std::string, PcmRef>> lru_;
+  std::unordered_map<std::string, std::list<std::pair<std::string, PcmRef>>::iterator> cache_;
+  std::size_t cachedBytes_ = 0;
+  std::uint64_t nextStamp_ = 0;
+  std::uint64_t (*counter_)() = nullptr;
+
+  // Audio thread.
+  std::array<Voice, kVoices> voices_;
+  std::array<Published, kVoices> published_;
+
+  SpscQueue<Command, 1024> commands_;
+  SpscQueue<PcmRef, 1024> spent_;
+  SpscQueue<std::uint64_t, 256> latencies_;
+};
+
+}  // namespace eng::sdl
