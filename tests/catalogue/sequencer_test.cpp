@@ -1,0 +1,516 @@
+// The playback routine on the simulated clock: its timeline, the sound variant, the banner point,
+// the answer check of the catalogue quizzes, the random sequence and the play/stop controls.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/elements.h"
+#include "support/fixture.h"
+
+namespace {
+
+using nlohmann::json;
+
+struct Catalogue {
+  explicit Catalogue(const support::Pack& pack, const std::string& lang = "en",
+                     std::vector<std::string> args = {})
+      : game(pack, withLanguage(lang, std::move(args))) {
+    game.run("call StartGame");
+    game.run("wait 1");
+  }
+  static std::vector<std::string> withLanguage(const std::string& lang,
+                                               std::vector<std::string> args) {
+    args.insert(args.begin(), {"--system-language", lang});
+    return args;
+  }
+  json state() { return game.state(); }
+  json palette(int i) { return state()["colorar"][static_cast<std::size_t>(i)]; }
+  bool down(int animal) { return state()["questions"][static_cast<std::size_t>(animal)]["Down"]; }
+  double now() { return state()["time"]; }
+  bool an(int animal) { return game.dump("Level" + std::to_string(animal))["anim"]["an"]; }
+  eng::Animation& anim(int animal) {
+    return *game.engine().scene().findAny("Level" + std::to_string(animal))->get<eng::Animation>();
+  }
+  void touch(int animal) { game.run("click Level" + std::to_string(animal)); }
+  // What a source started since the mark, each as "OFFSET CLIP" with OFFSET the seconds after `t0`.
+  std::vector<std::string> plays(const std::string& source, double t0) {
+    std::vector<std::string> out;
+    const std::string key = "] " + source + " play ";
+    for (const auto& l : game.since()) {
+      const auto p = l.find(key);
+      if (p == std::string::npos) continue;
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "%.2f", std::stod(l.substr(1, p - 1)) - t0);
+      out.push_back(std::string(buf) + " " + l.substr(p + key.size()));
+    }
+    return out;
+  }
+  // Opens the card of `animal` until its variant toggle `kr` is `wanted` (see the button tests).
+  void openCardWith(int animal, int wanted) {
+    for (int tries = 0; tries < 30; ++tries) {
+      if (!down(animal)) touch(animal);
+      game.run("wait 5");
+      touch(animal);
+      if (state()["kr"] == wanted) return;
+    }
+    FAIL() << "the card never opened with kr=" << wanted;
+  }
+  // One playback past its closing step, so that answers are judged from now on; no animal stays
+  // selected (the card of the warm-up animal was opened).
+  void warmUp() {
+    touch(0);
+    game.run("wait 5");
+    touch(0);
+    game.run("call NoSpaun");
+    game.run("hide PnAnimal");
+  }
+  support::Game game;
+};
+
+// Animal numbers and variants of the animal sounds started on the animal source since the mark,
+// with their start times.
+struct Played {
+  int animal;
+  int variant;
+  double at;
+};
+std::vector<Played> animalSounds(const support::Game& game) {
+  static const std::regex re(R"(^\[([0-9.]+)\] audio_src play Music/a([0-9]+)([12])$)");
+  std::vector<Played> out;
+  std::smatch m;
+  for (const auto& l : game.since())
+    if (std::regex_match(l, m, re))
+      out.push_back({std::stoi(m[2]), std::stoi(m[3]), std::stod(m[1])});
+  return out;
+}
+
+/* TIMELINE */
+
+// The sound starts with the touch; the button is flagged again 2.5 s later and stilled when the
+// animal source falls silent, or right then if it already has.
+TEST(Playback, TimelineOfOneAnimal) {
+  struct Case {
+    double soundSeconds;
+    const char* stillAt;  // clock when the button stops animating
+  };
+  for (const Case& k : {Case{0.5, "3.50"}, Case{4.0, "5.01"}}) {
+    SCOPED_TRACE(k.soundSeconds);
+    support::Pack pack(48, k.soundSeconds);
+    Catalogue c(pack);
+    c.game.mark();
+    c.touch(3);
+    EXPECT_TRUE(c.game.saw("audio_src play Music/a31", "1.000"));
+    EXPECT_EQ(c.game.dump("Level3/1")["imageColor"], c.palette(2));
+    c.game.run("wait 2");
+    c.anim(3).an = false;
+    c.game.run("wait 0.49");
+    EXPECT_FALSE(c.an(3)) << "not yet flagged again at 3.49";
+    c.game.run("wait 0.01");
+    const std::string still = k.stillAt;
+    if (still == "3.50") {
+      EXPECT_FALSE(c.an(3));
+      EXPECT_EQ(c.state()["routines"], json::array());
+    } else {
+      EXPECT_TRUE(c.an(3)) << "flagged again at 3.5 while it sounds";
+      c.game.run("wait 1.49");  // 4.99
+      EXPECT_TRUE(c.an(3));
+      EXPECT_EQ(c.state()["routines"], json::array({"PlaySndPesnia"}));
+      c.game.run("wait 0.02");  // 5.01
+      EXPECT_TRUE(c.game.saw("audio_src end", "5.000"));
+      EXPECT_FALSE(c.an(3));
+      EXPECT_EQ(c.state()["routines"], json::array());
+    }
+  }
+}
+
+TEST(Playback, CardVariantTwoCarriesOverToTheNextAnimalOnce) {
+  support::Pack pack;
+  Catalogue c(pack);
+  c.openCardWith(2, 1);
+  c.game.mark();
+  c.touch(5);
+  c.game.run("wait 1.49");
+  EXPECT_EQ(c.state()["kr"], 1);
+  c.game.run("wait 0.01");
+  EXPECT_EQ(c.state()["kr"], 0) << "the check step resets the toggle";
+  c.game.run("wait 3");
+  c.touch(6);
+  const auto sounds = animalSounds(c.game);
+  ASSERT_EQ(sounds.size(), 2u);
+  EXPECT_EQ(sounds[0].animal, 5);
+  EXPECT_EQ(sounds[0].variant, 2);
+  EXPECT_EQ(sounds[1].animal, 6);
+  EXPECT_EQ(sounds[1].variant, 1);
+}
+
+TEST(Playback, TouchDuringABuildSelectsButPlaysNothing) {
+  support::Pack pack;
+  Catalogue c(pack);
+  c.game.run("call BuildCat 1");
+  c.game.mark();
+  c.touch(3);  // the old button, still there until the end of the frame
+  const json s = c.state();
+  EXPECT_EQ(s["ID2"], 3);
+  EXPECT_EQ(s["reccountik"], 1);
+  EXPECT_TRUE(animalSounds(c.game).empty());
+  EXPECT_EQ(s["routines"], json::array({"BuildCat"}));
+}
+
+/* THE BANNER POINT */
+
+TEST(Playback, BannerAtTheSecondPlaybackOnly) {
+  support::Pack pack;
+  Catalogue c(pack);
+  c.game.run("wait 1");  // the banner has loaded
+  c.game.mark();
+  c.touch(3);
+  c.game.run("wait 3");
+  c.touch(3);  // the card: no playback
+  EXPECT_FALSE(c.game.saw("ad banner show"));
+  EXPECT_FALSE(c.game.dump("AdBanner")["active"]);
+  c.touch(3);  // the second playback
+  EXPECT_EQ(c.game.when("ad banner show"), c.now());
+  EXPECT_TRUE(c.game.dump("AdBanner")["active"]);
+  c.game.mark();
+  c.touch(5);
+  c.touch(7);
+  EXPECT_FALSE(c.game.saw("ad banner show"));
+  EXPECT_EQ(c.state()["reccountik"], 4);
+}
+
+/* THE ANSWER CHECK */
+
+// A guess-the-sound question about page 1: returns the animal asked for.
+int askSoundQuestion(Catalogue& c) {
+  c.game.run("click ButQuizSound");
+  c.game.run("wait 2");
+  const int asked = c.state()["chey_i"];
+  EXPECT_LT(asked, 12);
+  return asked;
+}
+
+TEST(AnswerCheck, RightAndWrongAnswersWithTheirPromptsAndWaits) {
+  struct Case {
+    std::string lang;
+    bool right;
+    std::vector<std::string> prompts;  // on the music source, seconds after the touch
+  };
+  const std::vector<Case> cases = {
+      {"ru", true, {"1.50 Music/умничка", "2.70 Music/victory"}},
+      {"en", true, {"1.50 Music/good2", "2.70 Music/victory"}},
+      {"ru", false, {"1.50 Music/DM-CGS-02", "2.70 Music/плохо1"}},
+      {"en", false, {"1.50 Music/DM-CGS-02"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.lang + (k.right ? " right" : " wrong"));
+    support::Pack pack;
+    Catalogue c(pack, k.lang);
+    c.warmUp();
+    const int asked = askSoundQuestion(c);
+    const std::vector<int> pending = c.state()["azbuka2"];
+    ASSERT_EQ(pending.size(), 12u);
+    ASSERT_EQ(pending.front(), asked);
+    const int touched = k.right ? asked : (asked + 1) % 12;
+    c.game.mark();
+    const double t0 = c.now();
+    c.touch(touched);
+    const std::string voice = k.lang == "ru" ? "_golos" : "_golos_en";
+    EXPECT_EQ(c.plays("audio_src", t0),
+              std::vector<std::string>{"0.00 Music/a" + std::to_string(touched) + voice});
+    c.game.run("wait 1.49");
+    EXPECT_EQ(c.state()["chey_i"], asked) << "pending until the check";
+    c.game.run("wait 8");
+    EXPECT_EQ(c.plays("music_src", t0), k.prompts);
+    const json s = c.state();
+    EXPECT_EQ(s["chey_i"], 100);
+    const std::string button = "Level" + std::to_string(touched);
+    if (k.right) {
+      EXPECT_EQ(s["azbuka2"], json(std::vector<int>(pending.begin() + 1, pending.end())));
+      EXPECT_EQ(c.game.dump(button + "/0")["imageColor"], c.palette(3));
+    } else {
+      EXPECT_EQ(s["azbuka2"], json(pending));
+      EXPECT_EQ(c.game.dump(button + "/1")["imageColor"], c.palette(6));
+    }
+  }
+}
+
+TEST(AnswerCheck, FirstAnswerAfterStartUpIsNeverJudged) {
+  support::Pack pack;
+  Catalogue c(pack);
+  const int asked = askSoundQuestion(c);
+  c.game.mark();
+  const double t0 = c.now();
+  c.touch(asked);
+  c.game.run("wait 8");
+  EXPECT_EQ(c.plays("audio_src", t0),
+            std::vector<std::string>{"0.00 Music/a" + std::to_string(asked) + "_golos_en"});
+  EXPECT_EQ(c.plays("music_src", t0), std::vector<std::string>{});
+  const json s = c.state();
+  EXPECT_EQ(s["chey_i"], 100) << "the question is dropped";
+  EXPECT_FALSE(s["bfirststart"]);
+  EXPECT_EQ(s["azbuka2"].size(), 12u);
+}
+
+TEST(AnswerCheck, TouchingTheSelectedAnimalOpensTheCardAndJudgesNothing) {
+  support::Pack pack;
+  Catalogue c(pack);
+  c.warmUp();
+  const int asked = askSoundQuestion(c);
+  const int other = (asked + 1) % 12;
+  c.touch(other);
+  c.game.run("wait 8");  // judged wrong; `other` stays selected
+  askSoundQuestion(c);
+  ASSERT_EQ(c.state()["chey_i"], asked) << "the same animal is asked again";
+  c.game.mark();
+  c.touch(other);
+  c.game.run("wait 8");
+  EXPECT_TRUE(c.state()["spaunimage"]);
+  EXPECT_EQ(c.plays("music_src", 0), std::vector<std::string>{});
+  EXPECT_EQ(c.state()["chey_i"], asked);
+}
+
+// Answering every animal of the page: the last right answer plays the applause and, 3 s later,
+// rebuilds the page and shows a full-screen advert if one has loaded.
+TEST(AnswerCheck, LastAnimalOfThePendingListEndsTheList) {
+  for (const std::string fill : {"always", "never"}) {
+    SCOPED_TRACE(fill);
+    support::Pack pack;
+    Catalogue c(pack, "en", {"--ad-fill", fill});
+    c.warmUp();
+    for (int round = 0; round < 11; ++round) {
+      c.touch(askSoundQuestion(c));
+      c.game.run("wait 8");
+    }
+    const int last = askSoundQuestion(c);
+    ASSERT_EQ(c.state()["azbuka2"], json::array({last}));
+    c.game.mark();
+    const double t0 = c.now();
+    c.touch(last);
+    c.game.run("wait 8");
+    EXPECT_EQ(c.plays("music_src", t0),
+              (std::vector<std::string>{"1.50 Music/good2", "2.70 Music/aplodis", "5.70 Music/PLAY",
+                                        "5.77 Music/PLAY", "5.84 Music/PLAY", "5.91 Music/PLAY",
+                                        "5.98 Music/PLAY", "6.05 Music/PLAY", "6.12 Music/PLAY",
+                                        "6.19 Music/PLAY", "6.26 Music/PLAY", "6.33 Music/PLAY",
+                                        "6.40 Music/PLAY", "6.47 Music/PLAY", "6.54 Music/PLAY"}));
+    EXPECT_EQ(c.state()["azbuka2"], json::array());
+    if (fill == "always") {
+      EXPECT_DOUBLE_EQ(c.game.when("ad interstitial show"), t0 + 5.7);
+      EXPECT_TRUE(c.game.dump("AdFull")["active"]);
+    } else {
+      EXPECT_FALSE(c.game.saw("ad interstitial show"));
+      EXPECT_FALSE(c.game.dump("AdFull")["active"]);
+    }
+  }
+}
+
+// The animal asked for is chey_i, whatever the pending list holds: the picture quiz asks without
+// touching the list, and a list emptied by leaving card mode leaves nothing to compare with.
+TEST(AnswerCheck, PictureQuestionsAreJudgedByTheAnimalAskedFor) {
+  struct Case {
+    bool keepSoundList;  // a guess-the-sound list is pending beside the picture question
+    bool right;
+  };
+  for (const Case& k :
+       {Case{false, true}, Case{false, false}, Case{true, true}, Case{true, false}}) {
+    SCOPED_TRACE(std::string(k.keepSoundList ? "with a sound list" : "empty list") +
+                 (k.right ? " right" : " wrong"));
+    support::Pack pack;
+    Catalogue c(pack);
+    c.warmUp();
+    if (k.keepSoundList) askSoundQuestion(c);
+    c.game.run("click ButQuizPicture");
+    c.game.run("wait 1");
+    const json before = c.state();
+    const int asked = before["chey_i"];
+    const std::vector<int> pending = before["azbuka2"];
+    ASSERT_EQ(pending.empty(), !k.keepSoundList);
+    int touched = asked;
+    if (!k.right) {
+      // A wrong answer; with a sound list, the animal that stands first there.
+      touched = k.keepSoundList && pending.front() != asked ? pending.front() : (asked + 1) % 12;
+    }
+    c.game.mark();
+    const double t0 = c.now();
+    c.touch(touched);
+    c.game.run("wait 8");
+    const auto prompts = c.plays("music_src", t0);
+    if (k.right) {
+      EXPECT_EQ(prompts, (std::vector<std::string>{"1.50 Music/good2", "2.70 Music/victory"}));
+      std::vector<int> expected = pending;
+      if (!expected.empty() && expected.front() == asked) expected.erase(expected.begin());
+      EXPECT_EQ(c.state()["azbuka2"], json(expected));
+    } else {
+      EXPECT_EQ(prompts, std::vector<std::string>{"1.50 Music/DM-CGS-02"});
+      EXPECT_EQ(c.state()["azbuka2"], json(pending));
+    }
+    EXPECT_FALSE(c.game.saw("ad interstitial show"));
+    EXPECT_EQ(c.state()["chey_i"], 100);
+  }
+}
+
+/* THE RANDOM SEQUENCE */
+
+TEST(RandomSequence, StartsFromTheShownPageThenDrawsFromPageOne) {
+  for (const std::string seed : {"1", "2", "3", "4", "5"}) {
+    SCOPED_TRACE("seed " + seed);
+    support::Pack pack(48, 0.5);
+    Catalogue c(pack, "en", {"--seed", seed});
+    for (int i = 0; i < 2; ++i) {
+      c.game.run("call RightPesni");
+      c.game.run("wait 1");
+    }
+    c.touch(25);
+    c.game.run("wait 0.1");
+    c.game.run("call SndLoop");  // looping on, and the faster speed marked
+    c.game.run("call SndFast");
+    c.game.run("wait 3");
+    c.game.mark();
+    c.game.run("call SndRandom");
+
+    json s = c.state();
+    EXPECT_EQ(s["chey_i"], 100);
+    EXPECT_TRUE(s["bsound"]);
+    EXPECT_EQ(s["TypePesnia"], 2);
+    EXPECT_FALSE(s["audio_src"]["loop"]);
+    EXPECT_EQ(s["audio_src"]["pitch"], 1.0);
+    EXPECT_EQ(c.game.dump("Text_TImer1")["textColor"], c.palette(0));
+    for (const char* b : {"Bt1", "Bt2", "Bt4"})
+      EXPECT_EQ(c.game.dump(b)["scale"], json::array({1, 1, 1})) << b;
+    EXPECT_EQ(c.game.dump("soundman")["image"], s["buttonSprites"][7]);
+    EXPECT_TRUE(c.game.dump("ButAnimRandom")["anim"]["enabled"]);
+    EXPECT_EQ(c.game.dump("Level25/1")["imageColor"], c.palette(3));
+    EXPECT_FALSE(c.an(25));
+
+    c.game.run("wait 60");
+    const auto sounds = animalSounds(c.game);
+    ASSERT_GE(sounds.size(), 2u);
+    EXPECT_GE(sounds[0].animal, 24);
+    EXPECT_LE(sounds[0].animal, 34) << "the twelfth button is never drawn";
+    EXPECT_NEAR(sounds[0].at - s["time"].get<double>(), 0.84, 1e-9) << "after page 3 was rebuilt";
+    for (std::size_t i = 1; i < sounds.size(); ++i) {
+      EXPECT_GE(sounds[i].animal, 0);
+      EXPECT_LE(sounds[i].animal, 10) << "page 1 without its twelfth button";
+      EXPECT_NEAR(sounds[i].at - sounds[i - 1].at, 2.5 + 0.84, 1e-9)
+          << "played, stilled, page 1 rebuilt";
+    }
+    EXPECT_EQ(c.state()["page"], 1);
+    EXPECT_EQ(c.state()["bc"], 3);
+  }
+}
+
+TEST(RandomSequence, EndsOnStopOnATouchAndHoldsWhileLooping) {
+  support::Pack pack(48, 0.5);
+  {
+    SCOPED_TRACE("stop");
+    Catalogue c(pack);
+    c.game.run("call SndRandom");
+    c.game.run("wait 1");
+    c.game.mark();
+    c.game.run("call Stop");
+    EXPECT_TRUE(c.game.saw("audio_src stop"));
+    EXPECT_FALSE(c.state()["bsound"]);
+    EXPECT_FALSE(c.game.dump("ButAnimRandom")["anim"]["enabled"]);
+    c.game.run("wait 10");
+    EXPECT_TRUE(animalSounds(c.game).empty());
+    EXPECT_EQ(c.state()["routines"], json::array());
+  }
+  {
+    SCOPED_TRACE("touch");
+    Catalogue c(pack);
+    c.game.run("call SndRandom");
+    c.game.run("wait 1");
+    const int playing = c.state()["ID2"];
+    c.game.mark();
+    c.touch(playing == 11 ? 10 : 11);
+    c.game.run("wait 10");
+    EXPECT_EQ(animalSounds(c.game).size(), 1u);
+    EXPECT_EQ(c.state()["routines"], json::array());
+  }
+  {
+    SCOPED_TRACE("loop");
+    Catalogue c(pack);
+    c.game.run("call SndRandom");
+    c.game.run("wait 1");
+    c.game.run("call SndLoop");
+    c.game.mark();
+    c.game.run("wait 10");
+    EXPECT_TRUE(animalSounds(c.game).empty());
+    EXPECT_EQ(c.state()["routines"], json::array({"PlaySndPesnia"}));
+    c.game.run("call SndLoop");
+    c.game.run("wait 2");
+    EXPECT_EQ(animalSounds(c.game).size(), 1u) << "the sequence goes on once the clip has ended";
+  }
+}
+
+// Hidden buttons among the first eleven are never drawn; with none shown the sequence ends.
+TEST(RandomSequence, DrawsOnlyShownButtons) {
+  struct Case {
+    std::vector<int> shown;  // of animals 0..10
+  };
+  for (const Case& k : {Case{{4, 7}}, Case{{}}}) {
+    SCOPED_TRACE(k.shown.size());
+    support::Pack pack(48, 0.5);
+    for (int i = 0; i <= 10; ++i)
+      if (std::find(k.shown.begin(), k.shown.end(), i) == k.shown.end())
+        pack.animals()[static_cast<std::size_t>(i)].skrit = true;
+    pack.writeCatalogue();
+    Catalogue c(pack, "en", {"--seed", "7"});
+    c.game.mark();
+    c.game.run("call SndRandom");
+    c.game.run("wait 60");
+    const auto sounds = animalSounds(c.game);
+    if (k.shown.empty()) {
+      EXPECT_TRUE(sounds.empty());
+    } else {
+      ASSERT_FALSE(sounds.empty());
+      for (const auto& p : sounds) EXPECT_TRUE(p.animal == 4 || p.animal == 7) << p.animal;
+    }
+    EXPECT_EQ(c.state()["routines"], json::array());
+  }
+}
+
+/* PLAY/STOP */
+
+TEST(PlayStop, StopsPlayingOrPlaysTheSelectedAnimalWithoutTheRoutine) {
+  support::Pack pack(48, 4.0);
+  Catalogue c(pack);
+  c.touch(3);
+  c.game.run("wait 0.5");
+  c.game.mark();
+  c.game.run("call Stop");
+  EXPECT_EQ(c.game.effects(), std::vector<std::string>{"audio_src stop"});
+  EXPECT_FALSE(c.state()["bsound"]);
+
+  c.game.run("wait 5");
+  ASSERT_FALSE(c.an(3));
+  c.game.mark();
+  c.game.run("call Stop");
+  EXPECT_EQ(c.game.effects(), std::vector<std::string>{"audio_src play Music/a31"});
+  const json s = c.state();
+  EXPECT_TRUE(s["bsound"]);
+  EXPECT_EQ(s["routines"], json::array());
+  c.game.run("wait 3");
+  EXPECT_FALSE(c.an(3)) << "no routine animates the button";
+}
+
+TEST(PlayStop, StopikStopsTheRoutineAndLeavesTheSound) {
+  support::Pack pack(48, 4.0);
+  Catalogue c(pack);
+  c.touch(3);
+  c.game.run("wait 0.5");
+  c.game.mark();
+  c.game.run("call Stopik");
+  const json s = c.state();
+  EXPECT_EQ(s["routines"], json::array());
+  EXPECT_TRUE(s["audio_src"]["playing"]);
+  c.game.run("wait 5");
+  EXPECT_TRUE(c.game.saw("audio_src end"));
+  EXPECT_TRUE(c.an(3)) << "nothing stills the button any more";
+}
+
+}  // namespace
