@@ -24,6 +24,7 @@ class Prefs {
 
 class MemoryPrefs : public Prefs {
  public:
+  using Prefs::getInt;  // keeps the form with a fallback visible on the concrete stores
   std::optional<int> getInt(std::string_view key) const override;
   void setInt(std::string_view key, int value) override { values_[std::string(key)] = value; }
 
