@@ -1,0 +1,105 @@
+// Resources under one asset root: file names per kind, clip lengths read from real Ogg Vorbis
+// and WAV files, names that try to leave the root, and missing resources reported each time.
+#include "platform/resources.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <fstream>
+#include <vector>
+
+#include "platform/sim/printing_log.h"
+#include "sim_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Writes `seconds` of a quiet tone at 22050 Hz as `format` (SF_FORMAT_WAV | ... or OGG).
+void writeClip(const fs::path& file, double seconds, int format) {
+  fs::create_directories(file.parent_path());
+  SF_INFO info{};
+  info.samplerate = 22050;
+  info.channels = 1;
+  info.format = format;
+  SNDFILE* f = sf_open(file.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+  std::vector<float> samples(static_cast<std::size_t>(seconds * info.samplerate));
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = (i % 50 < 25) ? 0.1f : -0.1f;
+  sf_write_float(f, samples.data(), static_cast<sf_count_t>(samples.size()));
+  sf_close(f);
+}
+constexpr int kWav = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+constexpr int kOgg = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+
+void writeText(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+struct ResourcesTest : ::testing::Test {
+  envtest::TempDir root, outside;
+  eng::sim::PrintingLog log{nullptr, true};
+  eng::Resources res{root.path, log};
+  const fs::path& r = root.path;
+};
+
+TEST_F(ResourcesTest, EachKindFindsItsFile) {
+  writeText(r / "Sprites/бурый медведь.png", "png");
+  writeClip(r / "Music/cat.wav", 1.5, kWav);
+  writeClip(r / "Music/dog.ogg", 0.5, kOgg);
+  writeClip(r / "Music/dog.wav", 3.0, kWav);
+  writeText(r / "about", "plain");
+  writeText(r / "about.txt", "with suffix");
+  writeText(r / "credits.txt", "credits");
+
+  const auto pic = res.picture("Sprites/бурый медведь");
+  ASSERT_TRUE(pic);
+  EXPECT_EQ(pic->name, "Sprites/бурый медведь");
+  const auto cat = res.clip("Music/cat");
+  ASSERT_TRUE(cat);
+  EXPECT_EQ(cat->length, 1'500'000);
+  const auto dog = res.clip("Music/dog");
+  ASSERT_TRUE(dog);
+  EXPECT_EQ(dog->path.extension(), ".ogg") << "Ogg Vorbis comes before WAV";
+  EXPECT_EQ(dog->length, 500'000);
+  EXPECT_EQ(res.text("about")->text, "plain") << "the bare name comes first";
+  EXPECT_EQ(res.text("credits")->text, "credits");
+  EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(ResourcesTest, MissingResourcesYieldNothingAndAreReportedOnEveryRequest) {
+  writeText(r / "Music/broken.wav", "not a sound");
+  writeText(r / "Sprites/cat.jpg", "wrong suffix");
+  EXPECT_FALSE(res.picture("Sprites/cat"));
+  EXPECT_FALSE(res.clip("Music/broken"));
+  EXPECT_FALSE(res.clip("Music/none"));
+  EXPECT_FALSE(res.clip("Music/none"));
+  EXPECT_FALSE(res.text(""));
+  EXPECT_EQ(log.lines(),
+            (std::vector<std::string>{
+                "[0.000] resource missing Sprites/cat", "[0.000] resource missing Music/broken",
+                "[0.000] resource missing Music/none", "[0.000] resource missing Music/none",
+                "[0.000] resource missing "}));
+}
+
+TEST_F(ResourcesTest, NamesCannotLeaveTheRoot) {
+  writeText(outside.path / "secret.txt", "secret");
+  writeText(outside.path / "Sprites/x.png", "png");
+  writeText(r / "Sprites/inside.png", "png");
+  fs::create_directories(r / "links");
+  fs::create_symlink(outside.path / "secret.txt", r / "links/out.txt");
+  fs::create_symlink(outside.path / "Sprites", r / "links/dir");
+  fs::create_symlink(r / "Sprites/inside.png", r / "links/in.png");
+  const std::string rel = "../" + outside.path.filename().string();
+  for (const std::string& name : {rel + "/secret", (outside.path / "secret").string(),
+                                  "Sprites/../" + rel + "/secret", std::string("links/out")}) {
+    EXPECT_FALSE(res.text(name)) << name;
+    EXPECT_EQ(log.lines().back(), "[0.000] resource missing " + name);
+  }
+  EXPECT_FALSE(res.picture("links/dir/x"));
+  EXPECT_TRUE(res.picture("links/in")) << "a link that stays inside the root is fine";
+  EXPECT_TRUE(res.picture("Sprites/./inside"));
+}
+
+}  // namespace
