@@ -363,6 +363,17 @@ void SceneDrawer::drawObject(const GameObject& o, const View& view, double t) {
     const Layout& l = layout(s, txt->color, px, boxW, boxH, align);
     const float a = p.scale;
     const float left = -l.w / 2, top = -l.h / 2;
+    // A soft shadow first, so light texts read on the bright backgrounds.
+    const float off = std::max(1.0f, static_cast<float>(px) / 30.0f) * a;
+    for (const Piece& piece : l.pieces) {
+      if (!piece.tex) continue;
+      SDL_SetTextureColorMod(piece.tex, 0, 0, 0);
+      SDL_SetTextureAlphaMod(piece.tex, static_cast<Uint8>(piece.color.a * 0.35f));
+      const SDL_FRect dst{cx + (left + piece.x) * a + off, cy + (top + piece.y) * a + off,
+                          piece.w * a, piece.h * a};
+      const SDL_FPoint pivot{cx - dst.x, cy - dst.y};
+      SDL_RenderCopyExF(r_, piece.tex, nullptr, &dst, angle, &pivot, SDL_FLIP_NONE);
+    }
     for (const Piece& piece : l.pieces) {
       if (!piece.tex) continue;
       SDL_SetTextureColorMod(piece.tex, piece.color.r, piece.color.g, piece.color.b);
