@@ -19,7 +19,9 @@ class GameAnalytics final : public eng::Cloneable<GameAnalytics, eng::Behaviour>
   GameAnalytics(const GameAnalytics& o);
 
   // The one live wrapper of the scene, or null.
-  static GameAnalytics* gameAnalytics(const eng::Scene& scene) { return scene.instance<GameAnalytics>(); }
+  static GameAnalytics* gameAnalytics(const eng::Scene& scene) {
+    return scene.instance<GameAnalytics>();
+  }
 
   bool disableAnalytics = false;
 
@@ -35,6 +37,9 @@ class GameAnalytics final : public eng::Cloneable<GameAnalytics, eng::Behaviour>
   void InAppPurchaseEvent();
 
   bool canUse() const { return _canUseAnalytics.load(); }
+  // Replaces the client made at creation (the local one), for front ends that bring their own;
+  // takes effect for the readiness check when called before Start.
+  void useClient(std::unique_ptr<AnalyticsClient> client) { client_ = std::move(client); }
   static std::unique_ptr<eng::Component> load(const eng::JsonNode& n, eng::SceneLinker& link);
 
  private:

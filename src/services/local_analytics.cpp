@@ -18,13 +18,17 @@ class LocalClient final : public AnalyticsClient {
 
   void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) override {
     engine_.log().effect("analytics", "check");
+    if (worker_.joinable()) worker_.join();  // a check asked for again replaces the finished one
+    reported_ = false;
     // The check: the events file (if any) can be opened for appending; a setting can force it.
     const std::string forced = engine_.settings().get("analytics.status");
     const std::string file = file_;
     worker_ = std::thread([this, forced, file, done = std::move(done)] {
       bool ok = forced.empty() ? true : forced == "available";
-      if (forced.empty() && !file.empty()) ok = static_cast<bool>(std::ofstream(file, std::ios::app));
-      const DependencyStatus s = ok ? DependencyStatus::Available : DependencyStatus::UnavailableOther;
+      if (forced.empty() && !file.empty())
+        ok = static_cast<bool>(std::ofstream(file, std::ios::app));
+      const DependencyStatus s =
+          ok ? DependencyStatus::Available : DependencyStatus::UnavailableOther;
       if (done) done(s);
       status_.store(s == DependencyStatus::Available ? 1 : 2);
     });
@@ -34,7 +38,8 @@ class LocalClient final : public AnalyticsClient {
     if (reported_ || !worker_.joinable()) return;
     worker_.join();  // the check is quick: its result is reported within the first frame
     reported_ = true;
-    engine_.log().effect("analytics", status_.load() == 1 ? "status available" : "status unavailable");
+    engine_.log().effect("analytics",
+                         status_.load() == 1 ? "status available" : "status unavailable");
   }
 
   void LogEvent(const std::string& name) override { LogEvent(name, {}); }
