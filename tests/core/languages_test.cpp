@@ -1,0 +1,246 @@
+// Choosing the language on the panel and with the language button: the code, the dialog texts,
+// the prompt, the flag, the sounds and the catalogue that follow.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/elements.h"
+#include "support/fixture.h"
+
+namespace {
+
+using nlohmann::json;
+
+const char* const kExitRu = "ВЫЙТИ";
+const char* const kExitEn = "EXIT";
+const char* const kRateRuPanel = "ПОСТАВИТЬ 5 ЗВЕЗД";
+const char* const kRateRuButton = "ПОСТАВИТЬ 5 звезд";
+const char* const kRateEn = "PLEASE RATE 5";
+const char* const kRate2bEn = "Please rate the game. Write what to add in the game. Thanks!";
+const char* const kExit3RuPanel =
+    "Игра полностью бесплатная. Если Вам понравились игра, поставьте 5 звезд. Спасибо и счастья "
+    "Вашим деткам!";
+const char* const kExit3EnPanel =
+    "The game is full free. If you like the game, put 5 stars. Thanks and happiness to your kids!";
+const char* const kExit3RuButton =
+    "Игра полностью бесплатная. Если Вам понравились игра, поставьте 5 звезд, Ваш отзыв лучшая "
+    "оплата.Спасибо и "
+    "счастья Вашим деткам!";
+const char* const kExit3EnEs =
+    "The game is full free! \n If you like the game,\n put 5 stars. Thanks and happiness to your "
+    "kids!";
+const char* const kExit3Others =
+    "The game is full free! \n If you like the game, \n put 5 stars. Thanks and happiness to your "
+    "kids!";
+
+std::string prompt(const std::string& code) {
+  if (code == "ru") return "Выберите животное";
+  if (code == "en") return "Select animal";
+  if (code == "es") return "Seleccione animal";
+  if (code == "fr") return "Sélectionner un animal";
+  if (code == "de") return "Tier auswählen";
+  if (code == "hi") return "जानवर का चयन करें";
+  if (code == "fi") return "pumili ng hayop";
+  return "pilih binatang";  // "in"
+}
+
+std::string text(support::Game& game, const std::string& sel) {
+  return game.dump(sel)["text"];
+}
+
+void setText(support::Game& game, const std::string& name, const std::string& t) {
+  game.engine().scene().findAny(name)->get<eng::Text>()->text = t;
+}
+
+// The clips that the music source started since the mark, in order.
+std::vector<std::string> musicPlays(const support::Game& game) {
+  std::vector<std::string> out;
+  const std::string prefix = "music_src play Music/";
+  for (const std::string& e : game.effects())
+    if (e.rfind(prefix, 0) == 0) out.push_back(e.substr(prefix.size()));
+  return out;
+}
+
+std::string flagShown(support::Game& game) {
+  return game.dump("ButLng")["image"];
+}
+std::string sprite(support::Game& game, int n) {
+  return game.state()["buttonSprites"][static_cast<std::size_t>(n)];
+}
+
+TEST(LanguagePanel, EachChoiceRunsItsOwnSteps) {
+  struct Case {
+    const char* code;
+    int position, flag;
+    bool russianTexts, showsStart2, buildsCatalogue;
+    std::vector<std::string> firstSounds;  // what the music source starts with the choice
+  };
+  const Case cases[] = {
+      {"ru", 0, 8, true, true, false, {"Victory"}},
+      {"en", 1, 9, false, false, true, {"Victory", "PLAY"}},
+      {"es", 2, 10, false, true, true, {"PLAY", "Victory"}},
+      {"de", 3, 12, false, true, true, {"PLAY", "Victory"}},
+      {"fr", 4, 11, false, true, true, {"PLAY", "Victory"}},
+      {"hi", 5, 13, false, true, true, {"PLAY", "Victory"}},
+      {"fi", 6, 15, false, true, true, {"PLAY", "Victory"}},
+      {"in", 7, 14, false, true, true, {"PLAY", "Victory"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    support::Pack pack;
+    support::Game game(pack, {"--system-language", "ru"});
+    setText(game, "TextRate2b", "old");
+    game.mark();
+    game.run(std::string("click Lng_") + c.code);
+    const std::vector<std::string> sounds = musicPlays(game);
+    ASSERT_GE(sounds.size(), c.firstSounds.size());
+    EXPECT_EQ(std::vector<std::string>(sounds.begin(), sounds.begin() + static_cast<std::ptrdiff_t>(
+                                                                            c.firstSounds.size())),
+              c.firstSounds);
+
+    const json s = game.state();
+    EXPECT_EQ(s["lng"], c.code);
+    EXPECT_EQ(s["lngchetchik"], c.position);
+    EXPECT_EQ(flagShown(game), sprite(game, c.flag));
+    EXPECT_EQ(text(game, "NamePesnia"), prompt(c.code));
+    EXPECT_EQ(text(game, "TextExit1"), c.russianTexts ? kExitRu : kExitEn);
+    EXPECT_EQ(text(game, "TextExit2"), c.russianTexts ? kExitRu : kExitEn);
+    EXPECT_EQ(text(game, "TextExit3"), c.russianTexts ? kExit3RuPanel : kExit3EnPanel);
+    EXPECT_EQ(text(game, "TextRate"), c.russianTexts ? kRateRuPanel : kRateEn);
+    EXPECT_EQ(text(game, "TextRate2b"), std::string(c.code) == "en" ? kRate2bEn : "old");
+    EXPECT_FALSE(game.dump("PnLng")["active"]);
+    EXPECT_EQ(game.dump("Pn_Start2")["active"], c.showsStart2);
+    EXPECT_EQ(game.dump("Pn_Start")["active"], c.buildsCatalogue);
+    game.run("wait 1");
+    EXPECT_EQ(game.dump("Level11").is_null(), !c.buildsCatalogue);
+    EXPECT_EQ(game.state()["page"], c.buildsCatalogue ? 1 : 0);
+  }
+}
+
+TEST(LanguagePanel, TheFirstCodeFoundInTheArgumentWins) {
+  struct Case {
+    const char* arg;
+    const char* code;
+    int position;
+  };
+  const Case cases[] = {
+      {"xx", "en", 1},   {"RU", "en", 1},      {"hi_in", "hi", 5},  {"in_hi", "hi", 5},
+      {"fin", "fi", 6},  {"dein", "de", 3},    {"de_fr", "de", 3},  {"fr_es", "es", 2},
+      {"enru", "ru", 0}, {"lang_in", "in", 7}, {"french", "fr", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg);
+    support::Pack pack(12);
+    support::Game game(pack);
+    game.run(std::string("call ChangeLng ") + c.arg);
+    EXPECT_EQ(game.state()["lng"], c.code);
+    EXPECT_EQ(game.state()["lngchetchik"], c.position);
+  }
+}
+
+// The first press after start-up gives English even when the device is English already; eight
+// presses walk the whole cycle, each rebuilding the current page.
+TEST(LanguageButton, StepsThroughTheCycleAndRebuildsThePage) {
+  struct Step {
+    const char* code;
+    int flag;
+    const char* exit3;
+  };
+  const Step steps[] = {
+      {"en", 9, kExit3EnEs},    {"es", 10, kExit3EnEs},    {"fr", 11, kExit3Others},
+      {"de", 12, kExit3Others}, {"hi", 13, kExit3Others},  {"in", 14, kExit3Others},
+      {"fi", 15, kExit3Others}, {"ru", 8, kExit3RuButton},
+  };
+  support::Pack pack;
+  support::Game game(pack, {"--system-language", "en"});
+  game.run("call RightPesni");  // page 2
+  game.run("call Start_UgadaiZvuk 1");
+  ASSERT_LT(game.state()["chey_i"].get<int>(), 100);
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.code);
+    const bool ru = std::string(st.code) == "ru";
+    game.mark();
+    game.run("call NewChangeLng");
+    json s = game.state();
+    EXPECT_EQ(s["chey_i"], 100);
+    EXPECT_EQ(s["routines"], json::parse("[\"BuildCat\"]"));
+    EXPECT_EQ(s["lng"], st.code);
+    EXPECT_EQ(flagShown(game), sprite(game, st.flag));
+    EXPECT_EQ(text(game, "NamePesnia"), prompt(st.code));
+    EXPECT_EQ(text(game, "TextExit1"), ru ? kExitRu : kExitEn);
+    EXPECT_EQ(text(game, "TextExit2"), ru ? kExitRu : kExitEn);
+    EXPECT_EQ(text(game, "TextExit3"), st.exit3);
+    EXPECT_EQ(text(game, "TextRate"), ru ? kRateRuButton : kRateEn);
+    const std::vector<std::string> sounds = musicPlays(game);
+    const std::vector<std::string> expected =
+        ru ? std::vector<std::string>{"PLAY"} : std::vector<std::string>{st.code, "PLAY"};
+    EXPECT_EQ(sounds, expected);
+    game.run("wait 1");
+    s = game.state();
+    EXPECT_EQ(s["page"], 2);
+    EXPECT_FALSE(s["buildcat"]);
+    EXPECT_FALSE(game.dump("Level23").is_null());
+  }
+  EXPECT_EQ(game.state()["lngchetchik"], 0);
+}
+
+// The panel sets the position by its own order, which is not the cycle's: one press after it
+// can give the same language again.
+TEST(LanguageButton, StepsOnFromThePositionThePanelSet) {
+  struct Case {
+    const char* panel;
+    const char* next;
+    int position;
+  };
+  const Case cases[] = {
+      {"ru", "en", 1}, {"en", "es", 2}, {"es", "fr", 3}, {"de", "de", 4},
+      {"fr", "hi", 5}, {"hi", "in", 6}, {"fi", "fi", 7}, {"in", "ru", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.panel);
+    support::Pack pack(12);
+    support::Game game(pack);
+    game.run(std::string("click Lng_") + c.panel);
+    game.run("call NewChangeLng");
+    EXPECT_EQ(game.state()["lng"], c.next);
+    EXPECT_EQ(game.state()["lngchetchik"], c.position);
+  }
+}
+
+TEST(LanguageButton, EndsTheSleepTimerAndKeepsTheFadedVolume) {
+  support::Pack pack;
+  support::Game game(pack);
+  game.run("click Lng_en");
+  game.run("wait 1");
+  game.run("click ButTimer");
+  game.run("type InputText 1");
+  game.run("click ButTimerOn");
+  game.run("wait 10");
+  const double faded = game.state()["audio_src"]["volume"];
+  ASSERT_LT(faded, 0.9);
+  ASSERT_GT(faded, 0.7);
+  const std::string display = text(game, "Text_TImer2");
+
+  game.run("click ButLng");
+  game.run("wait 5");
+  const json s = game.state();
+  EXPECT_EQ(s["audio_src"]["volume"], faded);
+  EXPECT_EQ(text(game, "Text_TImer2"), display);
+  for (const auto& r : s["routines"]) EXPECT_NE(r, "Night");
+}
+
+TEST(LanguageScreens, ShowLngReopensThePanelAndChangeStartShowsTheSecondScreen) {
+  support::Pack pack(12);
+  support::Game game(pack);
+  game.run("click Lng_en");
+  ASSERT_FALSE(game.dump("PnLng")["active"]);
+  game.run("click ButShowLng");
+  EXPECT_TRUE(game.dump("PnLng")["active"]);
+  game.mark();
+  game.run("call ChangeStart");
+  EXPECT_TRUE(game.dump("Pn_Start2")["active"]);
+  EXPECT_EQ(musicPlays(game), std::vector<std::string>({"Victory"}));
+}
+
+}  // namespace
