@@ -41,8 +41,12 @@ double clean(float v) {
   return std::strtod(buf, nullptr);
 }
 
-nlohmann::ordered_json vecJson(eng::Vec3 v) { return {clean(v.x), clean(v.y), clean(v.z)}; }
-nlohmann::ordered_json colorJson(eng::Color c) { return {clean(c.r), clean(c.g), clean(c.b), clean(c.a)}; }
+nlohmann::ordered_json vecJson(eng::Vec3 v) {
+  return {clean(v.x), clean(v.y), clean(v.z)};
+}
+nlohmann::ordered_json colorJson(eng::Color c) {
+  return {clean(c.r), clean(c.g), clean(c.b), clean(c.a)};
+}
 
 }  // namespace
 
@@ -146,7 +150,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
 }
 
 Session::Session(const Options& o, std::FILE* out, bool keepLines)
-    : opt_(o), out_(out), keep_(keepLines), log_(out, keepLines), dt_(eng::kMicrosPerSecond / o.fps) {}
+    : opt_(o), out_(out), keep_(keepLines), log_(out, keepLines) {}
 
 Session::~Session() = default;
 
@@ -169,8 +173,8 @@ bool Session::start(std::string& error) {
     prefs_ = std::make_unique<eng::MemoryPrefs>();
   for (auto& [k, v] : opt_.prefs) prefs_->setInt(k, v);
   device_ = std::make_unique<eng::sim::SimDevice>(opt_.systemLanguage, log_);
-  eng::Platform p{log_, *resources_, *prefs_, *device_, settings_, opt_.seed, nullptr,
-                  eng::Screen{opt_.screenW, opt_.screenH}};
+  eng::Platform p{log_,      *resources_, *prefs_, *device_,
+                  settings_, opt_.seed,   nullptr, eng::Screen{opt_.screenW, opt_.screenH}};
   engine_ = std::make_unique<eng::Engine>(p);
   log_.setClock(&engine_->clock());
   eng::SceneInfo info;
@@ -209,7 +213,8 @@ eng::GameObject* Session::select(const std::string& sel) const {
   std::size_t pos = 0;
   while (o && pos < path.size()) {
     const std::size_t next = path.find('/', pos + 1);
-    const std::string part = path.substr(pos + 1, next == std::string::npos ? std::string::npos : next - pos - 1);
+    const std::string part =
+        path.substr(pos + 1, next == std::string::npos ? std::string::npos : next - pos - 1);
     std::size_t i = 0;
     if (!parseNumber(part, i)) return nullptr;
     o = o->child(i);
@@ -242,10 +247,18 @@ std::string dumpObject(const eng::GameObject* o) {
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+void Session::nextFrame() {
+  // Frame n runs at n/fps seconds exactly (to the microsecond), also when fps does not divide a
+  // second: the frame steps vary by a microsecond instead of the clock drifting.
+  const auto fps = static_cast<eng::Micros>(opt_.fps);
+  const auto n = static_cast<eng::Micros>(engine_->clock().frame());
+  engine_->frame((n + 1) * eng::kMicrosPerSecond / fps - n * eng::kMicrosPerSecond / fps);
+}
+
 void Session::runFor(eng::Micros us) {
   const eng::Micros target = engine_->clock().now() + us;
   while (engine_->clock().now() < target && !device_->quitRequested() && !engine_->failed())
-    engine_->frame(dt_);
+    nextFrame();
 }
 
 Session::Result Session::execute(const std::string& raw, std::string& error) {
@@ -254,6 +267,8 @@ Session::Result Session::execute(const std::string& raw, std::string& error) {
   const auto first = line.find_first_not_of(" \t");
   if (first == std::string::npos || line[first] == '#') return Result::Ok;
   line = line.substr(first);
+  // Blanks at the end are dropped, except in what `type` types: its text is kept exactly.
+  const std::string untrimmed = line;
   while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
   const auto sp = line.find(' ');
   const std::string cmd = line.substr(0, sp);
@@ -297,7 +312,7 @@ Session::Result Session::execute(const std::string& raw, std::string& error) {
       error = "frames expects a number of frames, got '" + rest + "'";
       return Result::Error;
     }
-    for (long i = 0; i < n && !device_->quitRequested() && !engine_->failed(); ++i) engine_->frame(dt_);
+    for (long i = 0; i < n && !device_->quitRequested() && !engine_->failed(); ++i) nextFrame();
   } else if (cmd == "click") {
     eng::GameObject* o = needObject(true);
     if (!o) return Result::Error;
@@ -331,7 +346,10 @@ Session::Result Session::execute(const std::string& raw, std::string& error) {
       error = "object '" + sel + "' is not an input field";
       return Result::Error;
     }
-    f->text = tail;
+    // Everything after the single space that follows the selector, trailing blanks included.
+    const auto textAt = sp + 1 + selEnd + 1;
+    f->text =
+        selEnd == std::string::npos || textAt > untrimmed.size() ? "" : untrimmed.substr(textAt);
   } else if (cmd == "show" || cmd == "hide") {
     eng::GameObject* o = needObject(false);
     if (!o) return Result::Error;
@@ -377,7 +395,8 @@ Session::Result Session::execute(const std::string& raw, std::string& error) {
   return finish();
 }
 
-int run(const std::vector<std::string>& args, const fs::path& defaultAssets, const fs::path& dataDir) {
+int run(const std::vector<std::string>& args, const fs::path& defaultAssets,
+        const fs::path& dataDir) {
   std::string error;
   auto opt = parseOptions(args, error);
   if (!opt) {
@@ -408,8 +427,10 @@ int run(const std::vector<std::string>& args, const fs::path& defaultAssets, con
     const auto r = session.execute(line, error);
     std::fflush(stdout);
     switch (r) {
-      case Session::Result::Ok: break;
-      case Session::Result::Quit: return 0;
+      case Session::Result::Ok:
+        break;
+      case Session::Result::Quit:
+        return 0;
       case Session::Result::Error:
         std::cerr << "error: " << error << "\n";
         return 2;

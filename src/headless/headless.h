@@ -38,7 +38,7 @@ struct Options {
   int fps = 100;
   int screenW = 1920, screenH = 1080;
   std::map<std::string, std::string> settings;  // overrides of the settings file
-  std::string script;                            // empty or "-": standard input
+  std::string script;                           // empty or "-": standard input
 };
 
 // Parses the command line (without the program name and --headless). On failure sets `error`.
@@ -66,6 +66,7 @@ class Session {
  private:
   void print(const std::string& line);
   void runFor(eng::Micros us);
+  void nextFrame();
 
   Options opt_;
   std::FILE* out_;
@@ -76,7 +77,6 @@ class Session {
   std::unique_ptr<eng::Prefs> prefs_;
   std::unique_ptr<eng::sim::SimDevice> device_;
   std::unique_ptr<eng::Engine> engine_;
-  eng::Micros dt_;
 };
 
 // The object as one JSON line (the `dump` command); "null" for no object.
