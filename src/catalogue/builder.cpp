@@ -1,5 +1,6 @@
 // The catalogue screen: building a page one button at a time, paging, stepping the animal card
 // and shuffling the catalogue.
+#include <algorithm>
 #include <string>
 
 #include "catalogue/but_music.h"
@@ -7,8 +8,11 @@
 namespace game {
 
 namespace {
-// First record of page `p`: pages 2 to 9 cover twelve records each, any other page the first twelve.
-int firstOfPage(int p) { return p >= 2 && p <= 9 ? 12 * (p - 1) : 0; }
+// First record of page `p`: pages 2 to 9 cover twelve records each, any other page the first
+// twelve.
+int firstOfPage(int p) {
+  return p >= 2 && p <= 9 ? 12 * (p - 1) : 0;
+}
 }  // namespace
 
 eng::Routine gamemanager::BuildCat(int str) {
@@ -56,8 +60,10 @@ void stepCard(gamemanager& g, int delta) {
     const int first = 12 * (g.bc - 1);
     const int last = std::min(first + 11, n - 1);
     if (first > last) return;  // no record on this page
-    if (id < first) id = last;
-    if (id > last) id = first;
+    // Left wraps only below the page's first record and right only above its last one, so a
+    // card opened from another page steps towards this page without jumping.
+    if (delta < 0 && id < first) id = last;
+    if (delta > 0 && id > last) id = first;
   }
   g.ID2 = id;
   if (id < 0 || id >= n) return;

@@ -21,6 +21,12 @@ bool boot(eng::Engine& engine, const std::filesystem::path& dataDir, eng::SceneI
   eng::ComponentTypes types;
   registerComponents(types);
   if (!eng::loadScene(engine, dataDir / "scene.json", types, info, error)) return false;
+  // A component that could not wake (the catalogue data file of the controller) stops the game
+  // before anything starts.
+  if (engine.failed()) {
+    error = engine.failure();
+    return false;
+  }
   engine.firstFrame();
   if (engine.failed()) {
     error = engine.failure();

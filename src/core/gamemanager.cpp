@@ -1,6 +1,7 @@
 // The controller's life cycle, its timed routines, its scene entry and its operation table.
 #include "core/gamemanager.h"
 
+#include <cctype>
 #include <charconv>
 #include <functional>
 #include <map>
@@ -24,6 +25,17 @@ bool twoInts(std::string_view s, int& a, int& b) {
   return toInt(s.substr(0, sp), a) && toInt(s.substr(sp + 1), b);
 }
 
+// The two-letter language of a system language as a device may report it: "ru", "RU", "ru-RU",
+// "ru_RU.UTF-8" all give "ru".
+std::string languageCode(std::string_view sys) {
+  std::string code;
+  for (char c : sys) {
+    if (c == '-' || c == '_' || c == '.' || c == '@') break;
+    code += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return code;
+}
+
 using Op = std::function<bool(gamemanager&, std::string_view)>;
 
 template <void (gamemanager::*F)()>
@@ -37,9 +49,18 @@ Op plain() {
 
 const std::map<std::string, Op, std::less<>>& operations() {
   static const std::map<std::string, Op, std::less<>> ops = {
-      {"PlaySnd", [](gamemanager& g, std::string_view a) { g.PlaySnd(a); return true; }},
-      {"LoadJson", [](gamemanager& g, std::string_view a) { return a.empty() && (g.LoadJson(), true); }},
-      {"ChangeLng", [](gamemanager& g, std::string_view a) { g.ChangeLng(a); return true; }},
+      {"PlaySnd",
+       [](gamemanager& g, std::string_view a) {
+         g.PlaySnd(a);
+         return true;
+       }},
+      {"LoadJson",
+       [](gamemanager& g, std::string_view a) { return a.empty() && (g.LoadJson(), true); }},
+      {"ChangeLng",
+       [](gamemanager& g, std::string_view a) {
+         g.ChangeLng(a);
+         return true;
+       }},
       {"NewChangeLng", plain<&gamemanager::NewChangeLng>()},
       {"ShowLng", plain<&gamemanager::ShowLng>()},
       {"ChangeStart", plain<&gamemanager::ChangeStart>()},
@@ -49,7 +70,11 @@ const std::map<std::string, Op, std::less<>>& operations() {
       {"ButtonRate", plain<&gamemanager::ButtonRate>()},
       {"ButtonRateExit", plain<&gamemanager::ButtonRateExit>()},
       {"Exit", plain<&gamemanager::Exit>()},
-      {"onOpenWeb", [](gamemanager& g, std::string_view a) { g.onOpenWeb(a); return true; }},
+      {"onOpenWeb",
+       [](gamemanager& g, std::string_view a) {
+         g.onOpenWeb(a);
+         return true;
+       }},
       {"StartGame", plain<&gamemanager::StartGame>()},
       {"LeftPesni", plain<&gamemanager::LeftPesni>()},
       {"RightPesni", plain<&gamemanager::RightPesni>()},
@@ -104,7 +129,9 @@ const std::map<std::string, Op, std::less<>>& operations() {
 
 }  // namespace
 
-gamemanager::~gamemanager() { engine().routines().stopAll(this); }
+gamemanager::~gamemanager() {
+  engine().routines().stopAll(this);
+}
 
 /* ROUTINES */
 
@@ -116,7 +143,8 @@ bool gamemanager::StartCoroutine(std::string_view name) {
   if (name == "Prava") return r.start(this, Prava(), name, true), true;
   if (name == "Neprav") return r.start(this, Neprav(), name, true), true;
   if (name == "Start_UgadaiZvukIE") return r.start(this, Start_UgadaiZvukIE(), name, true), true;
-  if (name == "Start_UgadaiKartinkuIE") return r.start(this, Start_UgadaiKartinkuIE(), name, true), true;
+  if (name == "Start_UgadaiKartinkuIE")
+    return r.start(this, Start_UgadaiKartinkuIE(), name, true), true;
   if (name == "Night") return r.start(this, Night(), name, true), true;
   return false;
 }
@@ -125,7 +153,9 @@ eng::RoutineId gamemanager::StartCoroutine(eng::Routine r, std::string_view name
   return engine().routines().start(this, std::move(r), name, false);
 }
 
-void gamemanager::StopCoroutine(std::string_view name) { engine().routines().stop(this, name); }
+void gamemanager::StopCoroutine(std::string_view name) {
+  engine().routines().stop(this, name);
+}
 
 void gamemanager::StopAllCoroutines() {
   engine().routines().stopAll(this);
@@ -136,19 +166,22 @@ void gamemanager::StopAllCoroutines() {
 
 /* ENGINE HOOKS */
 
-void gamemanager::Awake() {}
+// The catalogue is read as soon as the controller wakes, before any object of the scene starts:
+// a data file that cannot be used stops the game before the advert and analytics services
+// start. The start-up sequence then finds the records in place.
+void gamemanager::Awake() { LoadJson(); }
 
 void gamemanager::Start() {
   // The start-up sequence, once, before the first frame is shown.
   if (engine().prefs().getInt("rate", 0) == 1 && buttonrate) buttonrate->setActive(false);
   engine().device().keepScreenAwake();
-  if (!LoadJson()) return;
+  if (questions.empty() && !LoadJson()) return;
   bfirststart = true;
   chey_i = 100;
   if (Pn_Start) Pn_Start->setActive(false);
   if (Pn_game) Pn_game->setActive(false);
   bsound = false;
-  const std::string sys = engine().device().systemLanguage();
+  const std::string sys = languageCode(engine().device().systemLanguage());
   eng::GameObject* greeting = gameObject().scene().find("Text_Begin");
   if (sys == "ru" || sys == "uk" || sys == "be" || sys == "lv") {
     lng = "ru";
@@ -264,7 +297,8 @@ std::unique_ptr<eng::Component> gamemanager::load(const eng::JsonNode& n, eng::S
   gm->VoprosText = obj("VoprosText");
   gm->WinImage = obj("WinImage");
   gm->Vopros = obj("Vopros");
-  for (const char* name : {"ImProv0", "ImProv1", "ImProv2", "ImProv3"}) gm->ImProv.push_back(obj(name));
+  for (const char* name : {"ImProv0", "ImProv1", "ImProv2", "ImProv3"})
+    gm->ImProv.push_back(obj(name));
   gm->PnLng = obj("PnLng");
   gm->TextRate = obj("TextRate");
   gm->TextExit1 = obj("TextExit1");
