@@ -62,14 +62,31 @@ std::string gamemanager::stateJson() const {
   j["mas_proverka2"] = mas_proverka2;
   j["bc_ugadai"] = bc_ugadai;
   auto& qs = j["questions"] = nlohmann::ordered_json::array();
-  for (const auto& q : questions)
-    qs.push_back({{"SoundFile_Name", q.SoundFile_Name}, {"Image_Name", q.Image_Name}, {"Down", q.Down}, {"scrit", q.scrit}});
+  for (const auto& q : questions) {
+    nlohmann::ordered_json r;
+    r["Question"] = q.Question;
+    r["Question_EN"] = q.Question_EN;
+    r["Question_ES"] = q.Question_ES;
+    r["Question_FR"] = q.Question_FR;
+    r["Question_DE"] = q.Question_DE;
+    r["Question_HI"] = q.Question_HI;
+    r["Question_FI"] = q.Question_FI;
+    r["Question_IN"] = q.Question_IN;
+    r["SoundFile_Name"] = q.SoundFile_Name;
+    r["Image_Name"] = q.Image_Name;
+    r["Text_Name"] = q.Text_Name;
+    r["Down"] = q.Down;
+    r["scrit"] = q.scrit;
+    qs.push_back(std::move(r));
+  }
   auto& pal = j["colorar"] = nlohmann::ordered_json::array();
   for (const auto& c : colorar) pal.push_back({clean(c.r), clean(c.g), clean(c.b), clean(c.a)});
   auto& spr = j["buttonSprites"] = nlohmann::ordered_json::array();
   for (const auto& p : buttonSprites) spr.push_back(p ? nlohmann::ordered_json(p->name) : nullptr);
   const eng::GameObject* last = Last.get();
   j["Last"] = last ? nlohmann::ordered_json(last->name()) : nullptr;
+  const eng::GameObject* made = test.get();
+  j["test"] = made ? nlohmann::ordered_json(made->name()) : nullptr;
   j["routines"] = engine().routines().names(this);
   j["audio_src"] = source(audio_src);
   j["music_src"] = source(music_src);
