@@ -28,6 +28,16 @@ ButMusic* drawNextAnimal(gamemanager& g) {
   return candidates[static_cast<std::size_t>(g.random().range(0, n))];
 }
 
+// The random sequence goes on with a drawn button; with none shown among the first eleven it
+// ends there, and the random button stops spinning.
+void playNextAnimal(gamemanager& g) {
+  if (ButMusic* next = drawNextAnimal(g)) {
+    next->PlaySndButton(2);
+  } else if (g.ButAnimRandom) {
+    g.ButAnimRandom->enabled = false;
+  }
+}
+
 }  // namespace
 
 eng::Routine gamemanager::PlaySndPesnia() {
@@ -92,7 +102,7 @@ eng::Routine gamemanager::PlaySndPesnia() {
     const eng::RoutineId build = StartCoroutine(BuildCat(1), "BuildCat");
     co_await eng::WaitFor{build};
     // Next-animal step: its touch restarts this routine.
-    if (ButMusic* next = drawNextAnimal(*this)) next->PlaySndButton(2);
+    playNextAnimal(*this);
   }
 }
 
@@ -109,7 +119,7 @@ eng::Routine gamemanager::PlaySndPesnia2() {
   }
   const eng::RoutineId build = StartCoroutine(BuildCat(page), "BuildCat");
   co_await eng::WaitFor{build};
-  if (ButMusic* next = drawNextAnimal(*this)) next->PlaySndButton(2);
+  playNextAnimal(*this);
 }
 
 void gamemanager::SndRandom() {
@@ -135,11 +145,14 @@ void gamemanager::Stop() {
   } else {
     bsound = true;
     if (ID2 >= 0 && ID2 < static_cast<int>(questions.size()))
-      audio_src->setClip(engine().resources().clip("Music/" + questions[static_cast<std::size_t>(ID2)].SoundFile_Name + "1"));
+      audio_src->setClip(engine().resources().clip(
+          "Music/" + questions[static_cast<std::size_t>(ID2)].SoundFile_Name + "1"));
     audio_src->play();
   }
 }
 
-void gamemanager::Stopik() { StopCoroutine("PlaySndPesnia"); }
+void gamemanager::Stopik() {
+  StopCoroutine("PlaySndPesnia");
+}
 
 }  // namespace game
