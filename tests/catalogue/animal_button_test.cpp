@@ -68,6 +68,8 @@ TEST(AnimalButton, FirstTouchSelectsHighlightsAndPlays) {
   EXPECT_EQ(s["Last"], "Level5");
   EXPECT_EQ(s["routines"], json::array({"PlaySndPesnia"}));
   EXPECT_TRUE(c.game.saw("audio_src play Music/a51", "1.000"));
+  EXPECT_EQ(c.game.dump("Bt2")["scale"], json::array({1, 1, 1}))
+      << "speed marks cleared, pitch kept";
 
   const json name = c.game.dump("NamePesnia");
   EXPECT_EQ(name["text"], "en-a5");

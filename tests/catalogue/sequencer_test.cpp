@@ -466,6 +466,7 @@ TEST(RandomSequence, DrawsOnlyShownButtons) {
     const auto sounds = animalSounds(c.game);
     if (k.shown.empty()) {
       EXPECT_TRUE(sounds.empty());
+      EXPECT_FALSE(c.game.dump("ButAnimRandom")["anim"]["enabled"]) << "the sequence has ended";
     } else {
       ASSERT_FALSE(sounds.empty());
       for (const auto& p : sounds) EXPECT_TRUE(p.animal == 4 || p.animal == 7) << p.animal;
