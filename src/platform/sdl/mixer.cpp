@@ -88,7 +88,6 @@ void Mixer::post(Command&& c) {
 void Mixer::play(int voice, const ClipRef& clip, Micros from) {
   PcmRef pcm = load(clip);
   Command c{Op::Play, voice, std::move(pcm), 0, 0, nextStamp_};
-  nextStamp_ = 0;
   if (c.pcm) c.from = toSeconds(from) * c.pcm->rate;
   post(std::move(c));
 }
@@ -167,10 +166,12 @@ void Mixer::render(float* out, int frames) {
   for (std::size_t vi = 0; vi < voices_.size(); ++vi) {
     Voice& v = voices_[vi];
     if (v.playing && v.pcm && v.pcm->frames > 0) {
-      if (v.stamp) {
+      if (v.stamp && v.stamp != lastStamp_) {
+        // One figure per touch: the first of its sounds to be heard.
         if (counter_) latencies_.push(counter_() - v.stamp);
-        v.stamp = 0;
+        lastStamp_ = v.stamp;
       }
+      v.stamp = 0;
       const Pcm& p = *v.pcm;
       const double step = static_cast<double>(v.pitch) * p.rate / rate_;
       const auto n = static_cast<double>(p.frames);
@@ -192,9 +193,12 @@ void Mixer::render(float* out, int frames) {
         out[2 * i] += l * gain;
         out[2 * i + 1] += r * gain;
         v.pos += step;
-        if (v.pos >= n) {
+        // Steps such as 1000/48000 are inexact in binary: a position within a millionth of a
+        // frame of the end has reached it, as the game's exact clock says.
+        if (v.pos >= n - 1e-6) {
           if (v.loop) {
-            v.pos = std::fmod(v.pos, n);
+            v.pos = std::fmod(v.pos + 1e-6, n) - 1e-6;
+            if (v.pos < 0) v.pos = 0;
           } else {
             v.playing = false;
             v.pos = 0;

@@ -60,8 +60,9 @@ class Mixer final : public AudioSink {
 
   // Main thread, once a frame: frees what the audio thread has let go of.
   void collect();
-  // Latency probe: the next play() carries `stamp` (a performance-counter value); the audio
-  // thread reports the time from it to the first sample it mixes of that sound.
+  // Latency probe: the play() calls made until the stamp is cleared (0) carry `stamp` (a
+  // performance-counter value); the audio thread reports the time from it to the first sample
+  // it mixes of the first of those sounds to be heard.
   void stampNextPlay(std::uint64_t stamp) { nextStamp_ = stamp; }
   // Latencies measured so far, in performance-counter ticks (drained).
   std::vector<std::uint64_t> takeLatencies();
@@ -122,6 +123,7 @@ class Mixer final : public AudioSink {
 
   // Audio thread.
   std::array<Voice, kVoices> voices_;
+  std::uint64_t lastStamp_ = 0;
   std::array<Published, kVoices> published_;
 
   SpscQueue<Command, 1024> commands_;
