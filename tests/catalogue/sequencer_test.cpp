@@ -475,6 +475,24 @@ TEST(RandomSequence, DrawsOnlyShownButtons) {
   }
 }
 
+// Missing animal sounds and prompts leave a source silent; the routine does not wait for them.
+TEST(RandomSequence, MissingClipsDoNotHoldIt) {
+  support::Pack pack(48, 0.5);
+  for (int i = 0; i < 12; ++i) pack.remove("Music/a" + std::to_string(i) + "1.wav");
+  Catalogue c(pack, "en", {"--seed", "3"});
+  c.game.mark();
+  c.game.run("call SndRandom");
+  c.game.run("wait 30");
+  std::vector<double> missing;
+  for (const auto& l : c.game.since())
+    if (l.find("] resource missing Music/a") != std::string::npos)
+      missing.push_back(std::stod(l.substr(1)));
+  ASSERT_GE(missing.size(), 2u);
+  for (std::size_t i = 1; i < missing.size(); ++i)
+    EXPECT_NEAR(missing[i] - missing[i - 1], 2.5 + 0.84, 1e-9);
+  EXPECT_TRUE(animalSounds(c.game).empty());
+}
+
 /* PLAY/STOP */
 
 TEST(PlayStop, StopsPlayingOrPlaysTheSelectedAnimalWithoutTheRoutine) {
