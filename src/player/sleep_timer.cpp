@@ -45,16 +45,18 @@ void gamemanager::TimerOn() {
 
 eng::Routine gamemanager::Night() {
   TimerSon = TimerSon * 60;
-  float elapsed = 0;
+  // Seconds are counted in double precision: a float stops telling one second from the next
+  // past 2^24 s, which lengths that fit the timer reach.
+  double elapsed = 0;
   if (Text_TImer2) Text_TImer2->color = palette(4);
   const float step = (audio_src ? audio_src->volume() : 1.0f) / static_cast<float>(TimerSon);
-  while (elapsed < static_cast<float>(TimerSon)) {
+  while (elapsed < TimerSon) {
     elapsed += 1;
     co_await eng::WaitSeconds(1);
-    const float left = static_cast<float>(TimerSon) - elapsed;
+    const double left = TimerSon - elapsed;
     if (Text_TImer2)
       Text_TImer2->text = std::to_string(static_cast<long long>(std::floor(left / 60))) + " : " +
-                          std::to_string(static_cast<long long>(std::floor(std::fmod(left, 60.0f))));
+                          std::to_string(static_cast<long long>(std::floor(std::fmod(left, 60.0))));
     if (audio_src) audio_src->setVolume(audio_src->volume() - step);
   }
   // Time is up.
