@@ -1,0 +1,166 @@
+// `animals --screenshot`: the real binary draws the catalogue page in software into a PNG, with
+// the pictures where the layout puts the buttons, letterboxed into any picture size.
+#include <gtest/gtest.h>
+
+#ifdef ANIMALS_HAVE_DESKTOP
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <fstream>
+
+#include "desktop/app.h"
+#include "platform/sdl/view.h"
+#include "support/fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgb {
+  int r, g, b;
+};
+
+// Replaces a picture of the pack with a solid colour.
+void paint(const support::Pack& pack, const std::string& name, Rgb c) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_NE(s, nullptr);
+  SDL_FillRect(s, nullptr,
+               SDL_MapRGBA(s->format, static_cast<Uint8>(c.r), static_cast<Uint8>(c.g),
+                           static_cast<Uint8>(c.b), 255));
+  ASSERT_EQ(IMG_SavePNG(s, (pack.root() / (name + ".png")).c_str()), 0);
+  SDL_FreeSurface(s);
+}
+
+class Picture {
+ public:
+  explicit Picture(const fs::path& file) {
+    if (SDL_Surface* raw = IMG_Load(file.c_str())) {
+      s_ = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+      SDL_FreeSurface(raw);
+    }
+  }
+  ~Picture() {
+    if (s_) SDL_FreeSurface(s_);
+  }
+  bool ok() const { return s_ != nullptr; }
+  int w() const { return s_->w; }
+  int h() const { return s_->h; }
+  Rgb at(float x, float y) const {
+    const int px = std::clamp(static_cast<int>(x), 0, s_->w - 1),
+              py = std::clamp(static_cast<int>(y), 0, s_->h - 1);
+    const Uint32 v = static_cast<const Uint32*>(s_->pixels)[py * (s_->pitch / 4) + px];
+    return {static_cast<int>((v >> 16) & 0xff), static_cast<int>((v >> 8) & 0xff),
+            static_cast<int>(v & 0xff)};
+  }
+
+ private:
+  SDL_Surface* s_ = nullptr;
+};
+
+bool near(Rgb a, Rgb b, int tol = 40) {
+  return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+std::string str(Rgb c) {
+  return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+}
+
+const Rgb kSky{40, 80, 220};
+const Rgb kFrame{230, 30, 30};
+const char* const kCatalogue = "click Lng_en\nwait 2\n";
+
+class Screenshot : public ::testing::Test {
+ protected:
+  support::Pack pack;
+  fs::path dir = pack.root() / "out";
+
+  void SetUp() override {
+    fs::create_directories(dir);
+    for (const char* bg : {"Sprites/ui/bg1", "Sprites/ui/bg2", "Sprites/ui/bg3", "Sprites/ui/bg4"})
+      paint(pack, bg, kSky);
+    paint(pack, "Sprites/ui/frame", kFrame);
+    std::ofstream(dir / "catalogue.txt") << kCatalogue;
+  }
+  support::ProcessResult shoot(const std::string& file, const std::string& screen,
+                               const std::string& script) {
+    return support::runAnimals(
+        {"--screenshot", (dir / file).string(), "--script", (dir / script).string(), "--assets",
+         pack.root().string(), "--data", (fs::path(ANIMALS_SOURCE_DIR) / "data").string(),
+         "--system-language", "en", "--screen", screen},
+        "");
+  }
+};
+
+TEST_F(Screenshot, DrawsTheCataloguePageWhereTheLayoutPutsIt) {
+  // Where the buttons are, from the same game on the simulated clock.
+  support::Game game(pack, {"--system-language", "en"});
+  game.run("click Lng_en");
+  game.run("wait 2");
+  std::vector<eng::Vec3> buttons;
+  for (int i = 0; i < 12; ++i) {
+    const auto d = game.dump("Level" + std::to_string(i));
+    ASSERT_TRUE(d["activeInHierarchy"].get<bool>()) << i;
+    buttons.push_back({d["position"][0].get<float>(), d["position"][1].get<float>(), 0});
+  }
+  int refW = 0, refH = 0;
+  desktop::referenceSize(fs::path(ANIMALS_SOURCE_DIR) / "data" / "scene.json", refW, refH);
+
+  for (const auto& [w, h] : {std::pair{960, 540}, std::pair{960, 720}, std::pair{1200, 540}}) {
+    const std::string file = "catalogue-" + std::to_string(w) + "x" + std::to_string(h) + ".png";
+    const auto r = shoot(file, std::to_string(w) + "x" + std::to_string(h), "catalogue.txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    Picture pic(dir / file);
+    ASSERT_TRUE(pic.ok());
+    ASSERT_EQ(pic.w(), w);
+    ASSERT_EQ(pic.h(), h);
+    const auto view = eng::sdl::View::fit(w, h, refW, refH);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+      const float x = view.toPixelX(buttons[i].x), y = view.toPixelY(buttons[i].y);
+      // The frame is drawn across the button (its animal picture is a clear pixel here)...
+      EXPECT_TRUE(near(pic.at(x, y), kFrame, 60))
+          << file << ": Level" << i << " at " << x << "," << y << " is " << str(pic.at(x, y));
+      // ...and the sky shows between the rows of buttons.
+      const float gap = view.toPixelY(buttons[i].y - 119);
+      if (i < 8) {
+        EXPECT_TRUE(near(pic.at(x, gap), kSky))
+            << file << ": under Level" << i << " is " << str(pic.at(x, gap));
+      }
+    }
+    // Bars fill what the layout leaves over; the layout itself reaches the window's edges.
+    if (h > view.height + 2) {
+      EXPECT_FALSE(near(pic.at(w / 2.0f, 2), kSky)) << file;
+      EXPECT_TRUE(near(pic.at(w / 2.0f, view.top + 3), kSky)) << file;
+    }
+    if (w > view.width + 2) {
+      EXPECT_FALSE(near(pic.at(2, h / 2.0f), kSky)) << file;
+      EXPECT_TRUE(near(pic.at(view.left + 3, h / 2.0f), kSky)) << file;
+    }
+  }
+}
+
+TEST_F(Screenshot, ReportsWhatKeepsItFromDrawing) {
+  std::ofstream(dir / "bad.txt") << "click NoSuchButton\n";
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::string script;
+    int status;
+  } cases[] = {
+      {"a script that names no object", [] {}, "bad.txt", 2},
+      {"a missing script", [] {}, "missing.txt", 2},
+      {"a broken catalogue", [&] { pack.writeRawCatalogue("[{\"music\": "); }, "catalogue.txt", 1},
+  };
+  for (const Case& c : cases) {
+    c.arrange();
+    const auto r = shoot("x.png", "320x180", c.script);
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find("error: "), std::string::npos) << c.what;
+    EXPECT_FALSE(fs::exists(dir / "x.png")) << c.what;
+  }
+}
+
+}  // namespace
+#else
+TEST(Screenshot, NeedsTheDesktopBuild) {
+  GTEST_SKIP() << "built without the desktop front end";
+}
+#endif
