@@ -143,14 +143,13 @@ void Routines::resumeDue(std::uint64_t frameIndex) {
   for (std::size_t i = 0; i < due_.size(); ++i) {
     Handle h = find(due_[i]);
     if (!h || !isDue(h.promise())) continue;
-    const RoutineId id = due_[i];
     step(h);
-    if (running(id)) continue;
-    // It ended: those waiting on it go on in this same phase, in the order they began waiting.
+    // A step may end routines (its own, or others it stops): those waiting on them go on in this
+    // same phase, after the ones already due, in the order they began waiting.
     const std::size_t first = due_.size();
     for (Handle w : live_) {
       const auto& wp = w.promise();
-      if (wp.wait == Wait::Other && wp.other == id && !wp.stopped && !wp.running &&
+      if (wp.wait == Wait::Other && isDue(wp) &&
           std::find(due_.begin() + static_cast<std::ptrdiff_t>(i) + 1, due_.end(), wp.id) ==
               due_.end())
         due_.push_back(wp.id);

@@ -14,7 +14,8 @@
 //   earliest, so a zero wait never loops within one frame.
 // - A routine waiting for another resumes in the same phase in which the other one ends (or at
 //   once, without suspending, if it has already ended). A routine that is stopped also counts as
-//   ended for those waiting on it.
+//   ended for those waiting on it. One that ends outside a routine phase (stopped by a tap, say)
+//   lets its waiters go on in the next routine phase.
 // - Stopping a routine ends it: no further step runs and its coroutine frame (with its locals) is
 //   destroyed. A routine that stops itself finishes the step it is in, up to its next co_await.
 #pragma once
