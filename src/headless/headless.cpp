@@ -28,7 +28,8 @@ bool parseSeconds(const std::string& s, double& out) {
   try {
     std::size_t used = 0;
     out = std::stod(s, &used);
-    return used == s.size() && std::isfinite(out) && out >= 0;
+    // Up to a billion seconds: longer spans are not a time a script can mean.
+    return used == s.size() && std::isfinite(out) && out >= 0 && out <= 1e9;
   } catch (...) {
     return false;
   }

@@ -38,9 +38,11 @@ void remapActions(std::vector<Action>& actions, const RefRemap& remap) {
 
 void Button::click() {
   if (!interactable) return;
-  // Handlers may remove handlers (or add new ones) while they run: run the list as it was.
+  // Operations may change the bindings or handlers (add, remove) while they run: run the lists
+  // as they were at the tap.
+  const auto actions = bindings;
   const auto handlers = handlers_;
-  runActions(bindings);
+  runActions(actions);
   for (const auto& h : handlers) h();
 }
 

@@ -12,11 +12,22 @@ using Micros = std::int64_t;
 
 constexpr Micros kMicrosPerSecond = 1'000'000;
 
-// Seconds (as written in game code) to microseconds, rounded to the nearest microsecond.
+// The longest span of time the engine represents (about 146 000 years): waits and delays
+// beyond it are cut to it, so that adding one to the clock cannot overflow.
+constexpr Micros kMaxMicros = Micros{1} << 62;
+
+// Seconds (as written in game code) to microseconds, rounded to the nearest microsecond. Values
+// beyond the representable span are cut to it; not-a-number gives 0.
 constexpr Micros toMicros(double seconds) {
-  return static_cast<Micros>(seconds * 1e6 + (seconds >= 0 ? 0.5 : -0.5));
+  if (!(seconds == seconds)) return 0;
+  const double us = seconds * 1e6;
+  if (us >= static_cast<double>(kMaxMicros)) return kMaxMicros;
+  if (us <= -static_cast<double>(kMaxMicros)) return -kMaxMicros;
+  return static_cast<Micros>(us + (us >= 0 ? 0.5 : -0.5));
 }
-constexpr double toSeconds(Micros us) { return static_cast<double>(us) / 1e6; }
+constexpr double toSeconds(Micros us) {
+  return static_cast<double>(us) / 1e6;
+}
 
 struct Vec3 {
   float x = 0, y = 0, z = 0;
@@ -27,7 +38,9 @@ struct Vec3 {
 };
 
 // Component-wise product, used for scales.
-inline Vec3 scaled(Vec3 a, Vec3 s) { return {a.x * s.x, a.y * s.y, a.z * s.z}; }
+inline Vec3 scaled(Vec3 a, Vec3 s) {
+  return {a.x * s.x, a.y * s.y, a.z * s.z};
+}
 
 // Rotation about the z axis (the screen's normal) by `degrees`, counter-clockwise.
 inline Vec3 rotatedZ(Vec3 v, float degrees) {
