@@ -229,6 +229,7 @@ TEST_F(Commands, BlankLinesAndCommentsAreSkippedAndBadCommandsRefused) {
       {"wait -1", "wait expects a number of seconds, got '-1'"},
       {"wait 1s", "wait expects a number of seconds, got '1s'"},
       {"wait nan", "wait expects a number of seconds, got 'nan'"},
+      {"wait 1e10", "wait expects a number of seconds, got '1e10'"},
       {"frames -2", "frames expects a number of frames, got '-2'"},
       {"frames 1.5", "frames expects a number of frames, got '1.5'"},
       {"click", "click needs an object"},

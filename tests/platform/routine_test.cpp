@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,6 +109,23 @@ TEST_F(Routines, OneFrameWaitFromUpdateResumesInTheNextFrame) {
   EXPECT_EQ(trace, std::vector<std::string>{"1->2"});
 }
 
+TEST_F(Routines, OutOfRangeWaitsNeitherOverflowNorHang) {
+  // A wait computed from bad input: not a number or negative goes on next frame, a huge one
+  // simply never comes within the run.
+  for (double seconds : {std::numeric_limits<double>::quiet_NaN(), -5.0, 1e300,
+                         std::numeric_limits<double>::infinity()}) {
+    envtest::SimEnv fresh;
+    std::uint64_t at = 0;
+    auto r = [&]() -> Routine {
+      co_await WaitSeconds{seconds};
+      at = fresh.engine.clock().frame();
+    };
+    fresh.engine.routines().start(&owner, r(), "w", false);
+    fresh.frames(3);
+    EXPECT_EQ(at, seconds > 0 ? 0u : 1u) << seconds;
+  }
+}
+
 TEST_F(Routines, ZeroWaitInTheRoutinePhaseDoesNotLoopWithinAFrame) {
   auto r = [&]() -> Routine {
     for (int i = 0; i < 3; ++i) {
@@ -200,6 +218,23 @@ TEST_F(Routines, WaiterResumesInThePhaseInWhichTheOtherEnds) {
   env.frames(10);
   EXPECT_EQ(trace, (std::vector<std::string>{"built@7", "after build@7"}));
   EXPECT_FALSE(env.engine.routines().running(build));
+}
+
+TEST_F(Routines, WaiterOnARoutineStoppedInTheRoutinePhaseResumesInThatPhase) {
+  const RoutineId slow = start(waitThenNote(1, "slow"), "slow", true);
+  auto waiter = [&]() -> Routine {
+    co_await WaitFor{slow};
+    note("released");
+  };
+  auto stopper = [&]() -> Routine {
+    co_await WaitSeconds{0.03};
+    env.engine.routines().stop(&owner, "slow");
+    note("stopped it");
+  };
+  start(waiter());
+  start(stopper());
+  env.frames(5);
+  EXPECT_EQ(trace, (std::vector<std::string>{"stopped it@3", "released@3"}));
 }
 
 TEST_F(Routines, WaitingOnAnEndedRoutineGoesOnAtOnce) {

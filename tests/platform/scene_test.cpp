@@ -232,6 +232,35 @@ TEST_F(SceneTest, ButtonRunsSceneBindingsThenRunTimeHandlers) {
   EXPECT_EQ(order.size(), 2u);
 }
 
+// An operation that rebinds the button it was called from, as a menu that changes its buttons.
+struct Rebinder final : eng::Cloneable<Rebinder> {
+  int calls = 0;
+  bool invoke(std::string_view op, std::string_view) override {
+    if (op != "Rebind") return false;
+    ++calls;
+    // The new list outgrows the old one's storage.
+    auto& bindings = gameObject().get<eng::Button>()->bindings;
+    bindings.clear();
+    for (int i = 0; i < 100; ++i)
+      bindings.push_back({eng::Action::Kind::Call, gameObject().ref(), "Later", ""});
+    return true;
+  }
+};
+
+TEST_F(SceneTest, AnOperationMayRebindTheButtonThatCalledIt) {
+  GameObject& o = scene.create("menu");
+  GameObject& other = scene.create("other");
+  auto& r = o.add<Rebinder>();
+  auto& b = o.add<eng::Button>();
+  for (int i = 0; i < 8; ++i)
+    b.bindings.push_back({eng::Action::Kind::Call, o.ref(), "Rebind", ""});
+  b.bindings.push_back({eng::Action::Kind::Hide, other.ref(), "", ""});
+  b.click();  // the tap runs the bindings it had
+  EXPECT_EQ(r.calls, 8);
+  EXPECT_FALSE(other.activeSelf());
+  EXPECT_EQ(b.bindings.size(), 100u) << "the next tap runs the new bindings";
+}
+
 TEST(InputField, AppendKeepsWholeCharactersWithinTheLimit) {
   const struct {
     std::string held, typed;
