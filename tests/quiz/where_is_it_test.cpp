@@ -32,6 +32,15 @@ std::vector<int> sorted(std::vector<int> v) {
   return v;
 }
 
+// Whether `after` holds the numbers of `before` with none left in its place (a shuffled list of
+// two or more).
+bool noneInPlace(const std::vector<int>& before, const std::vector<int>& after) {
+  if (sorted(before) != sorted(after)) return false;
+  for (std::size_t i = 0; i < before.size(); ++i)
+    if (before[i] == after[i]) return false;
+  return true;
+}
+
 std::string button(int i) {
   return "ImProv" + std::to_string(i);
 }
@@ -137,7 +146,7 @@ TEST(WhereIsItFirstQuestion, ShowsTheFirstFourPendingAnimalsInVariantTwo) {
   // button order (they were elements 0 to 3 before the asked one was taken out).
   std::vector<int> expected = pending;
   expected.insert(expected.begin() + askedAt, asked);
-  ASSERT_EQ(sorted(expected), pageNumbers(1));
+  EXPECT_TRUE(noneInPlace(pageNumbers(1), expected));
   const auto pics = shownAll(game);
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(pics[i].animal, expected[static_cast<std::size_t>(i)]) << "button " << i;
@@ -290,12 +299,21 @@ TEST(WhereIsItGame, AsksEveryAnimalOfThePageOnceAndEndsWithTheVictory) {
     chooseLanguage(game, "en");
     startQuiz(game, Mode::Sound);
     std::set<int> asked;
+    std::vector<int> pendingBefore;
     for (int q = 1; q <= 12; ++q) {
       SCOPED_TRACE(q);
       const json s = game.state();
       const int win = s["WinAnimal"], winAt = s["WinAnimalID"];
       EXPECT_EQ(s["countgame"], q);
-      EXPECT_EQ(ints(s["azbuka2"]).size(), static_cast<std::size_t>(12 - q));
+      const std::vector<int> pending = ints(s["azbuka2"]);
+      EXPECT_EQ(pending.size(), static_cast<std::size_t>(12 - q));
+      // A later question reshuffles the pending list and asks its first animal.
+      if (q > 1 && pendingBefore.size() >= 2) {
+        std::vector<int> reshuffled{win};
+        reshuffled.insert(reshuffled.end(), pending.begin(), pending.end());
+        EXPECT_TRUE(noneInPlace(pendingBefore, reshuffled));
+      }
+      pendingBefore = pending;
       EXPECT_TRUE(asked.insert(win).second) << "asked twice: " << win;
       const auto pics = shownAll(game);
       std::set<int> distinct;
@@ -364,6 +382,11 @@ TEST(WhereIsItResume, AGameLeftHalfWayGoesOnWithTheAnimalsLeft) {
 
   startQuiz(game, Mode::Name);
   EXPECT_EQ(text(game, "WinText"), "1/12 (0)");
+  // No refill, but a reshuffle of the seven before the first question takes one of them.
+  std::vector<int> reshuffled = ints(game.state()["azbuka2"]);
+  reshuffled.insert(reshuffled.begin() + game.state()["WinAnimalID"].get<int>(),
+                    game.state()["WinAnimal"].get<int>());
+  EXPECT_TRUE(noneInPlace(left, reshuffled));
   std::set<int> asked;
   for (int q = 1; q <= 7; ++q) {
     asked.insert(game.state()["WinAnimal"].get<int>());
