@@ -35,6 +35,7 @@ TEST(RunnerProcess, ExitStatusesSayHowTheRunEnded) {
       {{}, "# nothing to do\n\nwait 0.5\n", 0, ""},
       {{}, "wait 0.1", 0, ""},  // the last line needs no line break
       {{}, "call StartGame\nfly\nwait 1\n", 2, "error: unknown command 'fly'\n"},
+      {{}, "call Exit\nfly\n", 0, ""},  // the game quit: the rest of the script is not read
       {{}, "click Pn_Timer\n", 2, "error: object 'Pn_Timer' is not active\n"},
       {{"--fps", "0"}, "", 2, "error: --fps expects"},
       {{"/no/such/script"}, "", 2, "error: cannot read script '/no/such/script'\n"},
