@@ -1,4 +1,7 @@
 // The child lock (a long press on the lock button), the rating dialog, feedback and exit.
+#include <cmath>
+#include <limits>
+
 #include "core/gamemanager.h"
 
 namespace game {
@@ -10,7 +13,11 @@ void gamemanager::ButDown() {
 
 void gamemanager::ButUp() {
   const double held = engine().clock().realtimeSinceStartup() - static_cast<double>(timeNow);
-  if (held >= 1.5) {
+  // The press moment is kept as a float and may have been rounded up by up to half a float step
+  // (plus the double's own rounding): that must not make a hold of exactly 1.5 s fall short.
+  const double slack =
+      (std::nextafter(timeNow, std::numeric_limits<float>::max()) - timeNow) / 2.0 + 1e-9;
+  if (held + slack >= 1.5) {
     if (Pn_Block && Pn_Block->activeSelf()) {
       Pn_Block->setActive(false);
       if (Pn_Block2) Pn_Block2->setActive(false);
@@ -55,8 +62,12 @@ void gamemanager::ButtonRateExit() {
   engine().device().quit();
 }
 
-void gamemanager::Exit() { engine().device().quit(); }
+void gamemanager::Exit() {
+  engine().device().quit();
+}
 
-void gamemanager::onOpenWeb(std::string_view site) { engine().device().openLink(site); }
+void gamemanager::onOpenWeb(std::string_view site) {
+  engine().device().openLink(site);
+}
 
 }  // namespace game
