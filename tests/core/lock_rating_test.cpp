@@ -40,11 +40,14 @@ TEST(ChildLock, AHoldOfAtLeastOneAndAHalfSecondsLocks) {
   struct Case {
     const char* seconds;
     bool locks;
+    const char* later = "0";  // further play before the press
   };
-  for (const Case c : {Case{"1.4", false}, Case{"1.5", true}, Case{"2", true}}) {
-    SCOPED_TRACE(c.seconds);
+  for (const Case c : {Case{"1.4", false}, Case{"1.5", true}, Case{"2", true},
+                       Case{"1.5", true, "300.7"}, Case{"1.49", false, "300.7"}}) {
+    SCOPED_TRACE(std::string(c.seconds) + " after " + c.later);
     support::Pack pack;
     Lock l(pack);
+    l.game.run(std::string("wait ") + c.later);
     const std::string before = l.hint();
     ASSERT_FALSE(before.empty());
     l.game.run("down LockButton");
