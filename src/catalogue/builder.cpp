@@ -65,8 +65,10 @@ void stepCard(gamemanager& g, int delta) {
     if (delta < 0 && id < first) id = last;
     if (delta > 0 && id > last) id = first;
   }
-  g.ID2 = id;
+  // Without a page to wrap in, the card never steps off the catalogue: the selection keeps a
+  // record that every other operation can look up.
   if (id < 0 || id >= n) return;
+  g.ID2 = id;
   const auto& q = g.questions[static_cast<std::size_t>(id)];
   g.kr = g.random().range(0, 2);
   gamemanager::setText(g.PnAnimal_Text, gamemanager::nameFor(q, g.lng));
