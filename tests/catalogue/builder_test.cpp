@@ -163,6 +163,7 @@ TEST(BuildCat, SelectedRecordBecomesLastAndHiddenRecordKeepsItsPlace) {
   // The next page has no selected record: Last keeps nothing of the destroyed button.
   game.run("call RightPesni");
   game.run("wait 1");
+  EXPECT_EQ(buttons(game), expectedButtons(12, 12)) << "the hidden button went with the others";
   EXPECT_TRUE(game.state()["Last"].is_null());
   game.run("call LeftPesni");
   game.run("wait 1");
@@ -329,6 +330,21 @@ TEST(CardStepping, AShortLastPageWrapsWithinTheRecordsThatExist) {
   EXPECT_EQ(card.step(4, 39, "RightPesni"), 36);
   EXPECT_EQ(card.step(4, 36, "LeftPesni"), 39);
   EXPECT_EQ(card.step(4, 38, "RightPesni"), 39);
+}
+
+TEST(CardStepping, NeverStepsOffTheCatalogue) {
+  // Without a page to wrap in (bc outside 1 to 4) the ends of the catalogue hold the card.
+  support::Pack pack(40);
+  Card card(pack);
+  gamemanager& gm = controller(card.game);
+  for (auto [from, op] : {std::pair{0, "LeftPesni"}, std::pair{39, "RightPesni"}}) {
+    SCOPED_TRACE(op);
+    gm.bc = 0;
+    gm.ID2 = from;
+    card.game.run(std::string("call ") + op);
+    EXPECT_EQ(card.game.state()["ID2"], from);
+  }
+  EXPECT_EQ(card.step(0, 20, "RightPesni"), 21) << "inside the catalogue it steps without wrapping";
 }
 
 // The animal numbers in record order, read back from the records' sound names "aN".
