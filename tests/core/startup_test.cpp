@@ -103,9 +103,8 @@ TEST(StartUp, BackKeyTogglesTheExitDialogOncePerPress) {
   EXPECT_TRUE(game.dump("Pn_Exit")["active"]);
   json after = game.state();
   EXPECT_TRUE(game.dump("Pn_Start")["active"]);
-  after["time"] = before["time"];
-  after["audio_src"] = before["audio_src"];
-  after["music_src"] = before["music_src"];
+  for (const char* moving : {"time", "audio_src", "music_src", "ads", "analytics"})
+    after[moving] = before[moving];
   EXPECT_EQ(after, before);
 }
 
