@@ -353,6 +353,25 @@ TEST(AnswerCheck, PictureQuestionsAreJudgedByTheAnimalAskedFor) {
   }
 }
 
+// Leaving card mode empties the pending list while the sound question stays pending: a right
+// answer is praised, but the list was not emptied by it, so nothing is rebuilt or advertised.
+TEST(AnswerCheck, RightAnswerAfterTheListWasEmptiedByLeavingCardMode) {
+  support::Pack pack;
+  Catalogue c(pack);
+  c.warmUp();
+  const int asked = askSoundQuestion(c);
+  c.game.run("call NoSpaun");
+  ASSERT_EQ(c.state()["azbuka2"], json::array());
+  c.game.mark();
+  const double t0 = c.now();
+  c.touch(asked);
+  c.game.run("wait 8");
+  EXPECT_EQ(c.plays("music_src", t0),
+            (std::vector<std::string>{"1.50 Music/good2", "2.70 Music/victory"}));
+  EXPECT_FALSE(c.game.saw("ad interstitial show"));
+  EXPECT_EQ(c.state()["chey_i"], 100);
+}
+
 /* THE RANDOM SEQUENCE */
 
 TEST(RandomSequence, StartsFromTheShownPageThenDrawsFromPageOne) {
