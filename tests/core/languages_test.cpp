@@ -90,7 +90,10 @@ TEST(LanguagePanel, EachChoiceRunsItsOwnSteps) {
     SCOPED_TRACE(c.code);
     support::Pack pack;
     support::Game game(pack, {"--system-language", "ru"});
-    setText(game, "TextRate2b", "old");
+    // Texts that no choice writes, so that every text the choice leaves alone shows up.
+    for (const char* t :
+         {"TextExit1", "TextExit2", "TextExit3", "TextRate", "TextRate2b", "NamePesnia"})
+      setText(game, t, "old");
     game.mark();
     game.run(std::string("click Lng_") + c.code);
     const std::vector<std::string> sounds = musicPlays(game);
@@ -125,9 +128,9 @@ TEST(LanguagePanel, TheFirstCodeFoundInTheArgumentWins) {
     int position;
   };
   const Case cases[] = {
-      {"xx", "en", 1},   {"RU", "en", 1},      {"hi_in", "hi", 5},  {"in_hi", "hi", 5},
-      {"fin", "fi", 6},  {"dein", "de", 3},    {"de_fr", "de", 3},  {"fr_es", "es", 2},
-      {"enru", "ru", 0}, {"lang_in", "in", 7}, {"french", "fr", 4},
+      {"xx", "en", 1},    {"RU", "en", 1},   {"hi_in", "hi", 5},   {"fi_hi", "hi", 5},
+      {"in_hi", "hi", 5}, {"fin", "fi", 6},  {"dein", "de", 3},    {"de_fr", "de", 3},
+      {"fr_es", "es", 2}, {"enru", "ru", 0}, {"lang_in", "in", 7}, {"french", "fr", 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arg);
