@@ -86,15 +86,17 @@ TEST(GuessPicture, DrawsFromTheCurrentPage) {
       q.game.run("wait 1");
     }
     ASSERT_EQ(q.game.state()["bc"], page);
+    // On page 3 enough presses to see every animal of the page come up, and none beyond it.
+    const int presses = page == 3 ? 80 : 10;
     std::set<int> drawn;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < presses; ++i) {
       const int asked = q.ask();
       EXPECT_GE(asked, 12 * (page - 1));
       EXPECT_LT(asked, 12 * page);
       drawn.insert(asked);
       q.game.run("wait 0.13");  // the draw is reseeded from the clock: vary it
     }
-    EXPECT_GE(drawn.size(), 3u) << "drawn, not fixed";
+    EXPECT_GE(drawn.size(), page == 3 ? 12u : 3u);
   }
 }
 
