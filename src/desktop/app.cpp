@@ -161,6 +161,9 @@ bool App::start(std::string& error) {
   started_ = lastFrame_ = SDL_GetPerformanceCounter();
   drawAndPresent();
   stats_.firstFrameMs = msSinceProcessStart();
+  // The first frame shows every picture; later ones are decoded beside the game and appear
+  // when ready, so that a page of new buttons never holds a frame up.
+  drawer_->setBackgroundDecoding(true);
   return true;
 }
 
@@ -327,7 +330,8 @@ bool App::step() {
     return false;
   }
   const double t = engine_->clock().time();
-  const bool moving = eng::sdl::SceneDrawer::animating(engine_->scene(), t);
+  const bool moving =
+      eng::sdl::SceneDrawer::animating(engine_->scene(), t) || drawer_->picturesPending();
   const std::uint64_t fp = eng::sdl::SceneDrawer::fingerprint(engine_->scene());
   if (moving || dirty_ || fp != lastFingerprint_) drawAndPresent();
   wasAnimating_ = moving || fp != lastFingerprint_;

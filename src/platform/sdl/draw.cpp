@@ -146,9 +146,62 @@ Tweak animationAt(const GameObject& o, double t) {
 SceneDrawer::SceneDrawer(SDL_Renderer* r, const Fonts& fonts) : r_(r), fonts_(fonts) {}
 
 SceneDrawer::~SceneDrawer() {
+  setBackgroundDecoding(false);
   for (auto& [k, t] : textures_)
-    if (t) SDL_DestroyTexture(t);
+    if (t.tex) SDL_DestroyTexture(t.tex);
   for (auto& [k, l] : layouts_) forget(l);
+}
+
+void SceneDrawer::setBackgroundDecoding(bool on) {
+  if (on == worker_.joinable()) return;
+  if (on) {
+    quit_ = false;
+    worker_ = std::thread([this] { decodeLoop(); });
+    return;
+  }
+  {
+    std::lock_guard lock(m_);
+    quit_ = true;
+  }
+  cv_.notify_all();
+  worker_.join();
+  for (auto& [path, surface] : done_) SDL_FreeSurface(surface);
+  done_.clear();
+  todo_.clear();
+}
+
+void SceneDrawer::decodeLoop() {
+  for (;;) {
+    std::string path;
+    {
+      std::unique_lock lock(m_);
+      cv_.wait(lock, [&] { return quit_ || !todo_.empty(); });
+      if (quit_) return;
+      path = std::move(todo_.front());
+      todo_.pop_front();
+    }
+    SDL_Surface* s = IMG_Load(path.c_str());
+    std::lock_guard lock(m_);
+    done_.emplace_back(std::move(path), s);
+  }
+}
+
+void SceneDrawer::adoptDecoded() {
+  if (!worker_.joinable()) return;
+  std::deque<std::pair<std::string, SDL_Surface*>> ready;
+  {
+    std::lock_guard lock(m_);
+    ready.swap(done_);
+  }
+  for (auto& [path, surface] : ready) {
+    Tex& t = textures_[path];
+    t.requested = false;
+    --waiting_;
+    if (!surface) continue;
+    t.tex = SDL_CreateTextureFromSurface(r_, surface);
+    SDL_FreeSurface(surface);
+    if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+  }
 }
 
 void SceneDrawer::forget(Layout& l) {
@@ -159,15 +212,28 @@ void SceneDrawer::forget(Layout& l) {
 
 SDL_Texture* SceneDrawer::picture(const std::string& path) {
   auto it = textures_.find(path);
-  if (it != textures_.end()) return it->second;
-  SDL_Texture* tex = nullptr;
-  if (SDL_Surface* s = IMG_Load(path.c_str())) {
-    tex = SDL_CreateTextureFromSurface(r_, s);
-    SDL_FreeSurface(s);
-    if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  if (it != textures_.end()) {
+    it->second.used = frame_;
+    return it->second.tex;
   }
-  textures_.emplace(path, tex);  // a picture that cannot be read is not tried again
-  return tex;
+  Tex& t = textures_[path];
+  t.used = frame_;
+  if (worker_.joinable()) {
+    t.requested = true;
+    ++waiting_;
+    {
+      std::lock_guard lock(m_);
+      todo_.push_back(path);
+    }
+    cv_.notify_one();
+    return nullptr;
+  }
+  if (SDL_Surface* s = IMG_Load(path.c_str())) {
+    t.tex = SDL_CreateTextureFromSurface(r_, s);
+    SDL_FreeSurface(s);
+    if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+  }
+  return t.tex;  // a picture that cannot be read is not tried again
 }
 
 SDL_Texture* SceneDrawer::glyphs(int face, int px, const char* script, const std::string& text,
@@ -388,6 +454,7 @@ void SceneDrawer::drawObject(const GameObject& o, const View& view, double t) {
 
 void SceneDrawer::draw(const Scene& scene, const View& view, double t) {
   ++frame_;
+  adoptDecoded();
   SDL_RenderSetClipRect(r_, nullptr);
   SDL_SetRenderDrawColor(r_, 12, 14, 22, 255);
   SDL_RenderClear(r_);
@@ -402,7 +469,17 @@ void SceneDrawer::draw(const Scene& scene, const View& view, double t) {
     return true;
   });
   SDL_RenderSetClipRect(r_, nullptr);
-  // Texts not drawn for a while are let go.
+  // Texts and pictures not drawn for a while are let go (pictures of other pages, closed panels).
+  if (frame_ % 256 == 0) {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+      if (!it->second.requested && frame_ - it->second.used > 1024) {
+        if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+        it = textures_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
   if (frame_ % 256 == 0)
     for (auto it = layouts_.begin(); it != layouts_.end();) {
       if (frame_ - it->second.used > 512) {

@@ -8,10 +8,14 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -63,6 +67,11 @@ class SceneDrawer {
   static std::uint64_t fingerprint(const Scene& scene);
 
   std::size_t textureCount() const { return textures_.size(); }
+  // Pictures are decoded on a worker thread and appear once ready (the window); otherwise they
+  // are decoded when first drawn (screenshots).
+  void setBackgroundDecoding(bool on);
+  // Pictures asked for and not drawn yet: the window keeps drawing until they are.
+  bool picturesPending() const { return waiting_ > 0; }
 
  private:
   struct Piece {
@@ -85,9 +94,25 @@ class SceneDrawer {
   void drawObject(const GameObject& o, const View& view, double t);
   void forget(Layout& l);
 
+  void adoptDecoded();
+  void decodeLoop();
+
+  struct Tex {
+    SDL_Texture* tex = nullptr;
+    bool requested = false;  // handed to the worker, not back yet
+    std::uint64_t used = 0;
+  };
   SDL_Renderer* r_;
   const Fonts& fonts_;
-  std::unordered_map<std::string, SDL_Texture*> textures_;
+  std::unordered_map<std::string, Tex> textures_;
+  int waiting_ = 0;
+  // The decoding worker and its queues.
+  std::thread worker_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::deque<std::string> todo_;
+  std::deque<std::pair<std::string, SDL_Surface*>> done_;
+  bool quit_ = false;
   std::unordered_map<std::string, Layout> layouts_;
   std::uint64_t frame_ = 0;
 };

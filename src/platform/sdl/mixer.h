@@ -44,7 +44,7 @@ class Mixer final : public AudioSink {
 
   // `outputRate`: samples per second of the device; `budgetBytes`: how much decoded audio the
   // cache keeps beyond the clips in use.
-  explicit Mixer(int outputRate = 48000, std::size_t budgetBytes = 48u << 20);
+  explicit Mixer(int outputRate = 48000, std::size_t budgetBytes = 32u << 20);
   ~Mixer() override;
 
   // Becomes the sink of every source of `engine` and takes over what they are playing now.
