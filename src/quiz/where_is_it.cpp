@@ -176,6 +176,8 @@ eng::Routine gamemanager::Prava() {
     PlaySnd(p.clip);
     co_await eng::WaitSeconds(p.wait);
   }
+  // Leaving card mode during the prompt empties the pending list: nothing is left to ask.
+  if (azbuka2.empty()) co_return;
   // The page list feeds the candidates; a list that another quiz never filled is filled now.
   if (azbuka22.empty()) quiz::appendPage(*this, bc, azbuka22);
   quiz::shuffle(*this, azbuka22);

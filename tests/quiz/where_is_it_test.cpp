@@ -484,6 +484,33 @@ TEST(WhereIsItShared, GoesOnWithThePendingListOfTheGuessTheSoundQuiz) {
   EXPECT_TRUE(distinct.count(s["WinAnimal"].get<int>()));
 }
 
+// Leaving card mode empties the pending list; when that happens during the Russian prompt before
+// the next question, there is nothing left to ask and the buttons stay empty.
+TEST(WhereIsItShared, APendingListEmptiedDuringThePromptAsksNothingMore) {
+  support::Pack pack;
+  support::Game game(pack);
+  chooseLanguage(game, "ru");
+  startQuiz(game, Mode::Name);
+  game.run("wait 0.6");
+  answerRight(game, 2.3);  // the prompt "gde" of the next question is playing
+  ASSERT_EQ(ints(game.state()["azbuka2"]).size(), 11u);
+  game.run("click ButNoSpaun");
+  game.mark();
+  game.run("wait 2");
+  const json s = game.state();
+  EXPECT_EQ(s["countgame"], 1);
+  EXPECT_EQ(s["routines"], json::array());
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(game.dump(button(i))["image"], nullptr);
+    EXPECT_NE(game.tryRun("click " + button(i)), "");
+  }
+  // The next game refills the page.
+  game.run("click PnProverNew_Close");
+  startQuiz(game, Mode::Name);
+  game.run("wait 0.6");
+  EXPECT_EQ(ints(game.state()["azbuka2"]).size(), 11u);
+}
+
 // A catalogue shorter than the page: numbers without a record are never asked or shown.
 TEST(WhereIsItShortCatalogue, AsksOnlyTheAnimalsThatHaveARecord) {
   support::Pack pack(38);  // page 4 holds only 36 and 37
