@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "core/boot.h"
 #include "platform/elements.h"
@@ -108,24 +109,6 @@ bool App::start(std::string& error) {
   std::error_code ec;
   fs::create_directories(prefDir_, ec);
 
-  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                       (opt_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  window_ = SDL_CreateWindow("Animals", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             opt_.windowW, opt_.windowH, flags);
-  if (!window_) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
-    return false;
-  }
-  SDL_SetWindowMinimumSize(window_, 320, 180);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer_) {
-    error = std::string("cannot draw in the window: ") + SDL_GetError();
-    return false;
-  }
-  fonts_ = std::make_unique<eng::sdl::Fonts>();
-  drawer_ = std::make_unique<eng::sdl::SceneDrawer>(renderer_, *fonts_);
-
   audio_ = std::make_unique<eng::sdl::AudioDevice>();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     std::string why;
@@ -157,6 +140,49 @@ bool App::start(std::string& error) {
   refW_ = info.referenceWidth;
   refH_ = info.referenceHeight;
   mixer().attach(*engine_);
+
+  // The first frame's pictures are decoded while the window and its renderer are made.
+  std::vector<std::string> first;
+  engine_->scene().forEach([&](eng::GameObject& o) {
+    if (const auto* img = o.get<eng::Image>(); img && img->picture && o.activeInHierarchy())
+      first.push_back(img->picture->path.string());
+    return true;
+  });
+  std::sort(first.begin(), first.end());
+  first.erase(std::unique(first.begin(), first.end()), first.end());
+  std::vector<SDL_Surface*> decoded(first.size(), nullptr);
+  std::vector<std::thread> decoders;
+  const std::size_t lanes = std::min<std::size_t>(4, first.size());
+  for (std::size_t lane = 0; lane < lanes; ++lane)
+    decoders.emplace_back([&, lane] {
+      for (std::size_t i = lane; i < first.size(); i += lanes)
+        decoded[i] = IMG_Load(first[i].c_str());
+    });
+
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                       (opt_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  window_ = SDL_CreateWindow("Animals", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             opt_.windowW, opt_.windowH, flags);
+  if (!window_) {
+    for (auto& t : decoders) t.join();
+    for (SDL_Surface* d : decoded) SDL_FreeSurface(d);
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 320, 180);
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    for (auto& t : decoders) t.join();
+    for (SDL_Surface* d : decoded) SDL_FreeSurface(d);
+    error = std::string("cannot draw in the window: ") + SDL_GetError();
+    return false;
+  }
+  fonts_ = std::make_unique<eng::sdl::Fonts>();
+  drawer_ = std::make_unique<eng::sdl::SceneDrawer>(renderer_, *fonts_);
+
+  for (auto& t : decoders) t.join();
+  for (std::size_t i = 0; i < first.size(); ++i) drawer_->adopt(first[i], decoded[i]);
   updateView();
   started_ = lastFrame_ = SDL_GetPerformanceCounter();
   drawAndPresent();

@@ -186,6 +186,16 @@ void SceneDrawer::decodeLoop() {
   }
 }
 
+void SceneDrawer::adopt(const std::string& path, SDL_Surface* decoded) {
+  Tex& t = textures_[path];
+  if (t.tex) SDL_DestroyTexture(t.tex);
+  t.tex = nullptr;
+  if (!decoded) return;
+  t.tex = SDL_CreateTextureFromSurface(r_, decoded);
+  SDL_FreeSurface(decoded);
+  if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+}
+
 void SceneDrawer::adoptDecoded() {
   if (!worker_.joinable()) return;
   std::deque<std::pair<std::string, SDL_Surface*>> ready;
@@ -194,13 +204,9 @@ void SceneDrawer::adoptDecoded() {
     ready.swap(done_);
   }
   for (auto& [path, surface] : ready) {
-    Tex& t = textures_[path];
-    t.requested = false;
+    textures_[path].requested = false;
     --waiting_;
-    if (!surface) continue;
-    t.tex = SDL_CreateTextureFromSurface(r_, surface);
-    SDL_FreeSurface(surface);
-    if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+    adopt(path, surface);
   }
 }
 

@@ -70,6 +70,8 @@ class SceneDrawer {
   // Pictures are decoded on a worker thread and appear once ready (the window); otherwise they
   // are decoded when first drawn (screenshots).
   void setBackgroundDecoding(bool on);
+  // Takes a picture decoded elsewhere (the surface is freed; null: it could not be read).
+  void adopt(const std::string& path, SDL_Surface* decoded);
   // Pictures asked for and not drawn yet: the window keeps drawing until they are.
   bool picturesPending() const { return waiting_ > 0; }
 
