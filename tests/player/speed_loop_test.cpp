@@ -133,6 +133,12 @@ TEST(SlowerFaster, SelectedButtonGoneLeavesTheAnimationsAlone) {
   EXPECT_EQ(p.game.state()["gspeed"], 1.5);
   EXPECT_EQ(p.game.dump("NamePesnia")["anim"]["speed"], nameSpeed);
   EXPECT_EQ(p.game.dump("Bt1")["scale"], kMarked);
+  p.game.run("click Bt2");
+  EXPECT_EQ(p.game.state()["gspeed"], 0.6);
+  EXPECT_EQ(p.game.dump("NamePesnia")["anim"]["speed"], nameSpeed);
+  p.game.run("click Bt2");
+  EXPECT_EQ(p.game.state()["gspeed"], 1.0);
+  EXPECT_EQ(p.game.dump("NamePesnia")["anim"]["speed"], nameSpeed);
 }
 
 TEST(SlowerFaster, NormalHasNoGuardAndKeepsTheMarks) {
