@@ -12,14 +12,8 @@ struct CycleEntry {
   int flag;  // button sprite
 };
 // The language button steps through these positions.
-constexpr std::array<CycleEntry, 8> kCycle = {{{"ru", 8},
-                                               {"en", 9},
-                                               {"es", 10},
-                                               {"fr", 11},
-                                               {"de", 12},
-                                               {"hi", 13},
-                                               {"in", 14},
-                                               {"fi", 15}}};
+constexpr std::array<CycleEntry, 8> kCycle = {
+    {{"ru", 8}, {"en", 9}, {"es", 10}, {"fr", 11}, {"de", 12}, {"hi", 13}, {"in", 14}, {"fi", 15}}};
 
 const char* prompt(std::string_view code) {
   if (code == "ru") return "Выберите животное";
@@ -58,9 +52,10 @@ void gamemanager::ChangeLng(std::string_view lng_button) {
   auto englishTexts = [&] {
     setText(TextExit1, "EXIT");
     setText(TextExit2, "EXIT");
-    setText(TextExit3,
-            "The game is full free. If you like the game, put 5 stars. Thanks and happiness to your "
-            "kids!");
+    setText(
+        TextExit3,
+        "The game is full free. If you like the game, put 5 stars. Thanks and happiness to your "
+        "kids!");
     setText(TextRate, kRate5En);
   };
   auto showStart2 = [&] {
@@ -92,12 +87,8 @@ void gamemanager::ChangeLng(std::string_view lng_button) {
     std::string_view code;
     int position, flag;
   };
-  static constexpr std::array<Row, 6> rows = {{{"es", 2, 10},
-                                               {"de", 3, 12},
-                                               {"fr", 4, 11},
-                                               {"hi", 5, 13},
-                                               {"fi", 6, 15},
-                                               {"in", 7, 14}}};
+  static constexpr std::array<Row, 6> rows = {
+      {{"es", 2, 10}, {"de", 3, 12}, {"fr", 4, 11}, {"hi", 5, 13}, {"fi", 6, 15}, {"in", 7, 14}}};
   for (const Row& r : rows) {
     if (r.code != code) continue;
     lngchetchik = r.position;
@@ -125,9 +116,10 @@ void gamemanager::NewChangeLng() {
             "Игра полностью бесплатная. Если Вам понравились игра, поставьте 5 звезд, Ваш отзыв "
             "лучшая оплата.Спасибо и счастья Вашим деткам!");
   else if (lng == "en" || lng == "es")
-    setText(TextExit3,
-            "The game is full free! \n If you like the game,\n put 5 stars. Thanks and happiness to "
-            "your kids!");
+    setText(
+        TextExit3,
+        "The game is full free! \n If you like the game,\n put 5 stars. Thanks and happiness to "
+        "your kids!");
   else
     setText(TextExit3,
             "The game is full free! \n If you like the game, \n put 5 stars. Thanks and happiness "

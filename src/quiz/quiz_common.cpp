@@ -23,7 +23,9 @@ Prompt openingPrompt(const gamemanager& g) {
 }
 
 const gamemanager::QuestionList* record(const gamemanager& g, int a) {
-  return a >= 0 && a < static_cast<int>(g.questions.size()) ? &g.questions[static_cast<std::size_t>(a)] : nullptr;
+  return a >= 0 && a < static_cast<int>(g.questions.size())
+             ? &g.questions[static_cast<std::size_t>(a)]
+             : nullptr;
 }
 
 void playQuestion(gamemanager& g, int a) {

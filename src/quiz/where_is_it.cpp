@@ -14,7 +14,8 @@ constexpr eng::Color kWhite{1, 1, 1, 1};
 constexpr eng::Color kWrongTint{1, 0.60784316f, 0.60784316f, 1};
 
 void writeScore(gamemanager& g) {
-  gamemanager::setText(g.WinText, std::to_string(g.countgame) + "/12 (" + std::to_string(g.countlost) + ")");
+  gamemanager::setText(g.WinText,
+                       std::to_string(g.countgame) + "/12 (" + std::to_string(g.countlost) + ")");
 }
 
 void clearAnswers(gamemanager& g) {
@@ -42,7 +43,8 @@ void setAnswer(gamemanager& g, std::size_t i, int a, int variant) {
     btn->addHandler([gm, a, button] { gm->ProverkaColor(a, button); });
   }
   const auto* q = quiz::record(g, a);
-  gamemanager::setPicture(b, q ? g.picture("Sprites/" + q->Image_Name + std::to_string(variant)) : nullptr);
+  gamemanager::setPicture(
+      b, q ? g.picture("Sprites/" + q->Image_Name + std::to_string(variant)) : nullptr);
 }
 
 void showAskedName(gamemanager& g) {
@@ -52,13 +54,15 @@ void showAskedName(gamemanager& g) {
 
 void playNameVoice(gamemanager& g, int a) {
   if (g.UZvuk != 1 && g.UZvuk != 2) return;
-  if (const auto* q = quiz::record(g, a)) g.PlaySnd(q->SoundFile_Name + gamemanager::voiceSuffix(g.lng));
+  if (const auto* q = quiz::record(g, a))
+    g.PlaySnd(q->SoundFile_Name + gamemanager::voiceSuffix(g.lng));
 }
 
 }  // namespace
 
 void gamemanager::StartProverkaNew() {
-  if (auto* a = Analytics::GameAnalytics::gameAnalytics(gameObject().scene())) a->LogEvent("Start_Proverka");
+  if (auto* a = Analytics::GameAnalytics::gameAnalytics(gameObject().scene()))
+    a->LogEvent("Start_Proverka");
   if (reccountik <= 1) {
     Play_ReklamaMini();
     reccountik = 3;
@@ -104,14 +108,19 @@ eng::Routine gamemanager::Start_UgadaiNew() {
   if (azbuka2.empty()) co_return;  // a page without animals asks nothing
   // The first question shows the first four pending animals. With fewer pending, the other
   // buttons show distinct animals of the same page.
-  mas_proverka2.assign(azbuka2.begin(), azbuka2.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(4, azbuka2.size())));
+  mas_proverka2.assign(
+      azbuka2.begin(),
+      azbuka2.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(4, azbuka2.size())));
   const std::size_t pending = mas_proverka2.size();
   if (pending < 4) {
     std::vector<int> others;
     quiz::appendPage(*this, bc, others);
-    std::erase_if(others, [&](int a) { return std::find(mas_proverka2.begin(), mas_proverka2.end(), a) != mas_proverka2.end(); });
+    std::erase_if(others, [&](int a) {
+      return std::find(mas_proverka2.begin(), mas_proverka2.end(), a) != mas_proverka2.end();
+    });
     quiz::shuffle(*this, others);
-    for (std::size_t k = 0; k < others.size() && mas_proverka2.size() < 4; ++k) mas_proverka2.push_back(others[k]);
+    for (std::size_t k = 0; k < others.size() && mas_proverka2.size() < 4; ++k)
+      mas_proverka2.push_back(others[k]);
   }
   if (pending == 4) {
     WinAnimalID = random().range(0, 4);
@@ -119,7 +128,8 @@ eng::Routine gamemanager::Start_UgadaiNew() {
     // The asked animal (one of the pending) goes to a random button among the shown ones.
     const int from = random().range(0, static_cast<int>(pending));
     WinAnimalID = random().range(0, static_cast<int>(mas_proverka2.size()));
-    std::swap(mas_proverka2[static_cast<std::size_t>(from)], mas_proverka2[static_cast<std::size_t>(WinAnimalID)]);
+    std::swap(mas_proverka2[static_cast<std::size_t>(from)],
+              mas_proverka2[static_cast<std::size_t>(WinAnimalID)]);
   }
   for (std::size_t i = 0; i < mas_proverka2.size(); ++i) setAnswer(*this, i, mas_proverka2[i], 2);
   WinAnimal = mas_proverka2[static_cast<std::size_t>(WinAnimalID)];
@@ -143,8 +153,10 @@ void gamemanager::ProverkaColor(int idanimal, int idbuttons) {
 }
 
 eng::Routine gamemanager::Neprav() {
-  if (NajalBut >= 0 && NajalBut < static_cast<int>(ImProv.size()) && ImProv[static_cast<std::size_t>(NajalBut)])
-    if (auto* im = ImProv[static_cast<std::size_t>(NajalBut)]->get<eng::Image>()) im->color = kWrongTint;
+  if (NajalBut >= 0 && NajalBut < static_cast<int>(ImProv.size()) &&
+      ImProv[static_cast<std::size_t>(NajalBut)])
+    if (auto* im = ImProv[static_cast<std::size_t>(NajalBut)]->get<eng::Image>())
+      im->color = kWrongTint;
   PlaySnd("close");
   co_await eng::WaitSeconds(0.3);
   playNameVoice(*this, NajalID);
@@ -182,11 +194,16 @@ eng::Routine gamemanager::Prava() {
   if (azbuka22.empty()) quiz::appendPage(*this, bc, azbuka22);
   quiz::shuffle(*this, azbuka22);
   WinAnimal = azbuka2.front();
-  mas_proverka2.assign(azbuka22.begin(), azbuka22.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(4, azbuka22.size())));
+  mas_proverka2.assign(
+      azbuka22.begin(),
+      azbuka22.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(4, azbuka22.size())));
   if (std::find(mas_proverka2.begin(), mas_proverka2.end(), WinAnimal) == mas_proverka2.end()) {
     if (!mas_proverka2.empty()) mas_proverka2.erase(mas_proverka2.begin());
     const int at = random().range(0, 3);
-    mas_proverka2.insert(mas_proverka2.begin() + std::min<std::ptrdiff_t>(at, static_cast<std::ptrdiff_t>(mas_proverka2.size())), WinAnimal);
+    mas_proverka2.insert(
+        mas_proverka2.begin() +
+            std::min<std::ptrdiff_t>(at, static_cast<std::ptrdiff_t>(mas_proverka2.size())),
+        WinAnimal);
   }
   vvvv = random().range(1, 3);
   for (std::size_t i = 0; i < 4 && i < mas_proverka2.size(); ++i) {
