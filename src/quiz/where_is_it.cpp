@@ -188,7 +188,8 @@ eng::Routine gamemanager::Prava() {
     PlaySnd(p.clip);
     co_await eng::WaitSeconds(p.wait);
   }
-  // Leaving card mode during the prompt empties the pending list: nothing is left to ask.
+  // Leaving card mode or an answer in the catalogue can empty the pending list during the
+  // prompt; then nothing is left to ask.
   if (azbuka2.empty()) co_return;
   // The page list feeds the candidates; a list that another quiz never filled is filled now.
   if (azbuka22.empty()) quiz::appendPage(*this, bc, azbuka22);
