@@ -232,6 +232,26 @@ TEST_F(SceneTest, ButtonRunsSceneBindingsThenRunTimeHandlers) {
   EXPECT_EQ(order.size(), 2u);
 }
 
+TEST_F(SceneTest, GridPlacesChildrenRowByRowAndClosesGapsWhenOneGoes) {
+  GameObject& page = scene.create("level_roditel");
+  auto& grid = page.add<eng::GridLayout>();
+  grid.columns = 2;
+  grid.rows = 2;
+  grid.cell = {100, 50, 0};
+  grid.spacing = {10, 0, 0};
+  GameObject& tmpl = scene.createTemplate("prefab_cat");
+  std::vector<GameObject*> kids;
+  for (int i = 0; i < 3; ++i) kids.push_back(&scene.instantiate(tmpl, &page, {999, 999, 0}, 0));
+  // Two columns 110 apart and two rows 50 apart, centred on the page.
+  expectNear(kids[0]->localPosition(), {-55, 25, 0});
+  expectNear(kids[1]->localPosition(), {55, 25, 0});
+  expectNear(kids[2]->localPosition(), {-55, -25, 0});
+  scene.destroy(*kids[0]);
+  env.frames(1);
+  expectNear(kids[1]->localPosition(), {-55, 25, 0});
+  expectNear(kids[2]->localPosition(), {55, 25, 0});
+}
+
 // An operation that rebinds the button it was called from, as a menu that changes its buttons.
 struct Rebinder final : eng::Cloneable<Rebinder> {
   int calls = 0;
