@@ -274,8 +274,7 @@ void App::handle(const SDL_Event& e) {
 void App::deliver(const Pending& p) {
   switch (p.kind) {
     case Pending::Back:
-      engine_->input().pressBack();
-      return;
+      return;  // latched before the frame
     case Pending::Digit:
       if (auto* f = activeField()) f->append(p.text);
       return;
@@ -345,6 +344,9 @@ bool App::step() {
   lastFrame_ = now;
   std::vector<Pending> input;
   input.swap(pending_);
+  // The back key is latched as the frame begins, so that this frame's game sees it.
+  for (const Pending& p : input)
+    if (p.kind == Pending::Back) engine_->input().pressBack();
   engine_->frame(eng::toMicros(dt), [&] {
     for (const Pending& p : input) deliver(p);
   });

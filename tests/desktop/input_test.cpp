@@ -1,0 +1,143 @@
+// The window's input reaches the game: a click fires on release over the control it went down
+// on, touches work like the mouse, the lock's pointer bindings see down and up, the back key
+// and typed digits arrive. Runs on SDL's dummy video and audio drivers: no display needed.
+#include <gtest/gtest.h>
+
+#ifdef ANIMALS_HAVE_DESKTOP
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "desktop/app.h"
+#include "support/fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Input : public ::testing::Test {
+ protected:
+  support::Pack pack;
+  std::unique_ptr<desktop::App> app;
+
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    desktop::Options o;
+    o.assets = pack.root();
+    o.data = fs::path(ANIMALS_SOURCE_DIR) / "data";
+    o.prefDir = pack.root() / "prefs";
+    o.systemLanguage = "en";
+    o.windowW = 960;
+    o.windowH = 540;
+    app = std::make_unique<desktop::App>(o);
+    std::string error;
+    ASSERT_TRUE(app->start(error)) << error;
+  }
+
+  eng::GameObject* object(const std::string& name) { return app->engine().scene().findAny(name); }
+  // Window coordinates of the centre of `name`, moved by (dx, dy) reference pixels.
+  SDL_Point at(const std::string& name, float dx = 0, float dy = 0) {
+    eng::GameObject* o = object(name);
+    EXPECT_NE(o, nullptr) << name;
+    const eng::Vec3 p = o ? o->position() : eng::Vec3{};
+    const auto v = app->view();
+    return {static_cast<int>(v.toPixelX(p.x + dx)), static_cast<int>(v.toPixelY(p.y + dy))};
+  }
+  void mouse(Uint32 type, SDL_Point p) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = p.x;
+    e.button.y = p.y;
+    SDL_PushEvent(&e);
+    app->step();
+  }
+  void finger(Uint32 type, SDL_Point p, SDL_FingerID id) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = static_cast<float>(p.x) / 960.0f;
+    e.tfinger.y = static_cast<float>(p.y) / 540.0f;
+    SDL_PushEvent(&e);
+    app->step();
+  }
+  void key(SDL_Scancode sc) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = sc;
+    SDL_PushEvent(&e);
+    app->step();
+  }
+  void typed(const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+    SDL_PushEvent(&e);
+    app->step();
+  }
+  bool shown(const std::string& name) { return object(name) && object(name)->activeInHierarchy(); }
+};
+
+TEST_F(Input, AClickFiresOnReleaseOverTheSameControl) {
+  ASSERT_TRUE(shown("PnLng"));
+  // Down on one flag, released over another: no click at all.
+  mouse(SDL_MOUSEBUTTONDOWN, at("Lng_en"));
+  mouse(SDL_MOUSEBUTTONUP, at("Lng_de"));
+  EXPECT_TRUE(shown("PnLng"));
+  // Down and up on the same flag, a little off its centre: the language is chosen.
+  mouse(SDL_MOUSEBUTTONDOWN, at("Lng_en", 30, -30));
+  EXPECT_TRUE(shown("PnLng")) << "a click waits for the release";
+  mouse(SDL_MOUSEBUTTONUP, at("Lng_en", -30, 30));
+  EXPECT_FALSE(shown("PnLng"));
+  EXPECT_TRUE(shown("Pn_Start"));
+}
+
+TEST_F(Input, TouchesWorkLikeTheMouseEachFingerOnItsOwn) {
+  finger(SDL_FINGERDOWN, at("Lng_de"), 7);
+  finger(SDL_FINGERDOWN, at("Lng_en"), 8);
+  finger(SDL_FINGERUP, at("Lng_de"), 8);  // finger 8 went down on another flag
+  EXPECT_TRUE(shown("PnLng"));
+  finger(SDL_FINGERUP, at("Lng_de"), 7);
+  EXPECT_FALSE(shown("PnLng"));
+}
+
+TEST_F(Input, TheLockSeesPointerDownAndUpWhereverTheReleaseIs) {
+  mouse(SDL_MOUSEBUTTONDOWN, at("Lng_en"));
+  mouse(SDL_MOUSEBUTTONUP, at("Lng_en"));
+  ASSERT_TRUE(shown("LockButton"));
+  mouse(SDL_MOUSEBUTTONDOWN, at("LockButton"));
+  EXPECT_TRUE(shown("BlockText")) << "holding the lock shows its hint";
+  mouse(SDL_MOUSEBUTTONUP, at("LockButton", -400, 300));
+  EXPECT_FALSE(shown("BlockText")) << "letting go anywhere ends the hold";
+}
+
+TEST_F(Input, BackKeyAndTypedDigitsReachTheGame) {
+  key(SDL_SCANCODE_ESCAPE);
+  EXPECT_TRUE(shown("Pn_Exit"));
+  key(SDL_SCANCODE_AC_BACK);
+  EXPECT_FALSE(shown("Pn_Exit"));
+
+  mouse(SDL_MOUSEBUTTONDOWN, at("Lng_en"));
+  mouse(SDL_MOUSEBUTTONUP, at("Lng_en"));
+  object("Pn_Timer")->setActive(true);
+  auto* field = object("InputText")->get<eng::InputField>();
+  ASSERT_NE(field, nullptr);
+  field->text.clear();
+  typed("1a2");
+  EXPECT_EQ(field->text, "12") << "only digits are typed into the field";
+  key(SDL_SCANCODE_BACKSPACE);
+  EXPECT_EQ(field->text, "1");
+  // The on-screen pad types into the same field.
+  mouse(SDL_MOUSEBUTTONDOWN, at("Key5"));
+  mouse(SDL_MOUSEBUTTONUP, at("Key5"));
+  EXPECT_EQ(field->text, "15");
+}
+
+}  // namespace
+#else
+TEST(Input, NeedsTheDesktopBuild) {
+  GTEST_SKIP() << "built without the desktop front end";
+}
+#endif
