@@ -7,6 +7,8 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "desktop/app.h"
 #include "support/fixture.h"
@@ -133,6 +135,22 @@ TEST_F(Input, BackKeyAndTypedDigitsReachTheGame) {
   mouse(SDL_MOUSEBUTTONDOWN, at("Key5"));
   mouse(SDL_MOUSEBUTTONUP, at("Key5"));
   EXPECT_EQ(field->text, "15");
+}
+
+TEST_F(Input, AnAnimalCardOpenedByTouchIsReportedInTheAnalyticsFile) {
+  mouse(SDL_MOUSEBUTTONDOWN, at("Lng_en"));
+  mouse(SDL_MOUSEBUTTONUP, at("Lng_en"));
+  // The page builds on the real clock: one button every 0.07 s.
+  for (int i = 0; i < 400 && !shown("Level11"); ++i) app->step();
+  ASSERT_TRUE(shown("Level0"));
+  for (int touch = 0; touch < 2; ++touch) {
+    mouse(SDL_MOUSEBUTTONDOWN, at("Level0"));
+    mouse(SDL_MOUSEBUTTONUP, at("Level0"));
+  }
+  EXPECT_TRUE(shown("PnAnimal"));
+  std::ifstream in(app->prefDir() / "analytics.jsonl");
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(all.find("\"name\""), std::string::npos) << "events file: " << all;
 }
 
 }  // namespace
