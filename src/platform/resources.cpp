@@ -20,7 +20,10 @@ std::optional<fs::path> Resources::locate(std::string_view name, std::string_vie
   std::string full(name);
   full += suffix;
   const fs::path rel(full);  // paths are UTF-8 on every target platform
-  if (full.empty() || rel.is_absolute() || rel.has_root_name()) return std::nullopt;
+  // A NUL would cut the name short where the system reads it: such a name finds nothing.
+  if (full.empty() || full.find('\0') != std::string::npos || rel.is_absolute() ||
+      rel.has_root_name())
+    return std::nullopt;
   for (const auto& part : rel)
     if (part == "..") return std::nullopt;
   std::error_code ec;
