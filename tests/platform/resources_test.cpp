@@ -97,6 +97,8 @@ TEST_F(ResourcesTest, NamesCannotLeaveTheRoot) {
     EXPECT_FALSE(res.text(name)) << name;
     EXPECT_EQ(log.lines().back(), "[0.000] resource missing " + name);
   }
+  // The system would read this as "Sprites/inside.png" if the name were handed on whole.
+  EXPECT_FALSE(res.picture(std::string_view("Sprites/inside.png\0x", 20)));
   EXPECT_FALSE(res.picture("links/dir/x"));
   EXPECT_TRUE(res.picture("links/in")) << "a link that stays inside the root is fine";
   EXPECT_TRUE(res.picture("Sprites/./inside"));
