@@ -153,6 +153,19 @@ TEST_F(Input, AnAnimalCardOpenedByTouchIsReportedInTheAnalyticsFile) {
   EXPECT_NE(all.find("\"name\""), std::string::npos) << "events file: " << all;
 }
 
+TEST(Window, BadGameDataStopsTheGameWithItsError) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  support::Pack pack;
+  pack.writeRawCatalogue("[{\"music\": ");
+  const auto r = support::runAnimals(
+      {"--assets", pack.root().string(), "--data", (fs::path(ANIMALS_SOURCE_DIR) / "data").string(),
+       "--prefs-dir", (pack.root() / "prefs").string(), "--quit-after", "5"},
+      "");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("error: "), std::string::npos) << r.err;
+}
+
 }  // namespace
 #else
 TEST(Input, NeedsTheDesktopBuild) {
