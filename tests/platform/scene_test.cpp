@@ -119,13 +119,17 @@ TEST_F(SceneTest, DestructionTakesEffectAtTheEndOfTheFrame) {
   GameObject& parent = scene.create("parent");
   GameObject& child = scene.create("child", &parent);
   const eng::ObjectRef p = parent.ref(), c = child.ref();
+  auto& service = child.add<Counter>();
+  scene.setInstance(service);  // a single instance, as the advert service is
   // Requested between frames: still there now, gone after the next frame.
   scene.destroy(parent);
   EXPECT_TRUE(p.exists());
+  EXPECT_EQ(scene.instance<Counter>(), &service);
   EXPECT_EQ(scene.find("child"), &child);
   env.frames(1);
   EXPECT_FALSE(p.exists());
   EXPECT_FALSE(c.exists()) << "the subtree goes with its root";
+  EXPECT_EQ(scene.instance<Counter>(), nullptr);
   EXPECT_EQ(scene.findAny("child"), nullptr);
   // A new object reusing the storage is not mistaken for the old one.
   scene.create("again");
