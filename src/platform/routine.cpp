@@ -28,6 +28,8 @@ void NextFrame::await_suspend(Routine::Handle h) const noexcept {
 
 bool WaitFor::await_suspend(Routine::Handle h) const noexcept {
   auto& p = h.promise();
+  // A stopped routine ends at this co_await even if there is nothing left to wait for.
+  if (p.stopped) return true;
   if (!p.runner->running(other)) return false;
   p.wait = Routine::promise_type::Wait::Other;
   p.other = other;
@@ -36,7 +38,11 @@ bool WaitFor::await_suspend(Routine::Handle h) const noexcept {
 }
 
 Routines::~Routines() {
-  for (Handle h : live_) h.destroy();
+  // Locals of the routines are destroyed here and may still call back (stop, start): take the
+  // list first, so that they find nothing left to touch.
+  const std::vector<Handle> all = std::move(live_);
+  live_.clear();
+  for (Handle h : all) h.destroy();
 }
 
 void Routines::beginWait(Handle h) {
