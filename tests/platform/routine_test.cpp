@@ -207,6 +207,36 @@ TEST_F(Routines, RoutineStoppingItselfFinishesItsStep) {
   EXPECT_EQ(env.engine.routines().count(), 0u);
 }
 
+TEST_F(Routines, AStoppedRoutineEndsAtAWaitForARoutineThatHasEnded) {
+  const RoutineId done = start([]() -> Routine { co_return; }());
+  auto r = [&]() -> Routine {
+    env.engine.routines().stop(&owner, "self");
+    co_await WaitFor{done};
+    note("never");
+  };
+  start(r(), "self", true);
+  EXPECT_TRUE(trace.empty());
+  EXPECT_EQ(env.engine.routines().count(), 0u);
+}
+
+TEST(RoutinesTeardown, LocalsThatCallBackWhileTheRunnerGoesAreSafe) {
+  // A routine's local whose destructor stops routines, as a component's cleanup would.
+  struct StopsOnExit {
+    eng::Routines* runner;
+    const void* owner;
+    ~StopsOnExit() { runner->stopAll(owner); }
+  };
+  const eng::Micros now = 0;
+  int owner = 0;
+  auto runner = std::make_unique<eng::Routines>(now);
+  auto r = [](eng::Routines* rs, const void* o) -> Routine {
+    StopsOnExit guard{rs, o};
+    co_await WaitSeconds{10};
+  };
+  for (int i = 0; i < 3; ++i) runner->start(&owner, r(runner.get(), &owner), "r", true);
+  runner.reset();  // destroys the three routines; no crash, no double destruction
+}
+
 TEST_F(Routines, WaiterResumesInThePhaseInWhichTheOtherEnds) {
   const RoutineId build = start(waitThenNote(0.07, "built"), "BuildCat");
   auto waiter = [&](RoutineId other) -> Routine {
