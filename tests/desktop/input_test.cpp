@@ -13,6 +13,12 @@
 #include "desktop/app.h"
 #include "support/fixture.h"
 
+// SDL keeps a few small tables from its video start-up until the process ends; under the leak
+// checker (sanitizer builds) they are not this program's leaks.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libSDL2\n";
+}
+
 namespace {
 
 namespace fs = std::filesystem;
