@@ -32,7 +32,8 @@ namespace eng {
 // Keys and buttons the game reads, latched per frame.
 class Input {
  public:
-  // The device's back key went down; seen by the game during the next frame.
+  // The device's back key went down; seen by the game during the frame being run, or the next
+  // one when pressed between frames.
   void pressBack() { backQueued_ = true; }
   bool backDown() const { return backDown_; }
   void latch() {
@@ -91,12 +92,13 @@ class Engine {
   void setAudioSink(AudioSink* sink);
 
   /* FRAMES */
-  // Runs one frame `dt` after the previous one; `input` is called in the input phase.
+  // Runs one frame `dt` after the previous one; `input` is called in the input phase. Keys
+  // pressed before the frame or inside `input` are seen by this frame's game code.
   template <class F>
   void frame(Micros dt, F&& input) {
     clock_.beginFrame(dt);
-    input_.latch();
     input();
+    input_.latch();
     runPhases();
   }
   void frame(Micros dt) {

@@ -185,11 +185,20 @@ TEST_F(Commands, TapsAndPointerBindingsRunTheScenesActions) {
   EXPECT_EQ(clicks, 1);
 }
 
-TEST_F(Commands, BackKeyIsSeenDuringTheNextFrame) {
+// Notes in every Update whether the back key is down.
+struct BackProbe final : eng::Cloneable<BackProbe, eng::Behaviour> {
+  std::string seen;
+  void Update() override { seen += gameObject().scene().engine().input().backDown() ? 'B' : '.'; }
+};
+
+TEST_F(Commands, BackKeyIsDownForTheNextFrameOnly) {
+  auto& probe = session->engine().scene().create("probe").add<BackProbe>();
+  run("frames 1");
   run("key back");
-  EXPECT_FALSE(session->engine().input().backDown());
-  session->engine().frame(10'000, [&] { EXPECT_TRUE(session->engine().input().backDown()); });
-  session->engine().frame(10'000, [&] { EXPECT_FALSE(session->engine().input().backDown()); });
+  run("frames 2");
+  // A press inside a frame's input phase (as the desktop delivers it) counts for that frame.
+  session->engine().frame(10'000, [&] { session->engine().input().pressBack(); });
+  EXPECT_EQ(probe.seen, ".B.B");
   EXPECT_EQ(refuse("key home"), "only 'key back' is known, got 'key home'");
 }
 
