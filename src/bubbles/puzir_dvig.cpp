@@ -27,7 +27,8 @@ const gamemanager::QuestionList* PuzirDvig::record() const {
 
 void PuzirDvig::showVariant(const char* digit) {
   const auto* q = record();
-  gamemanager::setPicture(&gameObject(), q ? gm->picture("Sprites/" + q->Image_Name + digit) : nullptr);
+  gamemanager::setPicture(&gameObject(),
+                          q ? gm->picture("Sprites/" + q->Image_Name + digit) : nullptr);
 }
 
 void PuzirDvig::Start() {
@@ -85,7 +86,9 @@ void PuzirDvig::death() {
   const auto* q = record();
   if (zz_ == 1) {
     showVariant("1");
-    if (q) gm->PlaySnd(q->SoundFile_Name + (gm->lng.find("ru") != std::string::npos ? "_golos" : "_golos_" + gm->lng));
+    if (q)
+      gm->PlaySnd(q->SoundFile_Name +
+                  (gm->lng.find("ru") != std::string::npos ? "_golos" : "_golos_" + gm->lng));
   } else {
     showVariant("2");
     gm->PlaySnd("DM-CGS-01");

@@ -7,8 +7,8 @@ namespace game {
 
 class ButMusic final : public eng::Cloneable<ButMusic, eng::Behaviour> {
  public:
-  gamemanager* GM = nullptr;     // the controller, found when the button is created
-  int ID = 0;                    // animal number of the button's record
+  gamemanager* GM = nullptr;       // the controller, found when the button is created
+  int ID = 0;                      // animal number of the button's record
   eng::Animation* anim = nullptr;  // the button's own animation
 
   void Awake() override;

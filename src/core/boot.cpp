@@ -10,14 +10,17 @@ namespace game {
 
 void registerComponents(eng::ComponentTypes& types) {
   types.add("gamemanager", &gamemanager::load);
-  types.add("ButMusic", [](const eng::JsonNode&, eng::SceneLinker&) { return std::make_unique<ButMusic>(); });
-  types.add("buton", [](const eng::JsonNode&, eng::SceneLinker&) { return std::make_unique<buton>(); });
+  types.add("ButMusic",
+            [](const eng::JsonNode&, eng::SceneLinker&) { return std::make_unique<ButMusic>(); });
+  types.add("buton",
+            [](const eng::JsonNode&, eng::SceneLinker&) { return std::make_unique<buton>(); });
   types.add("PuzirDvig", &PuzirDvig::load);
   types.add("AdHandler", &Ad::AdHandler::load);
   types.add("GameAnalytics", &Analytics::GameAnalytics::load);
 }
 
-bool boot(eng::Engine& engine, const std::filesystem::path& dataDir, eng::SceneInfo& info, std::string& error) {
+bool boot(eng::Engine& engine, const std::filesystem::path& dataDir, eng::SceneInfo& info,
+          std::string& error) {
   eng::ComponentTypes types;
   registerComponents(types);
   if (!eng::loadScene(engine, dataDir / "scene.json", types, info, error)) return false;

@@ -169,7 +169,9 @@ void gamemanager::StopAllCoroutines() {
 // The catalogue is read as soon as the controller wakes, before any object of the scene starts:
 // a data file that cannot be used stops the game before the advert and analytics services
 // start. The start-up sequence then finds the records in place.
-void gamemanager::Awake() { LoadJson(); }
+void gamemanager::Awake() {
+  LoadJson();
+}
 
 void gamemanager::Start() {
   // The start-up sequence, once, before the first frame is shown.

@@ -23,19 +23,20 @@
 
 namespace game {
 
-class gamemanager final : public eng::Cloneable<gamemanager, eng::Behaviour>, public eng::StateReporter {
+class gamemanager final : public eng::Cloneable<gamemanager, eng::Behaviour>,
+                          public eng::StateReporter {
  public:
   // One animal of the catalogue.
   class QuestionList {
    public:
-    std::string Question;     // name in Russian
-    std::string Question_EN;  // English
-    std::string Question_ES;  // Spanish
-    std::string Question_FR;  // French
-    std::string Question_DE;  // German
-    std::string Question_HI;  // Hindi
-    std::string Question_FI;  // Filipino
-    std::string Question_IN;  // Indonesian
+    std::string Question;        // name in Russian
+    std::string Question_EN;     // English
+    std::string Question_ES;     // Spanish
+    std::string Question_FR;     // French
+    std::string Question_DE;     // German
+    std::string Question_HI;     // Hindi
+    std::string Question_FI;     // Filipino
+    std::string Question_IN;     // Indonesian
     std::string SoundFile_Name;  // base name of the sounds and name voices under "Music/"
     std::string Image_Name;      // base name of the pictures under "Sprites/"
     std::string Text_Name;       // description text resource

@@ -342,8 +342,10 @@ bool App::step() {
   const double cpu0 = threadCpuMs();
   const double dt = std::min(kMaxFrameSeconds, ticksToMs(now - lastFrame_) / 1000.0);
   lastFrame_ = now;
-  std::vector<Pending> input;
-  input.swap(pending_);
+  // Both lists keep their room, so a frame with input allocates nothing.
+  frameInput_.clear();
+  frameInput_.swap(pending_);
+  const std::vector<Pending>& input = frameInput_;
   // The back key is latched as the frame begins, so that this frame's game sees it.
   for (const Pending& p : input)
     if (p.kind == Pending::Back) engine_->input().pressBack();
@@ -352,7 +354,7 @@ bool App::step() {
   });
   mixer().stampNextPlay(0);
   mixer().collect();
-  for (std::uint64_t t : mixer().takeLatencies()) stats_.touchToSoundMs.push_back(ticksToMs(t));
+  for (std::uint64_t t : mixer().takeLatencies()) Stats::add(stats_.touchToSoundMs, ticksToMs(t));
   if (engine_->failed()) {
     failure_ = engine_->failure();
     return false;
@@ -364,7 +366,7 @@ bool App::step() {
   if (moving || dirty_ || fp != lastFingerprint_) drawAndPresent();
   wasAnimating_ = moving || fp != lastFingerprint_;
   lastFingerprint_ = fp;
-  stats_.frameCpuMs.push_back(threadCpuMs() - cpu0);
+  Stats::add(stats_.frameCpuMs, threadCpuMs() - cpu0);
   return !device_->quitRequested();
 }
 

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -36,12 +37,27 @@ struct Options {
   double quitAfter = 0;        // seconds of real time; 0: run until the player quits
 };
 
-// Figures for --stats and the benchmarks.
+// Figures for --stats and the benchmarks. The sample lists have a fixed room, taken once, so
+// that a long game neither allocates in its frames nor grows without end: when a list is full,
+// every other sample is dropped, which keeps its percentiles.
 struct Stats {
+  static constexpr std::size_t kRoom = 1 << 16;
   double firstFrameMs = -1;            // process start to the first presented frame
   std::vector<double> frameCpuMs;      // CPU time of each frame (game, drawing, presenting)
   std::vector<double> touchToSoundMs;  // a touch to the first mixed sample of its sound
   std::uint64_t framesDrawn = 0;
+
+  Stats() {
+    frameCpuMs.reserve(kRoom);
+    touchToSoundMs.reserve(kRoom);
+  }
+  static void add(std::vector<double>& samples, double v) {
+    if (samples.size() == kRoom) {
+      for (std::size_t i = 0; i < kRoom / 2; ++i) samples[i] = samples[2 * i];
+      samples.resize(kRoom / 2);
+    }
+    samples.push_back(v);
+  }
 };
 
 // Milliseconds since the program started.
@@ -105,6 +121,7 @@ class App {
   eng::sdl::View view_;
   int refW_ = 1920, refH_ = 1080;
   std::vector<Pending> pending_;
+  std::vector<Pending> frameInput_;  // what this frame delivers; swapped with pending_
   std::map<std::int64_t, Pointer> pointers_;
   std::uint64_t lastFingerprint_ = 0;
   bool dirty_ = true;

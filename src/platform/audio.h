@@ -33,7 +33,8 @@ class AudioSink {
 
 class AudioSource {
  public:
-  AudioSource(std::string name, int voice, EffectLog& log) : name_(std::move(name)), voice_(voice), log_(log) {}
+  AudioSource(std::string name, int voice, EffectLog& log)
+      : name_(std::move(name)), voice_(voice), log_(log) {}
 
   void setSink(AudioSink* sink) { sink_ = sink; }
   const std::string& name() const { return name_; }

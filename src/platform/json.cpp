@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 namespace eng {
@@ -73,6 +75,19 @@ JsonDoc& JsonDoc::operator=(JsonDoc&&) noexcept = default;
 
 JsonNode JsonDoc::root() const {
   return JsonNode(j_.get());
+}
+
+std::optional<JsonDoc> JsonDoc::parseFile(const std::filesystem::path& file, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = file.string() + ": cannot be read";
+    return std::nullopt;
+  }
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string why;
+  auto doc = parse(text, why);
+  if (!doc) error = file.string() + ": " + why;
+  return doc;
 }
 
 std::optional<JsonDoc> JsonDoc::parse(std::string_view text, std::string& error) {

@@ -2,6 +2,7 @@
 // member by key, its value as text and as a truth value. Parse errors carry line and column.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,9 @@ class JsonDoc {
   JsonDoc& operator=(JsonDoc&&) noexcept;
   // Parses `text`; on failure `error` says what is wrong and where ("line 3, column 7: ...").
   static std::optional<JsonDoc> parse(std::string_view text, std::string& error);
+  // Reads and parses `file`; on failure `error` names the file ("FILE: cannot be read",
+  // "FILE: line 3, column 7: ...").
+  static std::optional<JsonDoc> parseFile(const std::filesystem::path& file, std::string& error);
   JsonNode root() const;
 
  private:

@@ -17,7 +17,8 @@ std::optional<int> MemoryPrefs::getInt(std::string_view key) const {
   return it->second;
 }
 
-FilePrefs::FilePrefs(std::filesystem::path file, EffectLog& log) : file_(std::move(file)), log_(log) {
+FilePrefs::FilePrefs(std::filesystem::path file, EffectLog& log)
+    : file_(std::move(file)), log_(log) {
   std::ifstream in(file_, std::ios::binary);
   if (!in) return;  // no file yet: no preferences
   std::stringstream ss;

@@ -40,6 +40,8 @@ int Rng::range(int min, int max) {
   return static_cast<int>(min + static_cast<std::int64_t>(x % span));
 }
 
-float Rng::value() { return static_cast<float>(next() >> 40) / static_cast<float>(1ull << 24); }
+float Rng::value() {
+  return static_cast<float>(next() >> 40) / static_cast<float>(1ull << 24);
+}
 
 }  // namespace eng

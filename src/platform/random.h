@@ -27,7 +27,9 @@ class RandomService {
   // The one shared source of the game.
   Rng& shared() { return shared_; }
   // Reseeds the shared source from a millisecond tick count (mixed with the run's seed).
-  void reseedFromTicks(std::uint64_t ms) { shared_.reseed(mix(seed_ ^ (ms * 0x9E3779B97F4A7C15ull))); }
+  void reseedFromTicks(std::uint64_t ms) {
+    shared_.reseed(mix(seed_ ^ (ms * 0x9E3779B97F4A7C15ull)));
+  }
   // A new generator with a seed of its own, as if seeded by the system.
   Rng generator() { return Rng(mix(++counter_ * 0xD1B54A32D192ED03ull)); }
 

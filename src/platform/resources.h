@@ -55,8 +55,7 @@ class Resources {
 
   // The file for `name` + `suffix` inside the root, or nothing when it does not exist there or
   // the name would leave the root.
-  std::optional<std::filesystem::path> locate(std::string_view name,
-                                               std::string_view suffix) const;
+  std::optional<std::filesystem::path> locate(std::string_view name, std::string_view suffix) const;
   const std::filesystem::path& root() const { return root_; }
 
  private:

@@ -31,7 +31,9 @@ ObjectRef RefRemap::operator()(const ObjectRef& r) const {
 
 /* OBJECTS */
 
-ObjectRef GameObject::ref() const { return scene_.refOf(*this); }
+ObjectRef GameObject::ref() const {
+  return scene_.refOf(*this);
+}
 
 bool GameObject::activeInHierarchy() const {
   for (const GameObject* o = this; o; o = o->parent_)
@@ -41,7 +43,8 @@ bool GameObject::activeInHierarchy() const {
 
 Vec3 GameObject::position() const {
   if (!parent_) return localPos_;
-  return parent_->position() + rotatedZ(scaled(localPos_, parent_->lossyScale()), parent_->rotation());
+  return parent_->position() +
+         rotatedZ(scaled(localPos_, parent_->lossyScale()), parent_->rotation());
 }
 
 void GameObject::setPosition(Vec3 world) {
@@ -54,7 +57,9 @@ void GameObject::setPosition(Vec3 world) {
   localPos_ = {s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : d.z};
 }
 
-float GameObject::rotation() const { return parent_ ? parent_->rotation() + localRot_ : localRot_; }
+float GameObject::rotation() const {
+  return parent_ ? parent_->rotation() + localRot_ : localRot_;
+}
 
 Vec3 GameObject::lossyScale() const {
   return parent_ ? scaled(parent_->lossyScale(), localScale_) : localScale_;
@@ -128,7 +133,8 @@ GameObject& Scene::copyTree(const GameObject& src, GameObject* parent, RefRemap&
   return o;
 }
 
-GameObject& Scene::instantiate(const GameObject& tmpl, GameObject* parent, Vec3 pos, float rotation) {
+GameObject& Scene::instantiate(const GameObject& tmpl, GameObject* parent, Vec3 pos,
+                               float rotation) {
   RefRemap remap;
   GameObject& copy = copyTree(tmpl, parent, remap);
   auto remapAll = [&](GameObject& o) {

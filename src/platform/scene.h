@@ -221,7 +221,7 @@ class Scene {
   void destroyDue(Micros now);
 
   /* LOOKUP */
-  GameObject* find(std::string_view name) const;            // active in the hierarchy
+  GameObject* find(std::string_view name) const;                        // active in the hierarchy
   GameObject* findAny(std::string_view name, std::size_t k = 0) const;  // k-th, shown or not
   GameObject* findTemplate(std::string_view name) const;
   // Visits every live object, in scene order; `f` returns false to stop.

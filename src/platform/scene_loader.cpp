@@ -1,8 +1,6 @@
 #include "platform/scene_loader.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "platform/elements.h"
@@ -59,10 +57,12 @@ class Loader final : public SceneLinker {
   GameObject* object(std::string_view name) override {
     auto it = byName_.find(std::string(name));
     if (it == byName_.end() || it->second.size() != 1 || it->second[0]->isTemplate()) {
-      error(it == byName_.end() || it->second.empty()
-                ? "no object named '" + std::string(name) + "'"
-            : it->second.size() > 1 ? "more than one object named '" + std::string(name) + "'"
-                                    : "'" + std::string(name) + "' is a template");
+      std::string why = it == byName_.end() || it->second.empty() ? "no object named '"
+                        : it->second.size() > 1                   ? "more than one object named '"
+                                                                  : "'";
+      why.append(name);
+      why += it != byName_.end() && it->second.size() == 1 ? "' is a template" : "'";
+      error(why);
       return nullptr;
     }
     return it->second[0];
@@ -256,19 +256,8 @@ class Loader final : public SceneLinker {
 
 bool loadScene(Engine& engine, const std::filesystem::path& file, const ComponentTypes& types,
                SceneInfo& info, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = file.string() + ": cannot be read";
-    return false;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string perr;
-  auto doc = JsonDoc::parse(ss.str(), perr);
-  if (!doc) {
-    error = file.string() + ": " + perr;
-    return false;
-  }
+  auto doc = JsonDoc::parseFile(file, error);
+  if (!doc) return false;
   Loader loader(engine, types, file.string());
   if (!loader.run(doc->root(), info, error)) return false;
   engine.scene().awakeAll();

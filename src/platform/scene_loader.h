@@ -11,8 +11,8 @@
 //             "image": {"picture": resource name, "color"},
 //             "anim": {"an", "speed", "enabled", "style"},
 //             "button": [ACTION...], "pointer": {"down": [ACTION...], "up": [ACTION...]},
-//             "input": {"text", "max"}, "grid": {"columns", "rows", "cell": [w, h], "spacing": [x, y]},
-//             "components": [{"type": "T", ...}], "children": [OBJECT...] }
+//             "input": {"text", "max"}, "grid": {"columns", "rows", "cell": [w, h], "spacing": [x,
+//             y]}, "components": [{"type": "T", ...}], "children": [OBJECT...] }
 //   ACTION: {"call": "Op", "arg": "text", "on": "Object"} | {"show": "Object"} | {"hide": "Object"}
 //           ("on" defaults to the object that holds the binding; names in a template may refer to
 //           objects of the same template, which copies then refer to as their own)
@@ -39,10 +39,10 @@ namespace eng {
 class SceneLinker {
  public:
   virtual ~SceneLinker() = default;
-  virtual GameObject* object(std::string_view name) = 0;      // live object, shown or hidden
+  virtual GameObject* object(std::string_view name) = 0;       // live object, shown or hidden
   virtual const GameObject* templ(std::string_view name) = 0;  // template root
   virtual AudioSource* audio(std::string_view name) = 0;
-  virtual PictureRef picture(std::string_view name) = 0;      // missing pictures are not errors
+  virtual PictureRef picture(std::string_view name) = 0;  // missing pictures are not errors
   virtual std::optional<Color> color(const JsonNode& n) = 0;
   virtual void error(std::string message) = 0;
   virtual Engine& engine() = 0;

@@ -1,14 +1,12 @@
 #include "platform/settings.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/json.h"
 
 namespace eng {
 
 namespace {
-void flatten(const JsonNode& n, const std::string& prefix, std::map<std::string, std::string, std::less<>>& out) {
+void flatten(const JsonNode& n, const std::string& prefix,
+             std::map<std::string, std::string, std::less<>>& out) {
   if (n.isObject()) {
     for (const auto& k : n.keys()) flatten(n.member(k), prefix.empty() ? k : prefix + "." + k, out);
   } else if (auto t = n.text()) {
@@ -18,19 +16,8 @@ void flatten(const JsonNode& n, const std::string& prefix, std::map<std::string,
 }  // namespace
 
 bool Settings::load(const std::filesystem::path& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = file.string() + ": cannot be read";
-    return false;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string perr;
-  auto doc = JsonDoc::parse(ss.str(), perr);
-  if (!doc) {
-    error = file.string() + ": " + perr;
-    return false;
-  }
+  auto doc = JsonDoc::parseFile(file, error);
+  if (!doc) return false;
   if (!doc->root().isObject()) {
     error = file.string() + ": the settings must be a JSON object";
     return false;

@@ -94,6 +94,8 @@ void gamemanager::SndLoop() {
   }
 }
 
-void gamemanager::ClickPlivi() { PlaySnd("button2"); }
+void gamemanager::ClickPlivi() {
+  PlaySnd("button2");
+}
 
 }  // namespace game

@@ -23,9 +23,11 @@ eng::Routine gamemanager::Start_UgadaiKartinkuIE() {
     if (first < end) chey_i = random().range(first, end);
   }
   if (!sharik || !Pn_game) co_return;
-  eng::GameObject& b = gameObject().scene().instantiate(*sharik, Pn_game, {0, 0, 0}, gameObject().rotation());
+  eng::GameObject& b =
+      gameObject().scene().instantiate(*sharik, Pn_game, {0, 0, 0}, gameObject().rotation());
   b.setLocalScale({1.4f, 1.4f, 1});
-  if (const auto* q = quiz::record(*this, chey_i)) setPicture(&b, picture("Sprites/" + q->Image_Name + "1"));
+  if (const auto* q = quiz::record(*this, chey_i))
+    setPicture(&b, picture("Sprites/" + q->Image_Name + "1"));
   b.setTag("Finish");
 }
 

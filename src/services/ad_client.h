@@ -41,7 +41,8 @@ class AdClient {
  public:
   virtual ~AdClient() = default;
   virtual void Initialize(std::function<void()> done) = 0;
-  virtual std::unique_ptr<BannerView> CreateBanner(const std::string& unitId, AdSize size, AdPosition pos) = 0;
+  virtual std::unique_ptr<BannerView> CreateBanner(const std::string& unitId, AdSize size,
+                                                   AdPosition pos) = 0;
   virtual std::unique_ptr<InterstitialAd> CreateInterstitial(const std::string& unitId) = 0;
   // Called every frame on the main thread: finishes loads that are due.
   virtual void tick() = 0;

@@ -7,7 +7,9 @@
 namespace Ad {
 
 AdHandler::AdHandler(const AdHandler& o)
-    : eng::Cloneable<AdHandler, eng::Behaviour>(o), bannerId(o.bannerId), interstitialId(o.interstitialId) {}
+    : eng::Cloneable<AdHandler, eng::Behaviour>(o),
+      bannerId(o.bannerId),
+      interstitialId(o.interstitialId) {}
 
 std::unique_ptr<eng::Component> AdHandler::load(const eng::JsonNode&, eng::SceneLinker& link) {
   auto h = std::make_unique<AdHandler>();
@@ -27,7 +29,9 @@ void AdHandler::Awake() {
   live_ = true;
 }
 
-bool AdHandler::readNoAds() const { return engine().prefs().getInt(noAdsKey, 0) == 1; }
+bool AdHandler::readNoAds() const {
+  return engine().prefs().getInt(noAdsKey, 0) == 1;
+}
 
 void AdHandler::Start() {
   if (!live_) return;
@@ -80,7 +84,7 @@ std::string AdHandler::describe() const {
   nlohmann::ordered_json j;
   j["noAds"] = _noAds;
   j["banner"] = !_banner ? "none" : _banner->shown() ? "shown" : "hidden";
-  j["interstitial"] = !_interstitialAd              ? "none"
+  j["interstitial"] = !_interstitialAd               ? "none"
                       : _interstitialAd->IsLoaded()  ? "loaded"
                       : _interstitialAd->IsLoading() ? "loading"
                                                      : "none";

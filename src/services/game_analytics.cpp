@@ -40,16 +40,23 @@ void GameAnalytics::LogEvent(const std::string& eventName) {
 }
 
 void GameAnalytics::MyLevelUp(const std::string& puzid) {
-  if (guard()) client_->LogEvent(AnalyticsClient::kEventLevelUp, {{AnalyticsClient::kParameterLevel, puzid}});
+  if (guard())
+    client_->LogEvent(AnalyticsClient::kEventLevelUp, {{AnalyticsClient::kParameterLevel, puzid}});
 }
 
 void GameAnalytics::adImpression(const char* type) {
   if (guard()) client_->LogEvent(AnalyticsClient::kEventAdImpression, {{"Ad_Type", type}});
 }
 
-void GameAnalytics::InterstitialAd() { adImpression(InterstitialKey); }
-void GameAnalytics::RewardedAd() { adImpression(RewardedVideoKey); }
-void GameAnalytics::BannerAd() { adImpression(BannerKey); }
+void GameAnalytics::InterstitialAd() {
+  adImpression(InterstitialKey);
+}
+void GameAnalytics::RewardedAd() {
+  adImpression(RewardedVideoKey);
+}
+void GameAnalytics::BannerAd() {
+  adImpression(BannerKey);
+}
 
 void GameAnalytics::InAppPurchaseEvent() {
   if (guard()) client_->LogEvent(AnalyticsClient::kEventPurchase);

@@ -68,7 +68,8 @@ class HouseClient final : public AdClient {
       banner_->update();
     }
     for (HouseInterstitial* i : interstitials_)
-      if (finish(i->load, now)) engine_.log().effect("ad", i->load.loaded ? "interstitial loaded" : "interstitial failed");
+      if (finish(i->load, now))
+        engine_.log().effect("ad", i->load.loaded ? "interstitial loaded" : "interstitial failed");
   }
 
   void begin(Load& l) {
@@ -113,11 +114,17 @@ void HouseBanner::Hide() {
   update();
 }
 // The strip is on screen while the banner is shown and its advert has loaded.
-void HouseBanner::update() { client_.showObject("AdBanner", shown_ && load.loaded); }
+void HouseBanner::update() {
+  client_.showObject("AdBanner", shown_ && load.loaded);
+}
 
-HouseBanner::~HouseBanner() { client_.forget(this); }
+HouseBanner::~HouseBanner() {
+  client_.forget(this);
+}
 
-HouseInterstitial::~HouseInterstitial() { client_.forget(this); }
+HouseInterstitial::~HouseInterstitial() {
+  client_.forget(this);
+}
 void HouseInterstitial::LoadAd(const AdRequest&) {
   client_.log().effect("ad", "interstitial request");
   client_.begin(load);
@@ -130,6 +137,8 @@ void HouseInterstitial::Show() {
 
 }  // namespace
 
-std::unique_ptr<AdClient> makeHouseAdClient(eng::Engine& engine) { return std::make_unique<HouseClient>(engine); }
+std::unique_ptr<AdClient> makeHouseAdClient(eng::Engine& engine) {
+  return std::make_unique<HouseClient>(engine);
+}
 
 }  // namespace Ad

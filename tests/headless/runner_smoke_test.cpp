@@ -16,7 +16,8 @@ TEST(Runner, BuildsThePageAndExitsZeroAtEndOfInput) {
 
 TEST(Runner, MalformedCommandsExitTwo) {
   support::Pack pack(12);
-  for (const char* script : {"wait soon\n", "click NoSuchThing\n", "click Pn_Start\n", "fly away\n"}) {
+  for (const char* script :
+       {"wait soon\n", "click NoSuchThing\n", "click Pn_Start\n", "fly away\n"}) {
     const auto r = support::runAnimals({"--headless", "--assets", pack.root().string()}, script);
     EXPECT_EQ(r.status, 2) << script;
     EXPECT_EQ(r.err.rfind("error: ", 0), 0u) << script << r.err;

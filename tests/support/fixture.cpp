@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kLangMembers[] = {"string1", "string1_EN", "string1_ES", "string1_FR",
+const char* const kLangMembers[] = {"string1",    "string1_EN", "string1_ES", "string1_FR",
                                     "string1_DE", "string1_HI", "string1_FI", "string1_IN"};
 const char* const kLangs[] = {"ru", "en", "es", "fr", "de", "hi", "fi", "in"};
 
@@ -32,8 +32,12 @@ std::string wav(double seconds) {
   const auto frames = static_cast<std::uint32_t>(seconds * rate + 0.5);
   const std::uint32_t data = frames * 2;
   std::string b;
-  auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF); };
-  auto u16 = [&](std::uint16_t v) { for (int i = 0; i < 2; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF); };
+  auto u32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  auto u16 = [&](std::uint16_t v) {
+    for (int i = 0; i < 2; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
   b += "RIFF";
   u32(36 + data);
   b += "WAVEfmt ";
@@ -51,11 +55,12 @@ std::string wav(double seconds) {
 }
 
 // A 1x1 transparent PNG.
-const unsigned char kPng[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
-                              0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
-                              0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78,
-                              0x9C, 0x63, 0x00, 0x01, 0x00, 0x00, 0x05, 0x00, 0x01, 0x0D, 0x0A, 0x2D, 0xB4, 0x00,
-                              0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+const unsigned char kPng[] = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+    0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+    0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78,
+    0x9C, 0x63, 0x00, 0x01, 0x00, 0x00, 0x05, 0x00, 0x01, 0x0D, 0x0A, 0x2D, 0xB4, 0x00,
+    0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
 
 // Every "Sprites/..." picture the scene file names.
 void scenePictures(const nlohmann::json& j, std::vector<std::string>& out) {
@@ -71,7 +76,8 @@ void scenePictures(const nlohmann::json& j, std::vector<std::string>& out) {
 
 Pack::Pack(int animals, double soundSeconds, double voiceSeconds, double effectSeconds) {
   std::random_device rd;
-  root_ = fs::temp_directory_path() / ("animals-pack-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+  root_ = fs::temp_directory_path() /
+          ("animals-pack-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
   fs::create_directories(root_);
   for (int i = 0; i < animals; ++i) {
     Animal a;
@@ -89,9 +95,15 @@ Pack::Pack(int animals, double soundSeconds, double voiceSeconds, double effectS
     addPicture("Sprites/" + id + "2");
     addText(a.text + ".txt", "About " + id + ".");
   }
-  for (const char* c : {"gde", "why_sound_ru", "why_photo_ru", "why_photo_en", "умничка", "good2", "плохо1",
-                        "en", "es", "fr", "de", "hi", "in", "fi", "PLAY", "Victory", "victory", "pobeda",
-                        "aplodis", "close", "line_open (1)", "button2", "DM-CGS-01", "DM-CGS-02", "DM-CGS-21"})
+  for (const char* c : {"gde",          "why_sound_ru", "why_photo_ru",
+                        "why_photo_en", "умничка",      "good2",
+                        "плохо1",       "en",           "es",
+                        "fr",           "de",           "hi",
+                        "in",           "fi",           "PLAY",
+                        "Victory",      "victory",      "pobeda",
+                        "aplodis",      "close",        "line_open (1)",
+                        "button2",      "DM-CGS-01",    "DM-CGS-02",
+                        "DM-CGS-21"})
     addClip(std::string("Music/") + c, effectSeconds);
   addPicture("Sprites/pobedaa");
   std::ifstream scene(fs::path(ANIMALS_SOURCE_DIR) / "data" / "scene.json");
@@ -120,14 +132,24 @@ void Pack::writeCatalogue() {
   writeFile(root_ / "music.json", arr.dump(1));
 }
 
-void Pack::writeRawCatalogue(const std::string& raw) { writeFile(root_ / "music.json", raw); }
-void Pack::removeCatalogue() { fs::remove(root_ / "music.json"); }
-void Pack::addClip(const std::string& name, double seconds) { writeFile(root_ / (name + ".wav"), wav(seconds)); }
+void Pack::writeRawCatalogue(const std::string& raw) {
+  writeFile(root_ / "music.json", raw);
+}
+void Pack::removeCatalogue() {
+  fs::remove(root_ / "music.json");
+}
+void Pack::addClip(const std::string& name, double seconds) {
+  writeFile(root_ / (name + ".wav"), wav(seconds));
+}
 void Pack::addPicture(const std::string& name) {
   writeFile(root_ / (name + ".png"), std::string(reinterpret_cast<const char*>(kPng), sizeof kPng));
 }
-void Pack::addText(const std::string& name, const std::string& content) { writeFile(root_ / name, content); }
-void Pack::remove(const std::string& file) { fs::remove(root_ / file); }
+void Pack::addText(const std::string& name, const std::string& content) {
+  writeFile(root_ / name, content);
+}
+void Pack::remove(const std::string& file) {
+  fs::remove(root_ / file);
+}
 
 Game::Game(const Pack& pack, std::vector<std::string> args) {
   std::vector<std::string> all = {"--assets", pack.root().string(), "--data",
@@ -153,7 +175,8 @@ std::string Game::tryRun(const std::string& command) {
   const std::size_t before = session_->lines().size();
   std::string error;
   const auto r = session_->execute(command, error);
-  if (r == headless::Session::Result::Error || r == headless::Session::Result::Failed) return error.empty() ? "error" : error;
+  if (r == headless::Session::Result::Error || r == headless::Session::Result::Failed)
+    return error.empty() ? "error" : error;
   (void)before;
   return "";
 }
@@ -214,7 +237,8 @@ double Game::when(const std::string& effect) const {
 
 ProcessResult runAnimals(const std::vector<std::string>& args, const std::string& script) {
   ProcessResult r;
-  char inName[] = "/tmp/animals-in-XXXXXX", outName[] = "/tmp/animals-out-XXXXXX", errName[] = "/tmp/animals-err-XXXXXX";
+  char inName[] = "/tmp/animals-in-XXXXXX", outName[] = "/tmp/animals-out-XXXXXX",
+       errName[] = "/tmp/animals-err-XXXXXX";
   const int in = mkstemp(inName), out = mkstemp(outName), err = mkstemp(errName);
   if (in < 0 || out < 0 || err < 0) return r;
   if (::write(in, script.data(), script.size()) != static_cast<ssize_t>(script.size())) return r;

@@ -2,8 +2,8 @@
 // the headless runner on the simulated clock.
 //
 //   support::Pack pack;                       // 48 animals a0..a47, every clip and picture
-//   support::Game game(pack);                 // started: scene loaded, start-up and first frame run
-//   game.run("call ChangeLng en");            // any headless command; fails the test on error
+//   support::Game game(pack);                 // started: scene loaded, start-up and first frame
+//   run game.run("call ChangeLng en");            // any headless command; fails the test on error
 //   game.run("wait 1.5");
 //   EXPECT_TRUE(game.saw("audio_src play Music/a01"));
 //   EXPECT_EQ(game.state()["ID2"], 0);
@@ -35,7 +35,8 @@ class Pack {
   // "ru-aN", "en-aN", ...). Every animal gets sound variants of `soundSeconds`, name voices in
   // all eight languages of `voiceSeconds`, pictures and a description; every prompt and effect
   // clip lasts `effectSeconds`; every interface picture of the scene exists.
-  explicit Pack(int animals = 48, double soundSeconds = 2.0, double voiceSeconds = 1.0, double effectSeconds = 0.5);
+  explicit Pack(int animals = 48, double soundSeconds = 2.0, double voiceSeconds = 1.0,
+                double effectSeconds = 0.5);
   ~Pack();
   Pack(const Pack&) = delete;
   Pack& operator=(const Pack&) = delete;
@@ -50,9 +51,9 @@ class Pack {
   void removeCatalogue();
   // A WAV clip "NAME.wav" (NAME relative to the root, e.g. "Music/a01") of `seconds`.
   void addClip(const std::string& name, double seconds);
-  void addPicture(const std::string& name);  // "NAME.png"
+  void addPicture(const std::string& name);                           // "NAME.png"
   void addText(const std::string& name, const std::string& content);  // file NAME as given
-  void remove(const std::string& file);  // a file relative to the root
+  void remove(const std::string& file);                               // a file relative to the root
 
  private:
   std::filesystem::path root_;

@@ -14,7 +14,9 @@ class SimDevice final : public Device {
   SimDevice(std::string language, EffectLog& log) : language_(std::move(language)), log_(log) {}
   std::string systemLanguage() const override { return language_; }
   void keepScreenAwake() override { log_.effect("device", "keep-awake"); }
-  void openLink(std::string_view url) override { log_.effect("device", "link " + std::string(url)); }
+  void openLink(std::string_view url) override {
+    log_.effect("device", "link " + std::string(url));
+  }
   void quit() override {
     log_.effect("device", "quit");
     quit_ = true;
