@@ -176,7 +176,8 @@ int main(int argc, char** argv) {
   d.run(0.5);
   const auto lat = app.stats().touchToSoundMs;
   std::printf(
-      "touch to first sample: median %.1f ms, max %.1f ms over %zu of %d touched animals (goal "
+      "touch to first sample: median %.1f ms, max %.1f ms over %zu sounds from %d touched animals "
+      "(goal "
       "median < 15 ms)\n",
       median(lat), lat.empty() ? 0.0 : *std::max_element(lat.begin(), lat.end()), lat.size(),
       touched);
