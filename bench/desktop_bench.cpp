@@ -177,8 +177,7 @@ int main(int argc, char** argv) {
   const auto lat = app.stats().touchToSoundMs;
   std::printf(
       "touch to first sample: median %.1f ms, max %.1f ms over %zu sounds from %d touched animals "
-      "(goal "
-      "median < 15 ms)\n",
+      "(goal median < 15 ms)\n",
       median(lat), lat.empty() ? 0.0 : *std::max_element(lat.begin(), lat.end()), lat.size(),
       touched);
   rusage ru{};
