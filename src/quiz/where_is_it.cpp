@@ -58,6 +58,16 @@ void playNameVoice(gamemanager& g, int a) {
     g.PlaySnd(q->SoundFile_Name + gamemanager::voiceSuffix(g.lng));
 }
 
+// A new game ends what an earlier one still had running: a right-answer routine left over would
+// otherwise set up its next question over the new game's first one (taking another animal out of
+// the pending list unasked), and a wrong-answer routine would talk over the new question.
+void startGame(gamemanager& g, int mode) {
+  g.UZvuk = mode;
+  if (g.Pn_Vibor) g.Pn_Vibor->setActive(false);
+  for (const char* name : {"Start_UgadaiNew", "Prava", "Neprav"}) g.StopCoroutine(name);
+  g.StartCoroutine("Start_UgadaiNew");
+}
+
 }  // namespace
 
 void gamemanager::StartProverkaNew() {
@@ -74,15 +84,11 @@ void gamemanager::StartProverkaNew() {
 }
 
 void gamemanager::StartProv1() {
-  UZvuk = 2;
-  if (Pn_Vibor) Pn_Vibor->setActive(false);
-  StartCoroutine("Start_UgadaiNew");
+  startGame(*this, 2);
 }
 
 void gamemanager::StartProv2() {
-  UZvuk = 1;
-  if (Pn_Vibor) Pn_Vibor->setActive(false);
-  StartCoroutine("Start_UgadaiNew");
+  startGame(*this, 1);
 }
 
 eng::Routine gamemanager::Start_UgadaiNew() {
@@ -113,8 +119,10 @@ eng::Routine gamemanager::Start_UgadaiNew() {
       azbuka2.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(4, azbuka2.size())));
   const std::size_t pending = mas_proverka2.size();
   if (pending < 4) {
+    // The page the pending list was built for: the catalogue may have been paged during the
+    // prompt.
     std::vector<int> others;
-    quiz::appendPage(*this, bc, others);
+    quiz::appendPage(*this, bc_ugadai, others);
     std::erase_if(others, [&](int a) {
       return std::find(mas_proverka2.begin(), mas_proverka2.end(), a) != mas_proverka2.end();
     });
