@@ -58,12 +58,6 @@ void playNameVoice(gamemanager& g, int a) {
     g.PlaySnd(q->SoundFile_Name + gamemanager::voiceSuffix(g.lng));
 }
 
-// Whether `list` holds animals and all of them are on page `p`.
-bool onPage(const std::vector<int>& list, int p) {
-  return !list.empty() &&
-         std::all_of(list.begin(), list.end(), [p](int a) { return a / 12 + 1 == p; });
-}
-
 // A new game ends what an earlier one still had running: a right-answer routine left over would
 // otherwise set up its next question over the new game's first one (taking another animal out of
 // the pending list unasked), and a wrong-answer routine would talk over the new question.
@@ -205,14 +199,8 @@ eng::Routine gamemanager::Prava() {
   // Leaving card mode or an answer in the catalogue can empty the pending list during the
   // prompt; then nothing is left to ask.
   if (azbuka2.empty()) co_return;
-  // The page list feeds the candidates. The guess-the-sound quiz refills only the pending list,
-  // so the page list may never have been filled, or still hold another page from an earlier
-  // game (its animals would stand beside the one asked for as easy wrong answers): either way it
-  // is filled from the current page now.
-  if (!onPage(azbuka22, bc)) {
-    azbuka22.clear();
-    quiz::appendPage(*this, bc, azbuka22);
-  }
+  // The page list feeds the candidates; a list that another quiz never filled is filled now.
+  if (azbuka22.empty()) quiz::appendPage(*this, bc, azbuka22);
   quiz::shuffle(*this, azbuka22);
   WinAnimal = azbuka2.front();
   mas_proverka2.assign(

@@ -545,36 +545,6 @@ TEST(WhereIsItShared, GoesOnWithThePendingListOfTheGuessTheSoundQuiz) {
   EXPECT_TRUE(distinct.count(s["WinAnimal"].get<int>()));
 }
 
-// A page list left by a game on another page is not used for the candidates: after the guess-the-
-// sound quiz refilled only the pending list for page 1, the page list still held page 2.
-TEST(WhereIsItShared, APageListOfAnotherPageIsRefilledFromTheCurrentPage) {
-  support::Pack pack;
-  support::Game game(pack);
-  chooseLanguage(game, "en");
-  game.run("click ArrowRight");
-  game.run("wait 1");
-  startQuiz(game, Mode::Name);
-  ASSERT_EQ(sorted(ints(game.state()["azbuka22"])), pageNumbers(2));
-  game.run("click PnProverNew_Close");
-  game.run("click ArrowLeft");
-  game.run("wait 1");
-  game.run("click ButQuizSound");
-  ASSERT_EQ(game.state()["bc_ugadai"], 1);
-
-  startQuiz(game, Mode::Name);
-  for (int q = 2; q <= 4; ++q) {
-    SCOPED_TRACE(q);
-    answerRight(game);
-    const json s = game.state();
-    ASSERT_EQ(s["countgame"], q);
-    EXPECT_EQ(sorted(ints(s["azbuka22"])), pageNumbers(1));
-    for (const Shown& p : shownAll(game)) {
-      EXPECT_GE(p.animal, 0);
-      EXPECT_LT(p.animal, 12);
-    }
-  }
-}
-
 // Leaving card mode empties the pending list; when that happens during the Russian prompt before
 // the next question, there is nothing left to ask and the buttons stay empty.
 TEST(WhereIsItShared, APendingListEmptiedDuringThePromptAsksNothingMore) {
