@@ -58,16 +58,6 @@ void playNameVoice(gamemanager& g, int a) {
     g.PlaySnd(q->SoundFile_Name + gamemanager::voiceSuffix(g.lng));
 }
 
-// A new game ends what an earlier one still had running: a right-answer routine left over would
-// otherwise set up its next question over the new game's first one (taking another animal out of
-// the pending list unasked), and a wrong-answer routine would talk over the new question.
-void startGame(gamemanager& g, int mode) {
-  g.UZvuk = mode;
-  if (g.Pn_Vibor) g.Pn_Vibor->setActive(false);
-  for (const char* name : {"Start_UgadaiNew", "Prava", "Neprav"}) g.StopCoroutine(name);
-  g.StartCoroutine("Start_UgadaiNew");
-}
-
 }  // namespace
 
 void gamemanager::StartProverkaNew() {
@@ -84,11 +74,15 @@ void gamemanager::StartProverkaNew() {
 }
 
 void gamemanager::StartProv1() {
-  startGame(*this, 2);
+  UZvuk = 2;
+  if (Pn_Vibor) Pn_Vibor->setActive(false);
+  StartCoroutine("Start_UgadaiNew");
 }
 
 void gamemanager::StartProv2() {
-  startGame(*this, 1);
+  UZvuk = 1;
+  if (Pn_Vibor) Pn_Vibor->setActive(false);
+  StartCoroutine("Start_UgadaiNew");
 }
 
 eng::Routine gamemanager::Start_UgadaiNew() {

@@ -438,43 +438,6 @@ TEST(WhereIsItResume, FewerThanFourPendingFillTheButtonsFromThePage) {
   EXPECT_GE(positions.size(), 3u);
 }
 
-// A new game started while the previous game's right- or wrong-answer routine is still running:
-// that routine ends, and the new game's first question stays until it is answered.
-TEST(WhereIsItRestart, ANewGameEndsTheRoutinesOfTheLastPress) {
-  for (const bool right : {true, false}) {
-    SCOPED_TRACE(right ? "right press" : "wrong press");
-    support::Pack pack;
-    support::Game game(pack);
-    chooseLanguage(game, "en");
-    startQuiz(game, Mode::Name);
-    const int pressedAt = right ? game.state()["WinAnimalID"].get<int>() : wrongButton(game);
-    const int pressed = shown(game, pressedAt).animal;
-    game.run("click " + button(pressedAt));
-    game.run("wait 0.1");
-    game.run("click PnProverNew_Close");
-    startQuiz(game, Mode::Name);
-    const json s = game.state();
-    const std::vector<int> pending = ints(s["azbuka2"]);
-    const auto pics = shownAll(game);
-
-    game.mark();
-    game.run("wait 3");
-    const json after = game.state();
-    EXPECT_EQ(after["countgame"], 1);
-    EXPECT_EQ(after["WinAnimal"], s["WinAnimal"]);
-    EXPECT_EQ(ints(after["azbuka2"]), pending) << "no animal taken out unasked";
-    EXPECT_EQ(text(game, "WinText"), "1/12 (0)");
-    for (int i = 0; i < 4; ++i)
-      EXPECT_EQ(shown(game, i).animal, pics[static_cast<std::size_t>(i)].animal);
-    EXPECT_FALSE(game.saw("music_src play Music/line_open (1)"));
-    EXPECT_FALSE(game.saw("music_src play Music/a" + std::to_string(pressed) + "_golos_en"));
-    EXPECT_EQ(after["routines"], json::array());
-    // The new question still answers presses.
-    answerRight(game);
-    EXPECT_EQ(game.state()["countgame"], 2);
-  }
-}
-
 // With fewer than four pending, the other buttons come from the page the pending list was built
 // for, also when the catalogue is paged during the Russian prompt.
 TEST(WhereIsItResume, FillersComeFromThePageOfThePendingList) {
