@@ -38,7 +38,8 @@ void PuzirDvig::Start() {
   eng::Rng& rng = gm->random();
   zz_ = rng.range(0, 2);
   // The bubble shows the animal of a pending question, else the selected animal.
-  const bool asking = gm->chey_i < 100 && gm->chey_i < static_cast<int>(gm->questions.size());
+  const bool asking =
+      gm->chey_i >= 0 && gm->chey_i < 100 && gm->chey_i < static_cast<int>(gm->questions.size());
   animal_ = asking ? gm->chey_i : gm->ID2;
   showVariant(zz_ == 1 ? "2" : "1");
   x = rt->localPosition().x;

@@ -1,5 +1,6 @@
 // The bedtime timer: counts typed minutes down second by second, fades the animal sound to
 // silence and stops everything when the time is up.
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <climits>
@@ -53,7 +54,10 @@ eng::Routine gamemanager::Night() {
   while (elapsed < TimerSon) {
     elapsed += 1;
     co_await eng::WaitSeconds(1);
-    const double left = TimerSon - elapsed;
+    // Another start of the timer can shorten the shared length below the seconds this countdown
+    // has already counted; it then ends at this step, showing no time left rather than a
+    // negative one.
+    const double left = std::max(0.0, TimerSon - elapsed);
     if (Text_TImer2)
       Text_TImer2->text = std::to_string(static_cast<long long>(std::floor(left / 60))) + " : " +
                           std::to_string(static_cast<long long>(std::floor(std::fmod(left, 60.0))));

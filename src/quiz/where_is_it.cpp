@@ -113,8 +113,10 @@ eng::Routine gamemanager::Start_UgadaiNew() {
       azbuka2.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(4, azbuka2.size())));
   const std::size_t pending = mas_proverka2.size();
   if (pending < 4) {
+    // The page the pending list was built for: the catalogue may have been paged during the
+    // prompt.
     std::vector<int> others;
-    quiz::appendPage(*this, bc, others);
+    quiz::appendPage(*this, bc_ugadai, others);
     std::erase_if(others, [&](int a) {
       return std::find(mas_proverka2.begin(), mas_proverka2.end(), a) != mas_proverka2.end();
     });

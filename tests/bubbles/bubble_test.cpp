@@ -92,9 +92,10 @@ TEST(BubbleStart, AnimalAndSizeTargetFollowThePendingQuestion) {
     int animal;
     float max_size;
   };
-  // A pending question that names a record gives its animal; 100 or a number past the catalogue
-  // gives the selected one. Any pending question aims at the smaller size.
-  for (const Case c : {Case{100, 4, 1.8f}, Case{9, 9, 1.2f}, Case{0, 0, 1.2f}, Case{60, 4, 1.2f}}) {
+  // A pending question that names a record gives its animal; 100 or a number outside the
+  // catalogue gives the selected one. Any pending question aims at the smaller size.
+  for (const Case c : {Case{100, 4, 1.8f}, Case{9, 9, 1.2f}, Case{0, 0, 1.2f}, Case{60, 4, 1.2f},
+                       Case{-1, 4, 1.2f}}) {
     SCOPED_TRACE(c.chey_i);
     support::Pack pack;
     Bubbles b(pack);

@@ -181,6 +181,32 @@ TEST(SleepTimer, TwoCountdownsShareTheLengthAndBothFade) {
   EXPECT_FALSE(st["audio_src"]["playing"]);
 }
 
+// Another start of the timer rewrites the shared length. When that leaves the running countdown
+// with fewer seconds than it has counted, it ends at its next step showing no time left.
+TEST(SleepTimer, ALengthShortenedBelowTheCountedSecondsEndsTheCountdown) {
+  struct Case {
+    const char* first;
+    int seconds;  // counted before the second start
+    const char* second;
+  };
+  for (const Case c : {Case{"1", 5, "0"}, Case{"1", 5, "-3"}, Case{"5", 100, "1"}}) {
+    SCOPED_TRACE(std::string(c.first) + " then " + c.second);
+    support::Pack pack;
+    Timer t(pack);
+    t.game.run("click Bt4");  // loop, so that the animal sound lasts
+    t.game.run("click Level3");
+    t.start(c.first);
+    t.game.run("wait " + std::to_string(c.seconds));
+    t.start(c.second);
+    t.game.run("wait 1");
+    EXPECT_EQ(t.display(), "0 : 0");
+    const json st = t.game.state();
+    EXPECT_EQ(st["routines"], json::array());
+    EXPECT_FALSE(st["audio_src"]["playing"]);
+    EXPECT_EQ(st["audio_src"]["volume"], 1.0);
+  }
+}
+
 TEST(SleepTimer, StoppedByTheLanguageButtonItKeepsTheVolumeReached) {
   support::Pack pack;
   Timer t(pack);

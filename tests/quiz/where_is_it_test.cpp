@@ -438,6 +438,30 @@ TEST(WhereIsItResume, FewerThanFourPendingFillTheButtonsFromThePage) {
   EXPECT_GE(positions.size(), 3u);
 }
 
+// With fewer than four pending, the other buttons come from the page the pending list was built
+// for, also when the catalogue is paged during the Russian prompt.
+TEST(WhereIsItResume, FillersComeFromThePageOfThePendingList) {
+  support::Pack pack;
+  support::Game game(pack);
+  auto* gm = game.engine().scene().findAny("GameManager")->get<game::gamemanager>();
+  chooseLanguage(game, "ru");
+  gm->bc_ugadai = 1;
+  gm->azbuka2 = {3, 7};
+  startQuiz(game, Mode::Sound);  // "why_sound_ru" and 1.6 s before the question
+  game.run("click PnProverNew_Close");
+  game.run("click ArrowRight");
+  ASSERT_EQ(game.state()["bc"], 2);
+  game.run("wait 1.7");
+  std::set<int> onButtons;
+  for (const Shown& p : shownAll(game)) {
+    EXPECT_GE(p.animal, 0);
+    EXPECT_LT(p.animal, 12);
+    onButtons.insert(p.animal);
+  }
+  EXPECT_EQ(onButtons.size(), 4u);
+  EXPECT_TRUE(onButtons.count(3) && onButtons.count(7));
+}
+
 TEST(WhereIsItRefill, ANewPageRefillsWhateverWasPending) {
   support::Pack pack;
   support::Game game(pack);
