@@ -34,6 +34,7 @@ TEST(CatalogueData, ReadsTextsAndTheHiddenFlagByTheirRules) {
       {R"({"skrit":""})", "scrit", false},
       {R"({"image1":"x"})", "scrit", false},
       {R"({"string1_EN":12})", "Question_EN", "12"},
+      {R"({"string1_FR":1.50})", "Question_FR", "1.50"},
       {R"({"text1":true})", "Text_Name", "true"},
       {R"({"string1":"Кот","string1_HI":"बिल्ली"})", "Question_HI", "बिल्ली"},
       {R"({"string1":"Кот"})", "Question_HI", ""},
