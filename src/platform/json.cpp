@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -164,8 +165,11 @@ const nlohmann::json* follow(const nlohmann::json& root, const std::vector<std::
       if (it == j->end()) return nullptr;
       j = &*it;
     } else if (j->is_array()) {
-      const std::size_t i = std::stoul(step);
-      if (i >= j->size()) return nullptr;
+      // A key given twice may have held an object first and an array last: a step that is no
+      // index finds nothing.
+      std::size_t i = 0;
+      const auto [end, ec] = std::from_chars(step.data(), step.data() + step.size(), i);
+      if (ec != std::errc() || end != step.data() + step.size() || i >= j->size()) return nullptr;
       j = &(*j)[i];
     } else {
       return nullptr;
