@@ -65,8 +65,10 @@ void ButMusic::PlaySndButton(int typepesnia) {
     gamemanager::setPicture(g.soundman, g.sprite(6));
   }
   g.gspeed = 1.0f;
-  if (g.ID2 >= 0 && g.ID2 < static_cast<int>(g.questions.size()))
-    g.questions[static_cast<std::size_t>(g.ID2)].Down = false;
+  // The flag is cleared on every record, not only at the selected number: a shuffle moves the
+  // selected record, flag and all, while ID2 keeps its number, and a flag left behind would mark
+  // a second animal as selected.
+  for (auto& other : g.questions) other.Down = false;
   g.ID2 = ID;
   q.Down = true;
   g.bsound = true;

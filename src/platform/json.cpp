@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 namespace eng {
 
@@ -30,13 +33,13 @@ std::size_t JsonNode::count() const {
 
 JsonNode JsonNode::at(std::size_t i) const {
   if (!j_ || !j_->is_array() || i >= j_->size()) return {};
-  return JsonNode(&(*j_)[i]);
+  return JsonNode(&(*j_)[i], numbers_);
 }
 
 JsonNode JsonNode::member(std::string_view key) const {
   if (!j_ || !j_->is_object()) return {};
   auto it = j_->find(key);
-  return it == j_->end() ? JsonNode() : JsonNode(&*it);
+  return it == j_->end() ? JsonNode() : JsonNode(&*it, numbers_);
 }
 
 std::vector<std::string> JsonNode::keys() const {
@@ -49,6 +52,9 @@ std::vector<std::string> JsonNode::keys() const {
 std::optional<std::string> JsonNode::text() const {
   if (!j_ || j_->is_null() || j_->is_array() || j_->is_object()) return std::nullopt;
   if (j_->is_string()) return j_->get<std::string>();
+  if (j_->is_number_float() && numbers_) {
+    if (auto it = numbers_->find(j_); it != numbers_->end()) return it->second;
+  }
   return j_->dump();
 }
 
@@ -74,8 +80,105 @@ JsonDoc::JsonDoc(JsonDoc&&) noexcept = default;
 JsonDoc& JsonDoc::operator=(JsonDoc&&) noexcept = default;
 
 JsonNode JsonDoc::root() const {
-  return JsonNode(j_.get());
+  return JsonNode(j_.get(), numbers_.get());
 }
+
+namespace {
+
+// A second reading of an already parsed text that notes where each floating-point number sits
+// (the keys and indices that lead to it) and how it was written.
+class NumberFinder final : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  struct Found {
+    std::vector<std::string> path;
+    std::string text;
+  };
+  std::vector<Found> found;
+
+  bool null() override { return scalar(); }
+  bool boolean(bool) override { return scalar(); }
+  bool number_integer(number_integer_t) override { return scalar(); }
+  bool number_unsigned(number_unsigned_t) override { return scalar(); }
+  bool number_float(number_float_t, const string_t& s) override {
+    enter();
+    found.push_back({path_, s});
+    leave();
+    return true;
+  }
+  bool string(string_t&) override { return scalar(); }
+  bool binary(binary_t&) override { return scalar(); }
+  bool start_object(std::size_t) override {
+    enter();
+    frames_.push_back({true, {}, 0});
+    return true;
+  }
+  bool key(string_t& k) override {
+    frames_.back().key = k;
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override {
+    enter();
+    frames_.push_back({false, {}, 0});
+    return true;
+  }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception&) override {
+    return false;
+  }
+
+ private:
+  struct Frame {
+    bool object;
+    std::string key;
+    std::size_t index;
+  };
+  void enter() {
+    if (frames_.empty()) return;
+    const Frame& f = frames_.back();
+    path_.push_back(f.object ? f.key : std::to_string(f.index));
+  }
+  void leave() {
+    if (frames_.empty()) return;
+    path_.pop_back();
+    if (!frames_.back().object) ++frames_.back().index;
+  }
+  bool scalar() {
+    enter();
+    leave();
+    return true;
+  }
+  bool close() {
+    frames_.pop_back();
+    leave();
+    return true;
+  }
+  std::vector<Frame> frames_;
+  std::vector<std::string> path_;
+};
+
+const nlohmann::json* follow(const nlohmann::json& root, const std::vector<std::string>& path) {
+  const nlohmann::json* j = &root;
+  for (const std::string& step : path) {
+    if (j->is_object()) {
+      auto it = j->find(step);
+      if (it == j->end()) return nullptr;
+      j = &*it;
+    } else if (j->is_array()) {
+      // A key given twice may have held an object first and an array last: a step that is no
+      // index finds nothing.
+      std::size_t i = 0;
+      const auto [end, ec] = std::from_chars(step.data(), step.data() + step.size(), i);
+      if (ec != std::errc() || end != step.data() + step.size() || i >= j->size()) return nullptr;
+      j = &(*j)[i];
+    } else {
+      return nullptr;
+    }
+  }
+  return j;
+}
+
+}  // namespace
 
 std::optional<JsonDoc> JsonDoc::parseFile(const std::filesystem::path& file, std::string& error) {
   std::ifstream in(file, std::ios::binary);
@@ -94,6 +197,14 @@ std::optional<JsonDoc> JsonDoc::parse(std::string_view text, std::string& error)
   try {
     JsonDoc d;
     d.j_ = std::make_unique<nlohmann::json>(nlohmann::json::parse(text.begin(), text.end()));
+    NumberFinder finder;
+    nlohmann::json::sax_parse(text.begin(), text.end(), &finder);
+    d.numbers_ = std::make_unique<JsonNumberTexts>();
+    // A key given twice keeps its last value: a number noted for the earlier one is dropped
+    // when the value found there now is not a floating-point number.
+    for (const auto& f : finder.found)
+      if (const nlohmann::json* j = follow(*d.j_, f.path); j && j->is_number_float())
+        (*d.numbers_)[j] = f.text;
     return d;
   } catch (const nlohmann::json::parse_error& e) {
     // e.byte is the 1-based offset of the character at which parsing failed.

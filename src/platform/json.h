@@ -7,16 +7,22 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 namespace eng {
 
+// The written form of each floating-point number of a document ("1.50", "1E2"), which the parsed
+// value no longer holds.
+using JsonNumberTexts = std::unordered_map<const nlohmann::json*, std::string>;
+
 class JsonNode {
  public:
   JsonNode() = default;  // the missing node
-  explicit JsonNode(const nlohmann::json* j) : j_(j) {}
+  explicit JsonNode(const nlohmann::json* j, const JsonNumberTexts* numbers = nullptr)
+      : j_(j), numbers_(numbers) {}
 
   bool exists() const { return j_ != nullptr; }
   bool isArray() const;
@@ -29,8 +35,8 @@ class JsonNode {
   JsonNode at(std::size_t i) const;
   JsonNode member(std::string_view key) const;
   std::vector<std::string> keys() const;
-  // Text of the value: a string's characters, a number's or literal's written form; nothing for
-  // a missing node, null, an array or an object.
+  // Text of the value: a string's characters, a number's or literal's written form as in the
+  // document (1.50 gives "1.50"); nothing for a missing node, null, an array or an object.
   std::optional<std::string> text() const;
   // Truth value: missing, empty or "false" (any case, blanks allowed) is false; "true" is true;
   // any other value is true.
@@ -39,6 +45,7 @@ class JsonNode {
 
  private:
   const nlohmann::json* j_ = nullptr;
+  const JsonNumberTexts* numbers_ = nullptr;
 };
 
 class JsonDoc {
@@ -56,6 +63,7 @@ class JsonDoc {
 
  private:
   std::unique_ptr<nlohmann::json> j_;
+  std::unique_ptr<JsonNumberTexts> numbers_;
 };
 
 }  // namespace eng

@@ -34,6 +34,7 @@ TEST(CatalogueData, ReadsTextsAndTheHiddenFlagByTheirRules) {
       {R"({"skrit":""})", "scrit", false},
       {R"({"image1":"x"})", "scrit", false},
       {R"({"string1_EN":12})", "Question_EN", "12"},
+      {R"({"string1_FR":1.50})", "Question_FR", "1.50"},
       {R"({"text1":true})", "Text_Name", "true"},
       {R"({"string1":"Кот","string1_HI":"बिल्ली"})", "Question_HI", "बिल्ली"},
       {R"({"string1":"Кот"})", "Question_HI", ""},
@@ -158,6 +159,28 @@ TEST(CatalogueData, OneEmptyElementIsEnoughToStart) {
   ASSERT_EQ(q.size(), 1u);
   EXPECT_EQ(q[0]["SoundFile_Name"], "");
   EXPECT_FALSE(q[0]["scrit"]);
+}
+
+// A shuffle moves the selected record, flag and all, away from the selected number; the next
+// selection must still leave exactly one selected record, so that touching the moved animal
+// selects it again instead of opening its card.
+TEST(CatalogueData, OneRecordStaysSelectedAcrossAShuffle) {
+  support::Pack pack;
+  support::Game game(pack);
+  game.run("call StartGame");
+  game.run("wait 1");
+  game.run("click Level3");
+  game.run("call Random");
+  game.run("wait 1");
+  json qs = game.state()["questions"];
+  std::size_t moved = 0;
+  while (moved < qs.size() && !qs[moved]["Down"].get<bool>()) ++moved;
+  ASSERT_LT(moved, qs.size());
+  ASSERT_NE(moved, 3u);
+  const std::size_t next = moved == 0 ? 1 : 0;
+  game.run("click Level" + std::to_string(next));
+  qs = game.state()["questions"];
+  for (std::size_t i = 0; i < qs.size(); ++i) EXPECT_EQ(qs[i]["Down"], i == next) << i;
 }
 
 }  // namespace

@@ -28,16 +28,30 @@ TEST(Json, NodesGiveCountsElementsAndMembers) {
 }
 
 TEST(Json, TextOfValues) {
-  const auto doc =
-      parse(R"({"s": "Кот и пёс", "i": 12, "f": 1.5, "t": true, "z": null, "a": [], "o": {}})");
+  // Numbers read back as they are written, also where the parsed value would print otherwise.
+  const auto doc = parse(R"({"s": "Кот и пёс", "i": 12, "f": 1.5, "t": true, "z": null, "a": [],
+    "o": {}, "f0": 1.50, "e": 1E2, "big": 123456789012345678901234567890,
+    "dup": 2.50, "dup": 7, "shape": {"x": 1.50}, "shape": [2.5], "deep": [{"x": [0, 3.10]}]})");
   const auto r = doc.root();
   const struct {
     const char* key;
     std::optional<std::string> want;
-  } cases[] = {
-      {"s", "Кот и пёс"},  {"i", "12"},         {"f", "1.5"},        {"t", "true"},
-      {"z", std::nullopt}, {"a", std::nullopt}, {"o", std::nullopt}, {"missing", std::nullopt}};
+  } cases[] = {{"s", "Кот и пёс"},
+               {"i", "12"},
+               {"f", "1.5"},
+               {"t", "true"},
+               {"z", std::nullopt},
+               {"a", std::nullopt},
+               {"o", std::nullopt},
+               {"missing", std::nullopt},
+               {"f0", "1.50"},
+               {"e", "1E2"},
+               {"big", "123456789012345678901234567890"},
+               {"dup", "7"}};
+  EXPECT_EQ(r.member("shape").at(0).text(), "2.5");
   for (const auto& c : cases) EXPECT_EQ(r.member(c.key).text(), c.want) << c.key;
+  EXPECT_EQ(r.member("deep").at(0).member("x").at(1).text(), "3.10");
+  EXPECT_EQ(r.member("f0").number(), 1.5) << "the value itself is the number";
 }
 
 TEST(Json, TruthValues) {
