@@ -494,6 +494,30 @@ TEST(RandomSequence, DrawsOnlyShownButtons) {
   }
 }
 
+// A draw that lands on the selected animal is a second touch on it: the card opens, nothing more
+// plays and the sequence is over.
+TEST(RandomSequence, DrawOnTheSelectedAnimalOpensItsCardAndEndsTheSequence) {
+  support::Pack pack(48, 0.5);
+  for (int i = 0; i <= 10; ++i)
+    if (i != 4) pack.animals()[static_cast<std::size_t>(i)].skrit = true;
+  pack.writeCatalogue();
+  Catalogue c(pack);
+  c.touch(4);
+  c.game.run("wait 5");
+  ASSERT_TRUE(c.down(4));
+  c.game.mark();
+  c.game.run("call SndRandom");
+  c.game.run("wait 10");
+  EXPECT_TRUE(animalSounds(c.game).empty());
+  EXPECT_TRUE(c.game.saw("analytics event level_up level=en-a4"));
+  const json s = c.state();
+  EXPECT_TRUE(s["spaunimage"]);
+  EXPECT_TRUE(c.game.dump("PnAnimal")["active"]);
+  EXPECT_FALSE(c.down(4));
+  EXPECT_FALSE(c.game.dump("ButAnimRandom")["anim"]["enabled"]);
+  EXPECT_EQ(s["routines"], json::array());
+}
+
 // Missing animal sounds and prompts leave a source silent; the routine does not wait for them.
 TEST(RandomSequence, MissingClipsDoNotHoldIt) {
   support::Pack pack(48, 0.5);
