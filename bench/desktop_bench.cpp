@@ -183,10 +183,11 @@ int main(int argc, char** argv) {
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
   std::printf(
-      "peak memory after every animal played: %.1f MB, %.1f MB of it decoded sounds (goal < 150 "
-      "MB)\n",
+      "peak memory after every animal played: %.1f MB, of it %.1f MB decoded sounds and %.1f MB "
+      "pictures (goal < 150 MB)\n",
       static_cast<double>(ru.ru_maxrss) / 1024,
-      static_cast<double>(app.mixer().cachedBytes()) / (1024 * 1024));
+      static_cast<double>(app.mixer().cachedBytes()) / (1024 * 1024),
+      static_cast<double>(app.drawer().textureBytes()) / (1024 * 1024));
 
   // A bubble floats (the guess-the-picture quiz) while a page builds.
   const std::size_t from = app.stats().frameCpuMs.size();

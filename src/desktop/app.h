@@ -82,6 +82,7 @@ class App {
   eng::sdl::View view() const { return view_; }
   SDL_Window* window() const { return window_; }
   eng::sdl::Mixer& mixer() { return audio_->mixer(); }
+  eng::sdl::SceneDrawer& drawer() { return *drawer_; }
   Stats& stats() { return stats_; }
   std::string statsReport() const;
   const std::filesystem::path& prefDir() const { return prefDir_; }

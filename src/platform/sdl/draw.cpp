@@ -143,12 +143,12 @@ Tweak animationAt(const GameObject& o, double t) {
 
 /* DRAWER */
 
-SceneDrawer::SceneDrawer(SDL_Renderer* r, const Fonts& fonts) : r_(r), fonts_(fonts) {}
+SceneDrawer::SceneDrawer(SDL_Renderer* r, const Fonts& fonts, std::size_t textureBudget)
+    : r_(r), fonts_(fonts), textureBudget_(textureBudget) {}
 
 SceneDrawer::~SceneDrawer() {
   setBackgroundDecoding(false);
-  for (auto& [k, t] : textures_)
-    if (t.tex) SDL_DestroyTexture(t.tex);
+  for (auto& [k, t] : textures_) release(t);
   for (auto& [k, l] : layouts_) forget(l);
 }
 
@@ -186,14 +186,40 @@ void SceneDrawer::decodeLoop() {
   }
 }
 
-void SceneDrawer::adopt(const std::string& path, SDL_Surface* decoded) {
-  Tex& t = textures_[path];
+void SceneDrawer::makeTexture(Tex& t, SDL_Surface* s) {
+  release(t);
+  if (!s) return;
+  t.tex = SDL_CreateTextureFromSurface(r_, s);
+  if (t.tex) {
+    SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+    t.bytes = static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h) * 4;
+    textureBytes_ += t.bytes;
+  }
+  SDL_FreeSurface(s);
+}
+
+void SceneDrawer::release(Tex& t) {
   if (t.tex) SDL_DestroyTexture(t.tex);
   t.tex = nullptr;
-  if (!decoded) return;
-  t.tex = SDL_CreateTextureFromSurface(r_, decoded);
-  SDL_FreeSurface(decoded);
-  if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+  textureBytes_ -= t.bytes;
+  t.bytes = 0;
+}
+
+void SceneDrawer::adopt(const std::string& path, SDL_Surface* decoded) {
+  makeTexture(textures_[path], decoded);
+}
+
+void SceneDrawer::trimTextures() {
+  while (textureBytes_ > textureBudget_) {
+    auto oldest = textures_.end();
+    for (auto it = textures_.begin(); it != textures_.end(); ++it)
+      if (it->second.tex && it->second.used < frame_ &&
+          (oldest == textures_.end() || it->second.used < oldest->second.used))
+        oldest = it;
+    if (oldest == textures_.end()) return;  // all of it is on screen now
+    release(oldest->second);
+    textures_.erase(oldest);
+  }
 }
 
 void SceneDrawer::adoptDecoded() {
@@ -234,11 +260,7 @@ SDL_Texture* SceneDrawer::picture(const std::string& path) {
     cv_.notify_one();
     return nullptr;
   }
-  if (SDL_Surface* s = IMG_Load(path.c_str())) {
-    t.tex = SDL_CreateTextureFromSurface(r_, s);
-    SDL_FreeSurface(s);
-    if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
-  }
+  makeTexture(t, IMG_Load(path.c_str()));
   return t.tex;  // a picture that cannot be read is not tried again
 }
 
@@ -475,11 +497,12 @@ void SceneDrawer::draw(const Scene& scene, const View& view, double t) {
     return true;
   });
   SDL_RenderSetClipRect(r_, nullptr);
+  if (textureBytes_ > textureBudget_) trimTextures();
   // Texts and pictures not drawn for a while are let go (pictures of other pages, closed panels).
   if (frame_ % 256 == 0) {
     for (auto it = textures_.begin(); it != textures_.end();) {
       if (!it->second.requested && frame_ - it->second.used > 1024) {
-        if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+        release(it->second);
         it = textures_.erase(it);
       } else {
         ++it;

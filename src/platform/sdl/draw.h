@@ -2,7 +2,9 @@
 // (scene order), with its picture (tinted, scaled, turned) and its text (shaped with HarfBuzz
 // through SDL_ttf, word-wrapped and aligned in its rectangle, colour markup drawn in colour).
 // Animations ("bounce", "pulse", "spin") move what is drawn only; the scene is never written.
-// Pictures become textures once; laid-out texts are kept while they are in use.
+// Pictures become textures once and stay while the pictures' bytes fit a budget; past it, the
+// pictures drawn longest ago go first (never one drawn in the latest frame). Laid-out texts are
+// kept while they are in use.
 #pragma once
 
 #include <SDL.h>
@@ -54,7 +56,12 @@ Tweak animationAt(const GameObject& o, double t);
 
 class SceneDrawer {
  public:
-  SceneDrawer(SDL_Renderer* r, const Fonts& fonts);
+  // What the pictures of one busy screen (a page of animals, the card, the quiz) take with room
+  // to spare, so that paging back and forth seldom decodes a picture again.
+  static constexpr std::size_t kDefaultTextureBudget = std::size_t{32} << 20;
+
+  SceneDrawer(SDL_Renderer* r, const Fonts& fonts,
+              std::size_t textureBudget = kDefaultTextureBudget);
   ~SceneDrawer();
   SceneDrawer(const SceneDrawer&) = delete;
   SceneDrawer& operator=(const SceneDrawer&) = delete;
@@ -67,6 +74,8 @@ class SceneDrawer {
   static std::uint64_t fingerprint(const Scene& scene);
 
   std::size_t textureCount() const { return textures_.size(); }
+  // Bytes of picture held as textures (four a pixel).
+  std::size_t textureBytes() const { return textureBytes_; }
   // Pictures are decoded on a worker thread and appear once ready (the window); otherwise they
   // are decoded when first drawn (screenshots).
   void setBackgroundDecoding(bool on);
@@ -87,6 +96,13 @@ class SceneDrawer {
     std::uint64_t used = 0;
   };
 
+  struct Tex {
+    SDL_Texture* tex = nullptr;
+    std::size_t bytes = 0;
+    bool requested = false;  // handed to the worker, not back yet
+    std::uint64_t used = 0;
+  };
+
   SDL_Texture* picture(const std::string& path);
   // A white rendering of `text` in one face (owned by the layout that asked for it).
   SDL_Texture* glyphs(int face, int px, const char* script, const std::string& text, int* w,
@@ -98,15 +114,17 @@ class SceneDrawer {
 
   void adoptDecoded();
   void decodeLoop();
+  // Makes a texture of a decoded picture for `t` and counts its bytes.
+  void makeTexture(Tex& t, SDL_Surface* s);
+  void release(Tex& t);
+  // Lets the pictures drawn longest ago go until the rest fit the budget.
+  void trimTextures();
 
-  struct Tex {
-    SDL_Texture* tex = nullptr;
-    bool requested = false;  // handed to the worker, not back yet
-    std::uint64_t used = 0;
-  };
   SDL_Renderer* r_;
   const Fonts& fonts_;
   std::unordered_map<std::string, Tex> textures_;
+  std::size_t textureBudget_;
+  std::size_t textureBytes_ = 0;
   int waiting_ = 0;
   // The decoding worker and its queues.
   std::thread worker_;

@@ -1,0 +1,96 @@
+// The drawer's pictures stay within their budget: those drawn longest ago are let go first,
+// never one that is on screen, and a picture let go is drawn again when it comes back.
+#include <gtest/gtest.h>
+
+#ifdef ANIMALS_HAVE_DESKTOP
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include "platform/elements.h"
+#include "platform/sdl/draw.h"
+#include "platform/sdl/view.h"
+#include "platform/sim_env.h"
+
+namespace {
+
+constexpr int kSide = 16;                            // every picture is 16 x 16
+constexpr std::size_t kPicture = kSide * kSide * 4;  // bytes of one as a texture
+
+class DrawBudget : public ::testing::Test {
+ protected:
+  envtest::SimEnv env;
+  SDL_Surface* target = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<eng::sdl::Fonts> fonts;
+  std::vector<eng::GameObject*> shown;  // one object a picture, all hidden at first
+
+  void SetUp() override {
+    ASSERT_EQ(TTF_Init(), 0);
+    target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    fonts = std::make_unique<eng::sdl::Fonts>();
+    for (int i = 0; i < 10; ++i) {
+      const std::string name = "p" + std::to_string(i);
+      SDL_Surface* s =
+          SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_ARGB8888);
+      SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, static_cast<Uint8>(20 * i), 200, 40, 255));
+      ASSERT_EQ(IMG_SavePNG(s, (env.assets.path / (name + ".png")).c_str()), 0);
+      SDL_FreeSurface(s);
+      eng::GameObject& o = env.scene().create(name);
+      o.setSize({64, 64, 0});
+      o.add<eng::Image>().picture = env.resources.picture(name);
+      o.setActive(false);
+      shown.push_back(&o);
+    }
+  }
+  void TearDown() override {
+    fonts.reset();
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (target) SDL_FreeSurface(target);
+    TTF_Quit();
+  }
+  // Draws one frame with only the pictures `on` shown.
+  void drawWith(eng::sdl::SceneDrawer& d, std::initializer_list<int> on) {
+    for (auto* o : shown) o->setActive(false);
+    for (int i : on) shown[static_cast<std::size_t>(i)]->setActive(true);
+    d.draw(env.scene(), eng::sdl::View::fit(64, 64, 64, 64), 0);
+  }
+  // The colour in the middle of the target (red channel tells the picture apart).
+  int redAtCentre() const {
+    const auto* px = static_cast<const Uint32*>(target->pixels);
+    return static_cast<int>((px[32 * (target->pitch / 4) + 32] >> 16) & 0xff);
+  }
+};
+
+TEST_F(DrawBudget, KeepsWithinBudgetLettingTheLeastRecentlyDrawnGo) {
+  eng::sdl::SceneDrawer d(renderer, *fonts, 3 * kPicture);
+  drawWith(d, {0});
+  drawWith(d, {1});
+  drawWith(d, {2});
+  EXPECT_EQ(d.textureBytes(), 3 * kPicture);
+  drawWith(d, {0});  // 0 drawn again: 1 is now the one drawn longest ago
+  drawWith(d, {3});
+  EXPECT_EQ(d.textureBytes(), 3 * kPicture);
+  drawWith(d, {1});  // came back after being let go: decoded and drawn again
+  EXPECT_EQ(redAtCentre(), 20);
+  drawWith(d, {0});  // kept through it all
+  EXPECT_EQ(redAtCentre(), 0);
+  EXPECT_LE(d.textureBytes(), 3 * kPicture);
+}
+
+TEST_F(DrawBudget, AFrameNeedingMoreThanTheBudgetKeepsAllItDraws) {
+  eng::sdl::SceneDrawer d(renderer, *fonts, 2 * kPicture);
+  drawWith(d, {5});
+  drawWith(d, {0, 1, 2, 3});
+  EXPECT_EQ(d.textureBytes(), 4 * kPicture);  // all four on screen; only 5 went
+  drawWith(d, {0, 1, 2, 3});
+  EXPECT_EQ(d.textureCount(), 4u);
+  drawWith(d, {9});
+  EXPECT_LE(d.textureBytes(), 2 * kPicture);
+  EXPECT_EQ(redAtCentre(), 180);
+}
+
+}  // namespace
+#endif
