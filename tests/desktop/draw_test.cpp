@@ -1,6 +1,27 @@
 // The drawer's pictures stay within their budget: those drawn longest ago are let go first,
-// never one that is on screen, and a picture let go is drawn again when it comes back.
+// never one that is on screen, and a picture let go is drawn again when it comes back. Once
+// what is shown has been drawn, drawing it again allocates nothing, however it moves.
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+// Every C++ allocation of this test program is counted.
+namespace {
+std::atomic<long> gAllocations{0};
+}
+void* operator new(std::size_t n) {
+  ++gAllocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 #ifdef ANIMALS_HAVE_DESKTOP
 #include <SDL.h>
@@ -17,7 +38,7 @@ namespace {
 constexpr int kSide = 16;                            // every picture is 16 x 16
 constexpr std::size_t kPicture = kSide * kSide * 4;  // bytes of one as a texture
 
-class DrawBudget : public ::testing::Test {
+class Drawer : public ::testing::Test {
  protected:
   envtest::SimEnv env;
   SDL_Surface* target = nullptr;
@@ -64,7 +85,7 @@ class DrawBudget : public ::testing::Test {
   }
 };
 
-TEST_F(DrawBudget, KeepsWithinBudgetLettingTheLeastRecentlyDrawnGo) {
+TEST_F(Drawer, KeepsWithinBudgetLettingTheLeastRecentlyDrawnGo) {
   eng::sdl::SceneDrawer d(renderer, *fonts, 3 * kPicture);
   drawWith(d, {0});
   drawWith(d, {1});
@@ -80,7 +101,7 @@ TEST_F(DrawBudget, KeepsWithinBudgetLettingTheLeastRecentlyDrawnGo) {
   EXPECT_LE(d.textureBytes(), 3 * kPicture);
 }
 
-TEST_F(DrawBudget, AFrameNeedingMoreThanTheBudgetKeepsAllItDraws) {
+TEST_F(Drawer, AFrameNeedingMoreThanTheBudgetKeepsAllItDraws) {
   eng::sdl::SceneDrawer d(renderer, *fonts, 2 * kPicture);
   drawWith(d, {5});
   drawWith(d, {0, 1, 2, 3});
@@ -90,6 +111,33 @@ TEST_F(DrawBudget, AFrameNeedingMoreThanTheBudgetKeepsAllItDraws) {
   drawWith(d, {9});
   EXPECT_LE(d.textureBytes(), 2 * kPicture);
   EXPECT_EQ(redAtCentre(), 180);
+}
+
+TEST_F(Drawer, SteadyFramesAllocateNothing) {
+  eng::sdl::SceneDrawer d(renderer, *fonts);
+  d.setBackgroundDecoding(true);  // as the window draws: pictures decoded beside the game
+  eng::GameObject& label = env.scene().create("label");
+  label.setSize({64, 20, 0});
+  auto& text = label.add<eng::Text>();
+  text.text = "A <color=yellow>long</color> name that wraps over lines";
+  text.fontSize = 12;
+  auto& pulse = label.add<eng::Animation>();
+  pulse.style = "pulse";
+  for (int i : {0, 1, 2}) {
+    auto& a = shown[static_cast<std::size_t>(i)]->add<eng::Animation>();
+    a.style = i == 0 ? "bounce" : "spin";
+    a.an = true;
+  }
+  const auto view = eng::sdl::View::fit(64, 64, 64, 64);
+  for (auto* o : shown) o->setActive(true);
+  for (int i = 0; i < 2000 && (i < 2 || d.picturesPending()); ++i) {
+    d.draw(env.scene(), view, 0);
+    if (d.picturesPending()) SDL_Delay(1);
+  }
+  ASSERT_FALSE(d.picturesPending());
+  const long before = gAllocations.load();
+  for (int f = 1; f <= 600; ++f) d.draw(env.scene(), view, f / 60.0);
+  EXPECT_EQ(gAllocations.load() - before, 0);
 }
 
 }  // namespace

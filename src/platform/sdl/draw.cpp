@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -224,16 +225,17 @@ void SceneDrawer::trimTextures() {
 
 void SceneDrawer::adoptDecoded() {
   if (!worker_.joinable()) return;
-  std::deque<std::pair<std::string, SDL_Surface*>> ready;
   {
     std::lock_guard lock(m_);
-    ready.swap(done_);
+    if (done_.empty()) return;
+    ready_.swap(done_);
   }
-  for (auto& [path, surface] : ready) {
+  for (auto& [path, surface] : ready_) {
     textures_[path].requested = false;
     --waiting_;
     adopt(path, surface);
   }
+  ready_.clear();
 }
 
 void SceneDrawer::forget(Layout& l) {
@@ -283,10 +285,20 @@ SDL_Texture* SceneDrawer::glyphs(int face, int px, const char* script, const std
 const SceneDrawer::Layout& SceneDrawer::layout(const std::string& text, Color color, int px0,
                                                float wrapW, float boxH, int align) {
   const SDL_Color c0 = toSdl(color);
-  std::string key = text;
-  key += '\x1f' + std::to_string(px0) + ':' + std::to_string(static_cast<int>(wrapW)) + ':' +
-         std::to_string(static_cast<int>(boxH)) + ':' + std::to_string(align) + ':' +
-         std::to_string((c0.r << 24) | (c0.g << 16) | (c0.b << 8) | c0.a);
+  // The key is built in a buffer kept between calls, so that finding a kept layout allocates
+  // nothing.
+  std::string& key = layoutKey_;
+  key.assign(text);
+  key += '\x1f';
+  for (const long long v :
+       {static_cast<long long>(px0), static_cast<long long>(wrapW), static_cast<long long>(boxH),
+        static_cast<long long>(align),
+        static_cast<long long>((c0.r << 24) | (c0.g << 16) | (c0.b << 8) | c0.a)}) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    key.append(digits, end);
+    key += ':';
+  }
   auto found = layouts_.find(key);
   if (found != layouts_.end()) {
     found->second.used = frame_;
@@ -430,7 +442,7 @@ void SceneDrawer::drawObject(const GameObject& o, const View& view, double t) {
   const float cx = view.toPixelX(p.centre.x), cy = view.toPixelY(p.centre.y);
   const double angle = -p.turn;  // SDL turns clockwise on a y-down screen
   if (img && img->picture && img->color.a > 0 && p.w != 0 && p.h != 0) {
-    if (SDL_Texture* tex = picture(img->picture->path.string())) {
+    if (SDL_Texture* tex = picture(img->picture->path.native())) {
       const SDL_Color c = toSdl(img->color);
       SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
       SDL_SetTextureAlphaMod(tex, c.a);

@@ -132,8 +132,10 @@ class SceneDrawer {
   std::condition_variable cv_;
   std::deque<std::string> todo_;
   std::deque<std::pair<std::string, SDL_Surface*>> done_;
+  std::deque<std::pair<std::string, SDL_Surface*>> ready_;  // taken from done_ by the main thread
   bool quit_ = false;
   std::unordered_map<std::string, Layout> layouts_;
+  std::string layoutKey_;
   std::uint64_t frame_ = 0;
 };
 
