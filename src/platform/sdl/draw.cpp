@@ -469,16 +469,20 @@ void SceneDrawer::drawObject(const GameObject& o, const View& view, double t) {
     const Layout& l = layout(s, txt->color, px, boxW, boxH, align);
     const float a = p.scale;
     const float left = -l.w / 2, top = -l.h / 2;
-    // A soft shadow first, so light texts read on the bright backgrounds.
-    const float off = std::max(1.0f, static_cast<float>(px) / 30.0f) * a;
+    // A thin dark rim and a drop shadow first, so light texts read on the bright backgrounds.
+    const float rim = std::max(1.0f, static_cast<float>(px) / 28.0f) * a;
+    constexpr float kRim[][3] = {
+        {-1, 0, 0.45f}, {1, 0, 0.45f}, {0, -1, 0.45f}, {0, 1, 0.45f}, {1.6f, 1.6f, 0.4f}};
     for (const Piece& piece : l.pieces) {
       if (!piece.tex) continue;
-      SDL_SetTextureColorMod(piece.tex, 0, 0, 0);
-      SDL_SetTextureAlphaMod(piece.tex, static_cast<Uint8>(piece.color.a * 0.35f));
-      const SDL_FRect dst{cx + (left + piece.x) * a + off, cy + (top + piece.y) * a + off,
-                          piece.w * a, piece.h * a};
-      const SDL_FPoint pivot{cx - dst.x, cy - dst.y};
-      SDL_RenderCopyExF(r_, piece.tex, nullptr, &dst, angle, &pivot, SDL_FLIP_NONE);
+      SDL_SetTextureColorMod(piece.tex, 16, 24, 48);
+      for (const auto& [dx, dy, alpha] : kRim) {
+        SDL_SetTextureAlphaMod(piece.tex, static_cast<Uint8>(piece.color.a * alpha));
+        const SDL_FRect dst{cx + (left + piece.x) * a + dx * rim,
+                            cy + (top + piece.y) * a + dy * rim, piece.w * a, piece.h * a};
+        const SDL_FPoint pivot{cx - dst.x, cy - dst.y};
+        SDL_RenderCopyExF(r_, piece.tex, nullptr, &dst, angle, &pivot, SDL_FLIP_NONE);
+      }
     }
     for (const Piece& piece : l.pieces) {
       if (!piece.tex) continue;
