@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "desktop/app.h"
+#include "driver.h"
 
 namespace fs = std::filesystem;
 
@@ -33,13 +34,9 @@ double pct(std::vector<double> v, double q) {
   return v[std::min(v.size() - 1,
                     static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5))];
 }
+using drive::now;
 double cpuSeconds(clockid_t c) {
-  timespec ts{};
-  clock_gettime(c, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-double now() {
-  return cpuSeconds(CLOCK_MONOTONIC);
+  return drive::clockSeconds(c);
 }
 
 // Runs `animals --stats --quit-after 0.3` and reads its first-frame figure.
@@ -70,42 +67,7 @@ double firstFrameOnce(const fs::path& assets) {
   return ms;
 }
 
-class Driver {
- public:
-  explicit Driver(desktop::App& app) : app_(app) {}
-  // Runs the loop for `seconds` of real time.
-  void run(double seconds) {
-    const double end = now() + seconds;
-    while (now() < end && app_.step()) {
-    }
-  }
-  // A tap on the object's centre, as the window system would send it.
-  bool tap(const std::string& name) {
-    eng::GameObject* o = app_.engine().scene().find(name);
-    if (!o) return false;
-    const auto v = app_.view();
-    int winW = 1, winH = 1;
-    SDL_GetWindowSize(app_.window(), &winW, &winH);
-    const float k = static_cast<float>(winW) / static_cast<float>(v.pixelsW);
-    const eng::Vec3 p = o->position();
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-      SDL_Event e{};
-      e.type = type;
-      e.button.windowID = SDL_GetWindowID(app_.window());
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-      e.button.clicks = 1;
-      e.button.x = static_cast<int>(v.toPixelX(p.x) * k);
-      e.button.y = static_cast<int>(v.toPixelY(p.y) * k);
-      SDL_PushEvent(&e);
-      app_.step();
-    }
-    return true;
-  }
-
- private:
-  desktop::App& app_;
-};
+using drive::Driver;
 
 }  // namespace
 

@@ -1,0 +1,100 @@
+// Plays the desktop game like a toddler for a while: taps and finger touches on whatever control
+// is shown, presses on empty places and outside the picture, the back key, digits and
+// backspace, full screen on and off, window resizes and pauses, all at random. Meant to run
+// under a sanitizer build (address, undefined, thread) to catch what no scripted test reaches.
+//   animals_soak ASSETS [SECONDS] [SEED]
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "desktop/app.h"
+#include "driver.h"
+#include "platform/elements.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Controls shown now, leaving out those that leave the game or open a web page.
+std::vector<eng::GameObject*> reachable(eng::Scene& scene) {
+  std::vector<eng::GameObject*> out;
+  scene.forEach([&](eng::GameObject& o) {
+    if (o.destroyPending() || !o.activeInHierarchy()) return true;
+    const std::string& n = o.name();
+    if (n == "ButExitYes" || n == "ButtonRateExit" || n == "ButtonRate" || n == "buttonrate")
+      return true;
+    const auto* b = o.get<eng::Button>();
+    const auto* p = o.get<eng::PointerBindings>();
+    if ((b && b->hasBindings()) || (p && (!p->down.empty() || !p->up.empty()))) out.push_back(&o);
+    return true;
+  });
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: animals_soak ASSETS [SECONDS] [SEED]\n");
+    return 2;
+  }
+  const double seconds = argc > 2 ? std::atof(argv[2]) : 60;
+  const unsigned seed = argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 1;
+  desktop::Options o;
+  o.assets = fs::absolute(argv[1]);
+  o.data = ANIMALS_DATA_DIR;
+  o.windowW = 1280;
+  o.windowH = 720;
+  o.systemLanguage = "en";
+  o.prefDir = fs::temp_directory_path() / "animals-soak-prefs";
+  desktop::App app(o);
+  std::string error;
+  if (!app.start(error)) {
+    std::fprintf(stderr, "error: %s\n", error.c_str());
+    return 1;
+  }
+  drive::Driver d(app);
+  std::mt19937 rnd(seed);
+  auto pick = [&](int n) { return static_cast<int>(rnd() % static_cast<unsigned>(n)); };
+  const double end = drive::now() + seconds;
+  long steps = 0;
+  bool running = true;
+  while (running && drive::now() < end) {
+    const auto controls = reachable(app.engine().scene());
+    int w = 1, h = 1;
+    SDL_GetWindowSize(app.window(), &w, &h);
+    const int kind = pick(20);
+    if (kind < 12 && !controls.empty()) {
+      const SDL_Point p = d.windowPoint(
+          *controls[static_cast<std::size_t>(pick(static_cast<int>(controls.size())))]);
+      const bool byFinger = pick(2) == 0;
+      const SDL_FingerID id = pick(3);
+      const double hold = pick(4) == 0 ? pick(25) / 10.0 : 0;  // now and then a long press
+      byFinger ? d.finger(SDL_FINGERDOWN, id, p.x, p.y) : d.mouse(SDL_MOUSEBUTTONDOWN, p.x, p.y);
+      running = app.step() && d.run(hold) && running;
+      byFinger ? d.finger(SDL_FINGERUP, id, p.x, p.y) : d.mouse(SDL_MOUSEBUTTONUP, p.x, p.y);
+    } else if (kind < 14) {
+      d.mouse(pick(2) ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, pick(w + 40) - 20,
+              pick(h + 40) - 20);
+    } else if (kind < 15) {
+      const SDL_Scancode keys[] = {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_AC_BACK,
+                                   SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_F11};
+      d.key(keys[pick(4)]);
+    } else if (kind < 16) {
+      const char* digits[] = {"0", "1", "5", "9"};
+      d.typed(digits[pick(4)]);
+    } else if (kind < 17) {
+      SDL_SetWindowSize(app.window(), 320 + pick(1600), 180 + pick(900));
+    } else {
+      running = d.run(pick(20) / 10.0) && running;
+    }
+    running = app.step() && running;
+    ++steps;
+  }
+  std::printf("soak: %ld steps in %.0f s, seed %u%s\n", steps, seconds, seed,
+              running ? "" : " (the game quit)");
+  return 0;
+}

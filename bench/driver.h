@@ -1,0 +1,98 @@
+// Drives the desktop game as the window system would: events pushed into SDL's queue and the
+// game's own loop run to take them. Shared by the benchmark and the soak.
+#pragma once
+
+#include <SDL.h>
+#include <time.h>
+
+#include <string>
+
+#include "desktop/app.h"
+
+namespace drive {
+
+inline double clockSeconds(clockid_t c) {
+  timespec ts{};
+  clock_gettime(c, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+inline double now() {
+  return clockSeconds(CLOCK_MONOTONIC);
+}
+
+class Driver {
+ public:
+  explicit Driver(desktop::App& app) : app_(app) {}
+
+  // Runs the loop for `seconds` of real time; false once the game has quit.
+  bool run(double seconds) {
+    const double end = now() + seconds;
+    while (now() < end)
+      if (!app_.step()) return false;
+    return true;
+  }
+  // A mouse press and release (each followed by one step) at window point (x, y).
+  void click(int x, int y) {
+    mouse(SDL_MOUSEBUTTONDOWN, x, y);
+    app_.step();
+    mouse(SDL_MOUSEBUTTONUP, x, y);
+    app_.step();
+  }
+  void mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.windowID = SDL_GetWindowID(app_.window());
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+  }
+  // A finger down or up at window point (x, y).
+  void finger(Uint32 type, SDL_FingerID id, int x, int y) {
+    int w = 1, h = 1;
+    SDL_GetWindowSize(app_.window(), &w, &h);
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = static_cast<float>(x) / static_cast<float>(w);
+    e.tfinger.y = static_cast<float>(y) / static_cast<float>(h);
+    SDL_PushEvent(&e);
+  }
+  void key(SDL_Scancode sc) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = sc;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+    SDL_PushEvent(&e);
+  }
+  void typed(const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+    SDL_PushEvent(&e);
+  }
+  // Where the centre of `o` lies in window coordinates.
+  SDL_Point windowPoint(const eng::GameObject& o) const {
+    const auto v = app_.view();
+    int winW = 1, winH = 1;
+    SDL_GetWindowSize(app_.window(), &winW, &winH);
+    const float k = static_cast<float>(winW) / static_cast<float>(v.pixelsW);
+    const eng::Vec3 p = o.position();
+    return {static_cast<int>(v.toPixelX(p.x) * k), static_cast<int>(v.toPixelY(p.y) * k)};
+  }
+  // A tap on the centre of the shown object `name`; false when there is none.
+  bool tap(const std::string& name) {
+    eng::GameObject* o = app_.engine().scene().find(name);
+    if (!o) return false;
+    const SDL_Point p = windowPoint(*o);
+    click(p.x, p.y);
+    return true;
+  }
+
+ private:
+  desktop::App& app_;
+};
+
+}  // namespace drive
