@@ -50,51 +50,60 @@ int main(int argc, char** argv) {
   o.windowH = 720;
   o.systemLanguage = "en";
   o.prefDir = fs::temp_directory_path() / "animals-soak-prefs";
-  desktop::App app(o);
-  std::string error;
-  if (!app.start(error)) {
-    std::fprintf(stderr, "error: %s\n", error.c_str());
-    return 1;
-  }
-  drive::Driver d(app);
   std::mt19937 rnd(seed);
   auto pick = [&](int n) { return static_cast<int>(rnd() % static_cast<unsigned>(n)); };
   const double end = drive::now() + seconds;
   long steps = 0;
-  bool running = true;
-  while (running && drive::now() < end) {
-    const auto controls = reachable(app.engine().scene());
-    int w = 1, h = 1;
-    SDL_GetWindowSize(app.window(), &w, &h);
-    const int kind = pick(20);
-    if (kind < 12 && !controls.empty()) {
-      const SDL_Point p = d.windowPoint(
-          *controls[static_cast<std::size_t>(pick(static_cast<int>(controls.size())))]);
-      const bool byFinger = pick(2) == 0;
-      const SDL_FingerID id = pick(3);
-      const double hold = pick(4) == 0 ? pick(25) / 10.0 : 0;  // now and then a long press
-      byFinger ? d.finger(SDL_FINGERDOWN, id, p.x, p.y) : d.mouse(SDL_MOUSEBUTTONDOWN, p.x, p.y);
-      running = app.step() && d.run(hold) && running;
-      byFinger ? d.finger(SDL_FINGERUP, id, p.x, p.y) : d.mouse(SDL_MOUSEBUTTONUP, p.x, p.y);
-    } else if (kind < 14) {
-      d.mouse(pick(2) ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, pick(w + 40) - 20,
-              pick(h + 40) - 20);
-    } else if (kind < 15) {
-      const SDL_Scancode keys[] = {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_AC_BACK,
-                                   SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_F11};
-      d.key(keys[pick(4)]);
-    } else if (kind < 16) {
-      const char* digits[] = {"0", "1", "5", "9"};
-      d.typed(digits[pick(4)]);
-    } else if (kind < 17) {
-      SDL_SetWindowSize(app.window(), 320 + pick(1600), 180 + pick(900));
-    } else {
-      running = d.run(pick(20) / 10.0) && running;
+  int games = 0;
+  // A touch meant for a control can land on whatever lies in front of it, the exit dialog's
+  // exit button too: a game that quits is started again until the time is up.
+  while (drive::now() < end) {
+    desktop::App app(o);
+    std::string error;
+    if (!app.start(error)) {
+      std::fprintf(stderr, "error: %s\n", error.c_str());
+      return 1;
     }
-    running = app.step() && running;
-    ++steps;
+    ++games;
+    drive::Driver d(app);
+    bool running = true;
+    while (running && drive::now() < end) {
+      const auto controls = reachable(app.engine().scene());
+      int w = 1, h = 1;
+      SDL_GetWindowSize(app.window(), &w, &h);
+      const int kind = pick(20);
+      if (kind < 12 && !controls.empty()) {
+        const SDL_Point p = d.windowPoint(
+            *controls[static_cast<std::size_t>(pick(static_cast<int>(controls.size())))]);
+        const bool byFinger = pick(2) == 0;
+        const SDL_FingerID id = pick(3);
+        const double hold = pick(4) == 0 ? pick(25) / 10.0 : 0;  // now and then a long press
+        byFinger ? d.finger(SDL_FINGERDOWN, id, p.x, p.y) : d.mouse(SDL_MOUSEBUTTONDOWN, p.x, p.y);
+        running = app.step() && d.run(hold);
+        byFinger ? d.finger(SDL_FINGERUP, id, p.x, p.y) : d.mouse(SDL_MOUSEBUTTONUP, p.x, p.y);
+      } else if (kind < 14) {
+        d.mouse(pick(2) ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, pick(w + 40) - 20,
+                pick(h + 40) - 20);
+      } else if (kind < 15) {
+        const SDL_Scancode keys[] = {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_AC_BACK,
+                                     SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_F11};
+        d.key(keys[pick(4)]);
+      } else if (kind < 16) {
+        const char* digits[] = {"0", "1", "5", "9"};
+        d.typed(digits[pick(4)]);
+      } else if (kind < 17) {
+        SDL_SetWindowSize(app.window(), 320 + pick(1600), 180 + pick(900));
+      } else {
+        running = d.run(pick(20) / 10.0);
+      }
+      running = running && app.step();
+      ++steps;
+    }
+    if (app.engine().failed()) {
+      std::printf("the game failed after %ld steps: %s\n", steps, app.engine().failure().c_str());
+      return 1;
+    }
   }
-  std::printf("soak: %ld steps in %.0f s, seed %u%s\n", steps, seconds, seed,
-              running ? "" : " (the game quit)");
+  std::printf("soak: %ld steps in %.0f s over %d games, seed %u\n", steps, seconds, games, seed);
   return 0;
 }
