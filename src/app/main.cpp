@@ -13,8 +13,34 @@
 #include "desktop/desktop.h"
 #endif
 
+namespace {
+
+const char kUsage[] =
+    "usage: animals [options]              the game in a window\n"
+    "       animals --headless [options] [SCRIPT]\n"
+    "                                      the game on a simulated clock, driven by SCRIPT or\n"
+    "                                      standard input, every effect printed\n"
+    "       animals --screenshot FILE [--script SCRIPT] [--screen WxH]\n"
+    "                                      SCRIPT run on the simulated clock, then one frame\n"
+    "                                      drawn into a PNG\n"
+    "\n"
+    "game options: --fullscreen, --window WxH, --assets DIR, --data DIR, --prefs-dir DIR,\n"
+    "  --system-language CODE, --stats, --quit-after S, --verbose\n"
+    "headless options: --assets DIR, --data DIR, --system-language CODE, --pref KEY=INT,\n"
+    "  --prefs FILE, --seed N, --fps N, --screen WxH, --ad-load-seconds S, --ad-fill never,\n"
+    "  --analytics available|unavailable\n"
+    "headless commands: wait S, frames N, click SEL, down SEL, up SEL, key back,\n"
+    "  type SEL TEXT, show SEL, hide SEL, call OP [ARGS], dump SEL, state\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  for (const std::string& a : args)
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
   const app::Paths paths = app::findPaths(argc > 0 ? argv[0] : "animals");
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--headless") {

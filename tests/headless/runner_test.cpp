@@ -38,6 +38,7 @@ TEST(RunnerProcess, ExitStatusesSayHowTheRunEnded) {
       {{}, "call Exit\nfly\n", 0, ""},  // the game quit: the rest of the script is not read
       {{}, "click Pn_Timer\n", 2, "error: object 'Pn_Timer' is not active\n"},
       {{"--fps", "0"}, "", 2, "error: --fps expects"},
+      {{"--help"}, "fly\n", 0, ""},  // the usage, and nothing run
       {{"/no/such/script"}, "", 2, "error: cannot read script '/no/such/script'\n"},
       {{"--data", badData.string()},
        "wait 1\n",
