@@ -145,8 +145,8 @@ int main(int argc, char** argv) {
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
   std::printf(
-      "peak memory after every animal played: %.1f MB, of it %.1f MB decoded sounds and %.1f MB "
-      "pictures (goal < 150 MB)\n",
+      "peak memory after every animal played: %.1f MB (goal < 150 MB); held at the end: %.1f MB "
+      "decoded sounds, %.1f MB pictures\n",
       static_cast<double>(ru.ru_maxrss) / 1024,
       static_cast<double>(app.mixer().cachedBytes()) / (1024 * 1024),
       static_cast<double>(app.drawer().textureBytes()) / (1024 * 1024));

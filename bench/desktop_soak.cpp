@@ -82,8 +82,10 @@ int main(int argc, char** argv) {
         running = app.step() && d.run(hold);
         byFinger ? d.finger(SDL_FINGERUP, id, p.x, p.y) : d.mouse(SDL_MOUSEBUTTONUP, p.x, p.y);
       } else if (kind < 14) {
-        d.mouse(pick(2) ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, pick(w + 40) - 20,
-                pick(h + 40) - 20);
+        const Uint32 type = pick(2) ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        const int x = pick(w + 40) - 20;  // one at a time: the same seed, the same run
+        const int y = pick(h + 40) - 20;
+        d.mouse(type, x, y);
       } else if (kind < 15) {
         const SDL_Scancode keys[] = {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_AC_BACK,
                                      SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_F11};
@@ -92,7 +94,9 @@ int main(int argc, char** argv) {
         const char* digits[] = {"0", "1", "5", "9"};
         d.typed(digits[pick(4)]);
       } else if (kind < 17) {
-        SDL_SetWindowSize(app.window(), 320 + pick(1600), 180 + pick(900));
+        const int nw = 320 + pick(1600);
+        const int nh = 180 + pick(900);
+        SDL_SetWindowSize(app.window(), nw, nh);
       } else {
         running = d.run(pick(20) / 10.0);
       }

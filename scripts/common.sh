@@ -27,7 +27,10 @@ ensure_packages() {
 }
 
 configure_and_build() {
-  [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  # Options given are applied to an existing tree too (configuring again is quick).
+  if [ ! -f "$build/CMakeCache.txt" ] || [ $# -gt 0 ]; then
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  fi
   cmake --build "$build" -j "$(nproc)" -- --no-print-directory >/dev/null 2>"$build/build-errors.log" || {
     cat "$build/build-errors.log" >&2
     exit 1

@@ -5,21 +5,22 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 
 // Every C++ allocation of this test program is counted.
 namespace {
 std::atomic<long> gAllocations{0};
 }
-void* operator new(std::size_t n) {
+[[gnu::noinline]] void* operator new(std::size_t n) {
   ++gAllocations;
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept {
+[[gnu::noinline]] void operator delete(void* p) noexcept {
   std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
   std::free(p);
 }
 
@@ -34,6 +35,13 @@ void operator delete(void* p, std::size_t) noexcept {
 #include "platform/sim_env.h"
 
 namespace {
+
+// "p0", "p1", ... (appended: GCC 12 warns wrongly on "p" + std::to_string(i) at -O2)
+std::string pictureName(int i) {
+  std::string n = "p";
+  n += std::to_string(i);
+  return n;
+}
 
 constexpr int kSide = 16;                            // every picture is 16 x 16
 constexpr std::size_t kPicture = kSide * kSide * 4;  // bytes of one as a texture
@@ -53,7 +61,7 @@ class Drawer : public ::testing::Test {
     ASSERT_NE(renderer, nullptr) << SDL_GetError();
     fonts = std::make_unique<eng::sdl::Fonts>();
     for (int i = 0; i < 10; ++i) {
-      const std::string name = "p" + std::to_string(i);
+      const std::string name = pictureName(i);
       SDL_Surface* s =
           SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_ARGB8888);
       SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, static_cast<Uint8>(20 * i), 200, 40, 255));
@@ -87,17 +95,21 @@ class Drawer : public ::testing::Test {
 
 TEST_F(Drawer, KeepsWithinBudgetLettingTheLeastRecentlyDrawnGo) {
   eng::sdl::SceneDrawer d(renderer, *fonts, 3 * kPicture);
-  drawWith(d, {0});
-  drawWith(d, {1});
+  for (int i : {1, 2, 3, 1, 4}) drawWith(d, {i});  // 2 is the one drawn longest ago
+  EXPECT_EQ(d.textureBytes(), 3 * kPicture);
+  // From now on a picture decoded again shows what is on disk: the kept ones are gone from it,
+  // the one let go is another colour.
+  for (int i : {1, 3, 4}) std::filesystem::remove(env.assets.path / (pictureName(i) + ".png"));
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 250, 0, 0, 255));
+  ASSERT_EQ(IMG_SavePNG(s, (env.assets.path / "p2.png").c_str()), 0);
+  SDL_FreeSurface(s);
+  for (int i : {1, 3, 4}) {
+    drawWith(d, {i});
+    EXPECT_EQ(redAtCentre(), 20 * i) << i << " was let go";
+  }
   drawWith(d, {2});
-  EXPECT_EQ(d.textureBytes(), 3 * kPicture);
-  drawWith(d, {0});  // 0 drawn again: 1 is now the one drawn longest ago
-  drawWith(d, {3});
-  EXPECT_EQ(d.textureBytes(), 3 * kPicture);
-  drawWith(d, {1});  // came back after being let go: decoded and drawn again
-  EXPECT_EQ(redAtCentre(), 20);
-  drawWith(d, {0});  // kept through it all
-  EXPECT_EQ(redAtCentre(), 0);
+  EXPECT_EQ(redAtCentre(), 250) << "2 was kept";
   EXPECT_LE(d.textureBytes(), 3 * kPicture);
 }
 

@@ -94,12 +94,14 @@ TEST_F(FilePrefsTest, ALeftoverTemporaryFileDoesNotMatter) {
 
 TEST_F(FilePrefsTest, ACrashMidWriteLeavesAWholeFile) {
   // A child process rewrites the file as fast as it can and is killed at different moments; the
-  // file it leaves always reads back as one of the values it wrote.
-  {
-    eng::FilePrefs seed(file, log);
-    seed.setInt("rate", 0);
-  }
+  // file it leaves always reads back as one of the values it wrote. Each round starts from a
+  // file holding rate 0 only, so that what a round leaves cannot mix with an earlier round's.
   for (int round = 0; round < 12; ++round) {
+    fs::remove(file);
+    {
+      eng::FilePrefs seed(file, log);
+      seed.setInt("rate", 0);
+    }
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {

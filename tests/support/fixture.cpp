@@ -81,7 +81,8 @@ Pack::Pack(int animals, double soundSeconds, double voiceSeconds, double effectS
   fs::create_directories(root_);
   for (int i = 0; i < animals; ++i) {
     Animal a;
-    const std::string id = "a" + std::to_string(i);
+    std::string id = "a";  // appended, not "a" + ...: GCC 12 warns wrongly on that at -O2
+    id += std::to_string(i);
     a.music = a.image = id;
     a.text = "texts/" + id;
     for (int l = 0; l < 8; ++l) a.names[kLangMembers[l]] = std::string(kLangs[l]) + "-" + id;
