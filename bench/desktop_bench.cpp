@@ -83,14 +83,7 @@ int main(int argc, char** argv) {
   std::printf("first frame on screen: median %.1f ms, worst %.1f ms (7 runs; goal < 150 ms)\n",
               median(first), *std::max_element(first.begin(), first.end()));
 
-  desktop::Options o;
-  o.assets = assets;
-  o.data = ANIMALS_DATA_DIR;
-  o.windowW = 1280;
-  o.windowH = 720;
-  o.systemLanguage = "en";
-  o.prefDir = fs::temp_directory_path() / "animals-bench-prefs";
-  desktop::App app(o);
+  desktop::App app(drive::windowOptions(assets, "animals-bench-prefs"));
   std::string error;
   if (!app.start(error)) {
     std::fprintf(stderr, "error: %s\n", error.c_str());

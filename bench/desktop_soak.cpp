@@ -5,7 +5,6 @@
 //   animals_soak ASSETS [SECONDS] [SEED]
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,8 +12,6 @@
 #include "desktop/app.h"
 #include "driver.h"
 #include "platform/elements.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -26,9 +23,7 @@ std::vector<eng::GameObject*> reachable(eng::Scene& scene) {
     const std::string& n = o.name();
     if (n == "ButExitYes" || n == "ButtonRateExit" || n == "ButtonRate" || n == "buttonrate")
       return true;
-    const auto* b = o.get<eng::Button>();
-    const auto* p = o.get<eng::PointerBindings>();
-    if ((b && b->hasBindings()) || (p && (!p->down.empty() || !p->up.empty()))) out.push_back(&o);
+    if (eng::isControl(o)) out.push_back(&o);
     return true;
   });
   return out;
@@ -43,13 +38,7 @@ int main(int argc, char** argv) {
   }
   const double seconds = argc > 2 ? std::atof(argv[2]) : 60;
   const unsigned seed = argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 1;
-  desktop::Options o;
-  o.assets = fs::absolute(argv[1]);
-  o.data = ANIMALS_DATA_DIR;
-  o.windowW = 1280;
-  o.windowH = 720;
-  o.systemLanguage = "en";
-  o.prefDir = fs::temp_directory_path() / "animals-soak-prefs";
+  const desktop::Options o = drive::windowOptions(argv[1], "animals-soak-prefs");
   std::mt19937 rnd(seed);
   auto pick = [&](int n) { return static_cast<int>(rnd() % static_cast<unsigned>(n)); };
   const double end = drive::now() + seconds;

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <time.h>
 
+#include <filesystem>
 #include <string>
 
 #include "desktop/app.h"
@@ -18,6 +19,19 @@ inline double clockSeconds(clockid_t c) {
 }
 inline double now() {
   return clockSeconds(CLOCK_MONOTONIC);
+}
+
+// The game in a 1280x720 window on the given pack, in English, with preferences of its own
+// (the folder `prefs` in the temporary directory) so that a run never touches the player's.
+inline desktop::Options windowOptions(const std::filesystem::path& assets, const char* prefs) {
+  desktop::Options o;
+  o.assets = std::filesystem::absolute(assets);
+  o.data = ANIMALS_DATA_DIR;
+  o.windowW = 1280;
+  o.windowH = 720;
+  o.systemLanguage = "en";
+  o.prefDir = std::filesystem::temp_directory_path() / prefs;
+  return o;
 }
 
 class Driver {

@@ -6,6 +6,12 @@
 
 namespace eng {
 
+bool isControl(const GameObject& o) {
+  if (const auto* b = o.get<Button>(); b && b->hasBindings()) return true;
+  const auto* p = o.get<PointerBindings>();
+  return p && (!p->down.empty() || !p->up.empty());
+}
+
 void runActions(const std::vector<Action>& actions) {
   for (const Action& a : actions) {
     GameObject* t = a.target.get();

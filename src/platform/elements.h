@@ -89,6 +89,9 @@ class PointerBindings final : public Cloneable<PointerBindings> {
   }
 };
 
+// Whether a touch on the object does something: it has button bindings or pointer bindings.
+bool isControl(const GameObject& o);
+
 // A text field the player types into. Keys of an on-screen pad call its operations "Append"
 // (with the key's text), "Backspace" and "Clear".
 class InputField final : public Cloneable<InputField> {

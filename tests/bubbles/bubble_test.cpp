@@ -21,7 +21,7 @@ using nlohmann::json;
 struct Bubbles {
   explicit Bubbles(const support::Pack& pack, std::vector<std::string> args = {})
       : game(pack, std::move(args)) {
-    gm = game.engine().scene().findAny("GameManager")->get<game::gamemanager>();
+    gm = &game.controller();
     game.run("show Pn_game");
   }
   // A bubble under the panel at local position `at`, tagged as every bubble is; its start-up

@@ -16,10 +16,6 @@ namespace {
 using game::gamemanager;
 using nlohmann::json;
 
-gamemanager& controller(support::Game& g) {
-  return *g.engine().scene().findAny("GameManager")->get<gamemanager>();
-}
-
 // The buttons under `level_roditel` as "NAME:ID" (ID of their ButMusic), in child order.
 std::vector<std::string> buttons(support::Game& g) {
   std::vector<std::string> out;
@@ -145,7 +141,7 @@ TEST(BuildCat, SelectedRecordBecomesLastAndHiddenRecordKeepsItsPlace) {
   pack.animals()[3].skrit = true;
   pack.writeCatalogue();
   support::Game game(pack);
-  controller(game).questions[5].Down = true;
+  game.controller().questions[5].Down = true;
   game.mark();
   game.run("call StartGame");
   game.run("wait 1");
@@ -183,7 +179,7 @@ TEST(Paging, ArrowsWrapThroughFourPagesAndDropThePendingQuestion) {
                         {"RightPesni", 4}, {"RightPesni", 1}, {"LeftPesni", 4},  {"LeftPesni", 3}};
   for (const auto& st : steps) {
     SCOPED_TRACE(std::string(st.op) + " to " + std::to_string(st.bc));
-    controller(game).chey_i = 7;
+    game.controller().chey_i = 7;
     game.run(std::string("call ") + st.op);
     game.run("wait 1");
     const json s = game.state();
@@ -220,7 +216,7 @@ TEST(Paging, StoppingAllRoutinesMidBuildEndsTheBuild) {
   support::Game game(pack);
   game.run("call StartGame");
   game.run("wait 0.3");
-  controller(game).StopAllCoroutines();
+  game.controller().StopAllCoroutines();
   json s = game.state();
   EXPECT_FALSE(s["buildcat"]);
   EXPECT_EQ(s["routines"], json::array());
@@ -237,11 +233,11 @@ struct Card {
       : game(pack, {"--system-language", lang}) {
     game.run("call StartGame");
     game.run("wait 1");
-    controller(game).spaunimage = true;
+    game.controller().spaunimage = true;
   }
   // Steps from `from` on page `bc`; checks the card and returns the animal it shows.
   int step(int bc, int from, const char* op) {
-    gamemanager& gm = controller(game);
+    gamemanager& gm = game.controller();
     gm.bc = bc;
     gm.ID2 = from;
     game.mark();
@@ -291,7 +287,7 @@ TEST(CardStepping, ArrowsStepWithinThePageAndWrap) {
 TEST(CardStepping, StopsTheAnimalSoundAndLeavesTheSelectionAlone) {
   support::Pack pack;
   Card card(pack, "ru");
-  gamemanager& gm = controller(card.game);
+  gamemanager& gm = card.game.controller();
   gm.questions[2].Down = true;
   gm.spaunimage = false;  // out of card mode for the rebuild that highlights it
   card.game.run("call BuildCat 1");
@@ -336,7 +332,7 @@ TEST(CardStepping, NeverStepsOffTheCatalogue) {
   // Without a page to wrap in (bc outside 1 to 4) the ends of the catalogue hold the card.
   support::Pack pack(40);
   Card card(pack);
-  gamemanager& gm = controller(card.game);
+  gamemanager& gm = card.game.controller();
   for (auto [from, op] : {std::pair{0, "LeftPesni"}, std::pair{39, "RightPesni"}}) {
     SCOPED_TRACE(op);
     gm.bc = 0;
@@ -350,7 +346,7 @@ TEST(CardStepping, NeverStepsOffTheCatalogue) {
 // The animal numbers in record order, read back from the records' sound names "aN".
 std::vector<int> order(support::Game& g) {
   std::vector<int> out;
-  for (const auto& q : controller(g).questions)
+  for (const auto& q : g.controller().questions)
     out.push_back(std::stoi(q.SoundFile_Name.substr(1)));
   return out;
 }
@@ -404,7 +400,7 @@ TEST(Shuffle, RebuildsPageOneAndKeepsPageSelectionAndFlags) {
   game.run("wait 1");
   game.run("call RightPesni");
   game.run("wait 1");
-  gamemanager& gm = controller(game);
+  gamemanager& gm = game.controller();
   gm.questions[30].Down = true;
   gm.ID2 = 30;
   game.run("call Random");

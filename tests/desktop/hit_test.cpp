@@ -13,16 +13,10 @@ namespace {
 
 using eng::GameObject;
 
-bool isControl(const GameObject& o) {
-  if (const auto* b = o.get<eng::Button>(); b && b->hasBindings()) return true;
-  const auto* p = o.get<eng::PointerBindings>();
-  return p && (!p->down.empty() || !p->up.empty());
-}
-
 // Every control active in the hierarchy under `root`.
 void controls(GameObject& root, std::vector<GameObject*>& out) {
   if (!root.activeSelf()) return;
-  if (isControl(root)) out.push_back(&root);
+  if (eng::isControl(root)) out.push_back(&root);
   for (GameObject* c : root.children()) controls(*c, out);
 }
 

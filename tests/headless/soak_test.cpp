@@ -17,10 +17,7 @@ std::vector<std::string> reachable(eng::Scene& scene) {
   scene.forEach([&](eng::GameObject& o) {
     if (o.destroyPending() || !o.activeInHierarchy()) return true;
     if (o.name() == "ButExitYes" || o.name() == "ButtonRateExit") return true;
-    const auto* b = o.get<eng::Button>();
-    const auto* p = o.get<eng::PointerBindings>();
-    if ((b && b->hasBindings()) || (p && (!p->down.empty() || !p->up.empty())))
-      out.push_back(o.name());
+    if (eng::isControl(o)) out.push_back(o.name());
     return true;
   });
   return out;

@@ -17,7 +17,7 @@ using nlohmann::json;
 // The catalogue in English, page 1 built.
 struct Timer {
   explicit Timer(const support::Pack& pack) : game(pack) {
-    gm = game.engine().scene().findAny("GameManager")->get<game::gamemanager>();
+    gm = &game.controller();
     game.run("call StartGame");
     game.run("wait 1");
   }

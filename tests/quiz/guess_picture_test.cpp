@@ -16,7 +16,7 @@ using nlohmann::json;
 // The catalogue in language `lang`, page 1 built.
 struct Quiz {
   explicit Quiz(const support::Pack& pack, const std::string& lang = "en") : game(pack) {
-    gm = game.engine().scene().findAny("GameManager")->get<game::gamemanager>();
+    gm = &game.controller();
     game.run("click Lng_" + lang);
     if (lang == "ru") game.run("click ButPlay");  // Russian starts from the second start screen
     game.run("wait 1");

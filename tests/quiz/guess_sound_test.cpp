@@ -3,30 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <numeric>
 #include <string>
 #include <vector>
 
 #include "support/fixture.h"
+#include "support/lists.h"
 
 namespace {
 
 using nlohmann::json;
 
-std::vector<int> ints(const json& j) {
-  return j.get<std::vector<int>>();
-}
-
-std::vector<int> pageNumbers(int page) {
-  std::vector<int> v(12);
-  std::iota(v.begin(), v.end(), 12 * (page - 1));
-  return v;
-}
-
-std::vector<int> sorted(std::vector<int> v) {
-  std::sort(v.begin(), v.end());
-  return v;
-}
+using support::ints;
+using support::pageNumbers;
+using support::sorted;
 
 void chooseLanguage(support::Game& game, const std::string& code) {
   game.run("click Lng_" + code);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <numeric>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,25 +11,15 @@
 #include "core/gamemanager.h"
 #include "quiz/quiz_common.h"
 #include "support/fixture.h"
+#include "support/lists.h"
 
 namespace {
 
 using nlohmann::json;
 
-std::vector<int> ints(const json& j) {
-  return j.get<std::vector<int>>();
-}
-
-std::vector<int> pageNumbers(int page) {
-  std::vector<int> v(12);
-  std::iota(v.begin(), v.end(), 12 * (page - 1));
-  return v;
-}
-
-std::vector<int> sorted(std::vector<int> v) {
-  std::sort(v.begin(), v.end());
-  return v;
-}
+using support::ints;
+using support::pageNumbers;
+using support::sorted;
 
 // Whether `after` holds the numbers of `before` with none left in its place (a shuffled list of
 // two or more).
@@ -443,7 +432,7 @@ TEST(WhereIsItResume, FewerThanFourPendingFillTheButtonsFromThePage) {
 TEST(WhereIsItResume, FillersComeFromThePageOfThePendingList) {
   support::Pack pack;
   support::Game game(pack);
-  auto* gm = game.engine().scene().findAny("GameManager")->get<game::gamemanager>();
+  auto* gm = &game.controller();
   chooseLanguage(game, "ru");
   gm->bc_ugadai = 1;
   gm->azbuka2 = {3, 7};
@@ -564,7 +553,7 @@ TEST(WhereIsItShortCatalogue, AsksOnlyTheAnimalsThatHaveARecord) {
 TEST(QuizShuffle, GivesAUniformRandomCycle) {
   support::Pack pack(1);
   support::Game game(pack);
-  auto* gm = game.engine().scene().findAny("GameManager")->get<game::gamemanager>();
+  auto* gm = &game.controller();
   ASSERT_NE(gm, nullptr);
 
   for (std::vector<int> small : {std::vector<int>{}, std::vector<int>{7}}) {

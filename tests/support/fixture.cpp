@@ -1,5 +1,7 @@
 #include "support/fixture.h"
 
+#include "core/gamemanager.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -276,6 +278,10 @@ ProcessResult runAnimals(const std::vector<std::string>& args, const std::string
   ::unlink(outName);
   ::unlink(errName);
   return r;
+}
+
+game::gamemanager& Game::controller() {
+  return *engine().scene().findAny("GameManager")->get<game::gamemanager>();
 }
 
 }  // namespace support

@@ -19,6 +19,10 @@
 
 #include "headless/headless.h"
 
+namespace game {
+class gamemanager;
+}
+
 namespace support {
 
 // One animal record of the fixture's music.json.
@@ -94,6 +98,8 @@ class Game {
 
   headless::Session& session() { return *session_; }
   eng::Engine& engine() { return session_->engine(); }
+  // The game's controller (the scene's "GameManager").
+  game::gamemanager& controller();
 
  private:
   std::unique_ptr<headless::Session> session_;

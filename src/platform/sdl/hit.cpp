@@ -8,13 +8,6 @@ namespace eng::sdl {
 
 namespace {
 
-bool isControl(const GameObject& o) {
-  if (const auto* b = o.get<Button>(); b && b->hasBindings()) return true;
-  if (const auto* p = o.get<PointerBindings>(); p && (!p->down.empty() || !p->up.empty()))
-    return true;
-  return false;
-}
-
 // Only what is drawn covers: an image without a picture, or fully transparent, lets touches
 // through.
 bool covers(const GameObject& o) {
