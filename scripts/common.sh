@@ -3,6 +3,10 @@
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build"
+# Parallel build jobs (ANIMALS_JOBS overrides, e.g. on a machine shared by several builds).
+jobs="${ANIMALS_JOBS:-$(nproc)}"
+# Wait for another apt/dpkg run to finish instead of failing on its lock.
+apt_opts=(-o DPkg::Lock::Timeout=600)
 
 # Debian packages needed to build and run the game and its tests.
 packages=(g++ cmake make pkg-config nlohmann-json3-dev libsndfile1-dev libgtest-dev libgmock-dev
@@ -21,8 +25,8 @@ ensure_packages() {
   fi
   echo "Installing ${missing[*]} ..." >&2
   export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y -q "${missing[@]}" >/dev/null 2>&1 || {
-    apt-get update -q >/dev/null && apt-get install -y -q "${missing[@]}" >/dev/null
+  apt-get "${apt_opts[@]}" install -y -q "${missing[@]}" >/dev/null 2>&1 || {
+    apt-get "${apt_opts[@]}" update -q >/dev/null && apt-get "${apt_opts[@]}" install -y -q "${missing[@]}" >/dev/null
   }
 }
 
@@ -31,7 +35,7 @@ configure_and_build() {
   if [ ! -f "$build/CMakeCache.txt" ] || [ $# -gt 0 ]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   fi
-  cmake --build "$build" -j "$(nproc)" -- --no-print-directory >/dev/null 2>"$build/build-errors.log" || {
+  cmake --build "$build" -j "$jobs" -- --no-print-directory >/dev/null 2>"$build/build-errors.log" || {
     cat "$build/build-errors.log" >&2
     exit 1
   }
