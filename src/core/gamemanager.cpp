@@ -75,6 +75,14 @@ const std::map<std::string, Op, std::less<>>& operations() {
          g.onOpenWeb(a);
          return true;
        }},
+      {"GateKey",
+       [](gamemanager& g, std::string_view a) {
+         int d = 0;
+         if (!toInt(a, d)) return false;
+         g.GateKey(d);
+         return true;
+       }},
+      {"GateClose", plain<&gamemanager::GateClose>()},
       {"StartGame", plain<&gamemanager::StartGame>()},
       {"LeftPesni", plain<&gamemanager::LeftPesni>()},
       {"RightPesni", plain<&gamemanager::RightPesni>()},
@@ -196,10 +204,17 @@ void gamemanager::Start() {
             "<color=yellow>\nChoose language:</color>");
     lng = "en";
   }
+  writeLngTexts();
 }
 
+// The back key opens and closes the exit dialog; on the grown-ups' gate it closes the gate, and
+// while the game is locked it does nothing.
 void gamemanager::Update() {
-  if (engine().input().backDown() && Pn_Exit) Pn_Exit->setActive(!Pn_Exit->activeSelf());
+  if (!engine().input().backDown() || locked()) return;
+  if (Pn_Gate && Pn_Gate->activeSelf())
+    closeGate();
+  else if (Pn_Exit)
+    Pn_Exit->setActive(!Pn_Exit->activeSelf());
 }
 
 bool gamemanager::invoke(std::string_view op, std::string_view arg) {
@@ -308,6 +323,14 @@ std::unique_ptr<eng::Component> gamemanager::load(const eng::JsonNode& n, eng::S
   gm->TextExit3 = obj("TextExit3");
   gm->TextRate2b = obj("TextRate2b");
   gm->ButLng = obj("ButLng");
+  gm->Pn_Gate = obj("Pn_Gate");
+  gm->GateTitle = obj("GateTitle");
+  gm->GateHint = obj("GateHint");
+  gm->GateSum = obj("GateSum");
+  gm->GateAnswer = obj("GateAnswer");
+  gm->AdBanner_Text = obj("AdBanner_Text");
+  gm->AdFull_Title = obj("AdFull_Title");
+  gm->AdFull_Play_Text = obj("AdFull_Play_Text");
   const eng::JsonNode pal = n.member("colorar");
   for (std::size_t i = 0; i < pal.count(); ++i)
     if (auto c = link.color(pal.at(i))) gm->colorar.push_back(*c);

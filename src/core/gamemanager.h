@@ -10,6 +10,7 @@
 //   services/   the calls into the advert service
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,6 +128,22 @@ class gamemanager final : public eng::Cloneable<gamemanager, eng::Behaviour>,
   std::vector<int> mas_proverka2;
   int bc_ugadai = 0;
 
+  /* GROWN-UPS' GATE (core/lock_rating.cpp) AND THE TEXTS OF THE HOUSE ADVERTS */
+  // What waits behind the gate: the rating answer, the feedback answer or a button's link.
+  enum class GateFor { None, Rate, RateExit, Web };
+  eng::GameObject* Pn_Gate = nullptr;
+  eng::GameObject* GateTitle = nullptr;
+  eng::GameObject* GateHint = nullptr;
+  eng::GameObject* GateSum = nullptr;
+  eng::GameObject* GateAnswer = nullptr;
+  eng::GameObject* AdBanner_Text = nullptr;
+  eng::GameObject* AdFull_Title = nullptr;
+  eng::GameObject* AdFull_Play_Text = nullptr;
+  GateFor gateFor = GateFor::None;
+  std::string gateSite;   // the link of GateFor::Web
+  int gateAnswer = 0;     // the sum asked for, always two digits
+  std::string gateTyped;  // the digits typed so far
+
   /* CORE (core/) */
   void PlaySnd(std::string_view sm);
   // Reads "music.json"; false (after Engine::fail) when the file cannot be used.
@@ -142,6 +159,13 @@ class gamemanager final : public eng::Cloneable<gamemanager, eng::Behaviour>,
   void ButtonRateExit();
   void Exit();
   void onOpenWeb(std::string_view site);
+  // The gate's number keys and its close button.
+  void GateKey(int digit);
+  void GateClose();
+  // The game is locked exactly when the controls of Pn_Block are hidden.
+  bool locked() const;
+  // Writes the texts of the gate and of the house adverts in the language `lng`.
+  void writeLngTexts();
 
   /* CATALOGUE (catalogue/) */
   eng::Routine BuildCat(int str);
@@ -227,6 +251,15 @@ class gamemanager final : public eng::Cloneable<gamemanager, eng::Behaviour>,
   // Colours the frame (child 1) or the picture (child 0) of an animal button.
   static void tintChild(eng::GameObject* button, std::size_t child, const eng::Color& c);
   static void setAn(eng::GameObject* o, bool an);
+
+ private:
+  // Poses a new sum and shows the gate; `what` runs once the right answer is typed.
+  void openGate(GateFor what, std::string_view site = {});
+  void closeGate();
+  // The steps of the rating and feedback answers, once the gate is passed.
+  void rateNow();
+  void rateExitNow();
+  std::optional<eng::Rng> gateRng_;  // the gate's own numbers: the shared sequence stays as is
 };
 
 }  // namespace game

@@ -26,6 +26,33 @@ const char* prompt(std::string_view code) {
   return "Select animal";
 }
 
+// The texts of the grown-ups' gate and of the house adverts, by language.
+struct LngTexts {
+  std::string_view code;
+  const char* gateTitle;
+  const char* gateHint;
+  const char* otherGames;  // the house adverts' title
+  const char* playOn;      // the full-screen advert's button back to the game
+};
+constexpr std::array<LngTexts, 8> kTexts = {{
+    {"ru", "Для взрослых", "Чтобы продолжить, наберите ответ", "Наши другие игры для детей",
+     "Играть дальше"},
+    {"en", "For grown-ups", "To go on, type the answer", "Our other games for kids",
+     "Keep playing"},
+    {"es", "Para adultos", "Para continuar, escriba la respuesta",
+     "Nuestros otros juegos para niños", "Seguir jugando"},
+    {"fr", "Pour les adultes", "Pour continuer, tapez la réponse", "Nos autres jeux pour enfants",
+     "Continuer à jouer"},
+    {"de", "Für Erwachsene", "Zum Fortfahren die Antwort eintippen",
+     "Unsere anderen Spiele für Kinder", "Weiterspielen"},
+    {"hi", "बड़ों के लिए", "आगे बढ़ने के लिए उत्तर लिखें", "बच्चों के लिए हमारे दूसरे खेल",
+     "खेलते रहें"},
+    {"fi", "Para sa matatanda", "Upang magpatuloy, i-type ang sagot",
+     "Iba pa naming laro para sa mga bata", "Maglaro pa"},
+    {"in", "Untuk orang dewasa", "Untuk melanjutkan, ketik jawabannya",
+     "Permainan kami lainnya untuk anak-anak", "Lanjut bermain"},
+}};
+
 constexpr const char* kRate5Ru = "ПОСТАВИТЬ 5 ЗВЕЗД";
 constexpr const char* kRate5En = "PLEASE RATE 5";
 
@@ -69,6 +96,7 @@ void gamemanager::ChangeLng(std::string_view lng_button) {
     writePrompt();
     flag(8);
     lngchetchik = 0;
+    writeLngTexts();
     return;
   }
   if (code == "en") {
@@ -80,6 +108,7 @@ void gamemanager::ChangeLng(std::string_view lng_button) {
     writePrompt();
     flag(9);
     lngchetchik = 1;
+    writeLngTexts();
     return;
   }
   // The other six languages share one order of steps; their positions follow the panel.
@@ -100,6 +129,7 @@ void gamemanager::ChangeLng(std::string_view lng_button) {
     writePrompt();
     flag(r.flag);
   }
+  writeLngTexts();
 }
 
 void gamemanager::NewChangeLng() {
@@ -128,7 +158,19 @@ void gamemanager::NewChangeLng() {
   setText(NamePesnia, prompt(lng));
   setPicture(ButLng, sprite(static_cast<std::size_t>(e.flag)));
   if (!ru) PlaySnd(lng);
+  writeLngTexts();
   StartCoroutine(BuildCat(bc), "BuildCat");
+}
+
+void gamemanager::writeLngTexts() {
+  const LngTexts* t = &kTexts[1];
+  for (const LngTexts& e : kTexts)
+    if (e.code == lng) t = &e;
+  setText(GateTitle, t->gateTitle);
+  setText(GateHint, t->gateHint);
+  setText(AdBanner_Text, t->otherGames);
+  setText(AdFull_Title, t->otherGames);
+  setText(AdFull_Play_Text, t->playOn);
 }
 
 void gamemanager::ShowLng() {

@@ -1,4 +1,11 @@
-// The child lock (a long press on the lock button), the rating dialog, feedback and exit.
+// The child lock (a long press on the lock button), the rating dialog, feedback and exit, and
+// the grown-ups' gate that stands before every link out of the game.
+//
+// While the game is locked nothing leaves it: the back key does nothing (see Update), links and
+// quitting do nothing, and locking closes the dialogs that lead out. Every link (the store page,
+// the feedback mail, a button's link) first shows the gate Pn_Gate: a sum of two numbers whose
+// two-digit answer is typed on its keys. A wrong answer closes the gate; the right one carries
+// out what was asked for.
 #include <cmath>
 #include <limits>
 
@@ -23,6 +30,10 @@ void gamemanager::ButUp() {
       if (Pn_Block2) Pn_Block2->setActive(false);
       PlaySnd("DM-CGS-21");
       setText(BlockText, "");
+      // The ways out that may be open stay shut while the game is locked.
+      if (Pn_Exit) Pn_Exit->setActive(false);
+      if (Pn_Rate) Pn_Rate->setActive(false);
+      closeGate();
     } else {
       if (Pn_Block) Pn_Block->setActive(true);
       if (Pn_Block2) Pn_Block2->setActive(true);
@@ -33,7 +44,12 @@ void gamemanager::ButUp() {
   if (BlockText) BlockText->setActive(false);
 }
 
+bool gamemanager::locked() const {
+  return Pn_Block && !Pn_Block->activeSelf();
+}
+
 void gamemanager::ExitRate() {
+  if (locked()) return;
   if (Pn_Rate) Pn_Rate->setActive(true);
 }
 
@@ -48,13 +64,21 @@ std::string feedbackLink(const eng::Settings& s) {
 }  // namespace
 
 void gamemanager::ButtonRate() {
+  if (!locked()) openGate(GateFor::Rate);
+}
+
+void gamemanager::ButtonRateExit() {
+  if (!locked()) openGate(GateFor::RateExit);
+}
+
+void gamemanager::rateNow() {
   engine().prefs().setInt("rate", 1);
   if (buttonrate) buttonrate->setActive(false);
   if (Pn_Rate) Pn_Rate->setActive(false);
   engine().device().openLink(storeLink(engine().settings()));
 }
 
-void gamemanager::ButtonRateExit() {
+void gamemanager::rateExitNow() {
   if (Pn_Rate) Pn_Rate->setActive(false);
   engine().prefs().setInt("rate", 1);
   if (buttonrate) buttonrate->setActive(false);
@@ -63,11 +87,74 @@ void gamemanager::ButtonRateExit() {
 }
 
 void gamemanager::Exit() {
-  engine().device().quit();
+  if (!locked()) engine().device().quit();
 }
 
 void gamemanager::onOpenWeb(std::string_view site) {
-  engine().device().openLink(site);
+  if (!locked()) openGate(GateFor::Web, site);
+}
+
+/* THE GROWN-UPS' GATE */
+
+namespace {
+void showTyped(eng::GameObject* answer, const std::string& typed) {
+  std::string shown = typed;
+  while (shown.size() < 2) shown += '_';
+  gamemanager::setText(answer, shown);
+}
+}  // namespace
+
+void gamemanager::openGate(GateFor what, std::string_view site) {
+  if (!Pn_Gate) return;
+  if (!gateRng_) gateRng_ = engine().random().generator();
+  // Two numbers from 2 to 9 whose sum has two digits (10 to 18): a tap or two by chance does
+  // not make it.
+  const int a = gateRng_->range(2, 10);
+  const int b = gateRng_->range(10 - a > 2 ? 10 - a : 2, 10);
+  gateAnswer = a + b;
+  gateFor = what;
+  gateSite = site;
+  gateTyped.clear();
+  writeLngTexts();
+  setText(GateSum, std::to_string(a) + " + " + std::to_string(b) + " = ?");
+  showTyped(GateAnswer, gateTyped);
+  Pn_Gate->setActive(true);
+}
+
+void gamemanager::closeGate() {
+  gateFor = GateFor::None;
+  gateSite.clear();
+  gateTyped.clear();
+  if (Pn_Gate) Pn_Gate->setActive(false);
+}
+
+void gamemanager::GateClose() {
+  closeGate();
+}
+
+void gamemanager::GateKey(int digit) {
+  if (gateFor == GateFor::None || digit < 0 || digit > 9) return;
+  gateTyped += static_cast<char>('0' + digit);
+  showTyped(GateAnswer, gateTyped);
+  if (gateTyped.size() < 2) return;
+  const bool right = (gateTyped[0] - '0') * 10 + (gateTyped[1] - '0') == gateAnswer;
+  const GateFor what = gateFor;
+  const std::string site = gateSite;
+  closeGate();
+  if (!right || locked()) return;
+  switch (what) {
+    case GateFor::Rate:
+      rateNow();
+      break;
+    case GateFor::RateExit:
+      rateExitNow();
+      break;
+    case GateFor::Web:
+      engine().device().openLink(site);
+      break;
+    case GateFor::None:
+      break;
+  }
 }
 
 }  // namespace game

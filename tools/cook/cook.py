@@ -509,9 +509,6 @@ def credits_text(plan, node_modules):
               "Licence: GPL-2+ / LGPL-2.1+",
               "  Trims and normalises every clip; synthesises the effects and jingles:",
               "  " + ", ".join(n + ".ogg" for n in manifest.EFFECTS), ""]
-    lines += ["== fonts-dejavu-core %s (Debian package)" % pkg_version("fonts-dejavu-core"),
-              "Licence: Bitstream Vera licence (DejaVu changes public domain)",
-              "  DejaVu Sans, drawn into Sprites/ui/ad_banner.png and Sprites/ui/ad_full.png", ""]
     lines += ["Animal sounds spoken by espeak-ng as onomatopoeia, not recordings",
               "(Tux Paint has no usable recording of these animals):"]
     for key, words in plan.spoken_sounds:

@@ -26,7 +26,6 @@ check librsvg2-bin /usr/bin/rsvg-convert
 check python3 /usr/bin/python3
 check python3-pil /usr/lib/python3/dist-packages/PIL
 check tuxpaint-stamps-default /usr/share/tuxpaint/stamps/animals
-check fonts-dejavu-core /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 check npm /usr/bin/npm
 if [ ${#need[@]} -gt 0 ]; then
   if [ "$(id -u)" -eq 0 ]; then
