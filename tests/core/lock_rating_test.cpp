@@ -1,7 +1,10 @@
 // The child lock (a long hold on the lock button), the rating dialog with its store and feedback
-// links, the stored "rate" answer, leaving the game and links given by a button.
+// links, the stored "rate" answer, leaving the game and links given by a button; the grown-ups'
+// gate before every link, and a locked game that nothing leaves.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,31 @@ namespace {
 using nlohmann::json;
 
 const char* const kLockSound = "music_src play Music/DM-CGS-21";
+const char* const kStore =
+    "device link https://play.google.com/store/apps/details?id=studio.small.animals";
+const char* const kMail =
+    "device link mailto:feedback@small-studio.example?subject=[animals]&body=Что добавить в "
+    "игру (What to add to the game)";
+
+// The answer to the sum the gate shows ("7 + 5 = ?"), read as a grown-up reads it.
+int gateAnswer(support::Game& game) {
+  const std::string sum = game.dump("GateSum")["text"];
+  int a = 0, b = 0;
+  EXPECT_EQ(std::sscanf(sum.c_str(), "%d + %d = ?", &a, &b), 2) << sum;
+  EXPECT_GE(a + b, 10) << "two digits to type";
+  return a + b;
+}
+
+// Types a two-digit number on the gate's keys; with `direct`, calls the keys' operation (as a
+// key press that arrives after the gate has closed would).
+void type(support::Game& game, int number, bool direct = false) {
+  for (int digit : {number / 10 % 10, number % 10})
+    game.run((direct ? "call GateKey " : "click GateKey") + std::to_string(digit));
+}
+
+bool shown(support::Game& game, const std::string& name) {
+  return game.dump(name)["active"];
+}
 
 // The catalogue in English, page 1 built; the clock at 1.1 s so that a press moment is not a
 // whole number of seconds.
@@ -90,28 +118,31 @@ TEST(ChildLock, AReleaseWithoutAPressCountsFromZero) {
   EXPECT_FALSE(l.unlocked());
 }
 
-TEST(Rating, RateOpensTheStorePageAndIsRememberedAtTheNextStart) {
+TEST(Rating, RateOpensTheStorePageAfterTheGateAndIsRememberedAtTheNextStart) {
   support::Pack pack;
   const std::string prefs = (pack.root() / "prefs.json").string();
   {
     Lock l(pack, {"--prefs", prefs});
-    EXPECT_TRUE(l.game.dump("buttonrate")["active"]);
+    EXPECT_TRUE(shown(l.game, "buttonrate"));
     l.game.run("click buttonrate");
-    EXPECT_TRUE(l.game.dump("Pn_Rate")["active"]);
+    EXPECT_TRUE(shown(l.game, "Pn_Rate"));
     l.game.mark();
     l.game.run("click ButtonRate");
-    EXPECT_EQ(
-        l.game.effects(),
-        std::vector<std::string>{
-            "device link https://play.google.com/store/apps/details?id=studio.small.animals"});
-    EXPECT_FALSE(l.game.dump("Pn_Rate")["active"]);
-    EXPECT_FALSE(l.game.dump("buttonrate")["active"]);
+    EXPECT_EQ(l.game.effects(), std::vector<std::string>{}) << "nothing before the gate";
+    EXPECT_TRUE(shown(l.game, "Pn_Gate"));
+    EXPECT_TRUE(shown(l.game, "Pn_Rate"));
+    EXPECT_TRUE(shown(l.game, "buttonrate"));
+    type(l.game, gateAnswer(l.game));
+    EXPECT_EQ(l.game.effects(), std::vector<std::string>{kStore});
+    EXPECT_FALSE(shown(l.game, "Pn_Gate"));
+    EXPECT_FALSE(shown(l.game, "Pn_Rate"));
+    EXPECT_FALSE(shown(l.game, "buttonrate"));
   }
   support::Game next(pack, {"--prefs", prefs});
   EXPECT_FALSE(next.dump("buttonrate")["active"]) << "hidden from the first frame";
 }
 
-TEST(Rating, FeedbackHandsOverTheMailLinkThenQuits) {
+TEST(Rating, FeedbackHandsOverTheMailLinkAfterTheGateThenQuits) {
   support::Pack pack;
   const std::string prefs = (pack.root() / "prefs.json").string();
   {
@@ -119,25 +150,153 @@ TEST(Rating, FeedbackHandsOverTheMailLinkThenQuits) {
     l.game.run("click buttonrate");
     l.game.mark();
     l.game.run("click ButtonRateExit");
-    EXPECT_EQ(l.game.effects(),
-              (std::vector<std::string>{
-                  "device link mailto:feedback@small-studio.example?subject=[animals]&body=Что "
-                  "добавить в игру (What to add to the game)",
-                  "device quit"}));
-    EXPECT_FALSE(l.game.dump("Pn_Rate")["active"]);
-    EXPECT_FALSE(l.game.dump("buttonrate")["active"]);
+    EXPECT_EQ(l.game.effects(), std::vector<std::string>{});
+    type(l.game, gateAnswer(l.game));
+    EXPECT_EQ(l.game.effects(), (std::vector<std::string>{kMail, "device quit"}));
+    EXPECT_FALSE(shown(l.game, "Pn_Rate"));
+    EXPECT_FALSE(shown(l.game, "buttonrate"));
   }
   support::Game next(pack, {"--prefs", prefs});
   EXPECT_FALSE(next.dump("buttonrate")["active"]);
 }
 
-TEST(Leaving, ExitQuitsAndButtonLinksGoOutUnchanged) {
+// Every link out of the game waits behind the gate; only the right answer lets it through, and
+// a wrong answer, the close button or the back key leave everything as it was.
+TEST(Gate, OnlyTheRightAnswerOpensALink) {
+  struct Way {
+    const char* command;
+    std::vector<std::string> out;
+  };
+  const Way ways[] = {
+      {"click ButtonRate", {kStore}},
+      {"click ButtonRateExit", {kMail, "device quit"}},
+      {"call onOpenWeb https://example.org/a b?x=1&y=$(id);|",
+       {"device link https://example.org/a b?x=1&y=$(id);|"}},
+  };
+  enum End { Right, Wrong, Close, Back };
+  support::Pack pack;
+  for (const Way& w : ways)
+    for (End end : {Right, Wrong, Close, Back}) {
+      SCOPED_TRACE(std::string(w.command) + " / " + "RWCB"[end]);
+      Lock l(pack);
+      l.game.run("click buttonrate");
+      l.game.mark();
+      l.game.run(w.command);
+      ASSERT_TRUE(shown(l.game, "Pn_Gate"));
+      EXPECT_EQ(l.game.dump("GateAnswer")["text"], "__");
+      const int answer = gateAnswer(l.game);
+      if (end == Right) type(l.game, answer);
+      if (end == Wrong) type(l.game, answer == 18 ? 17 : answer + 1);
+      if (end == Close) l.game.run("click Pn_Gate_Close");
+      if (end == Back) l.game.run("key back");
+      l.game.run("frames 1");
+      EXPECT_FALSE(shown(l.game, "Pn_Gate"));
+      EXPECT_EQ(l.game.effects(), end == Right ? w.out : std::vector<std::string>{});
+      if (end == Right) continue;
+      EXPECT_TRUE(shown(l.game, "Pn_Rate")) << "the dialog stays as it was";
+      EXPECT_TRUE(shown(l.game, "buttonrate"));
+      EXPECT_FALSE(shown(l.game, "Pn_Exit")) << "the back key only closed the gate";
+      EXPECT_EQ(l.game.engine().prefs().getInt("rate", 0), 0);
+      // Keys pressed after the gate has closed do nothing.
+      type(l.game, answer, true);
+      EXPECT_EQ(l.game.effects(), std::vector<std::string>{});
+    }
+}
+
+// The gate asks a new sum each time, and shows the typed digits as they come.
+TEST(Gate, AsksANewSumEachTime) {
   support::Pack pack;
   Lock l(pack);
-  l.game.mark();
-  l.game.run("call onOpenWeb https://example.org/a b?x=1&y=$(id);|");
-  EXPECT_EQ(l.game.effects(),
-            std::vector<std::string>{"device link https://example.org/a b?x=1&y=$(id);|"});
+  std::set<std::string> sums;
+  for (int i = 0; i < 12; ++i) {
+    l.game.run("call ButtonRate");
+    sums.insert(l.game.dump("GateSum")["text"].get<std::string>());
+    const int answer = gateAnswer(l.game);
+    l.game.run("click GateKey" + std::to_string(answer / 10));
+    EXPECT_EQ(l.game.dump("GateAnswer")["text"], std::to_string(answer / 10) + "_");
+    l.game.run("click Pn_Gate_Close");
+  }
+  EXPECT_GE(sums.size(), 4u);
+}
+
+// The gate speaks the player's language, chosen on the panel or with the language button.
+TEST(Gate, TextsFollowTheLanguage) {
+  struct Case {
+    const char* choose;
+    const char* title;
+    const char* hint;
+  };
+  const Case cases[] = {
+      {"click Lng_es", "Para adultos", "Para continuar, escriba la respuesta"},
+      {"click Lng_hi", "बड़ों के लिए", "आगे बढ़ने के लिए उत्तर लिखें"},
+      {"click Lng_ru", "Для взрослых", "Чтобы продолжить, наберите ответ"},
+      {"click Lng_en", "For grown-ups", "To go on, type the answer"},
+      // From English the language button steps to Spanish.
+      {"click ButLng", "Para adultos", "Para continuar, escriba la respuesta"},
+  };
+  support::Pack pack;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.choose);
+    support::Game game(pack);
+    if (std::string(c.choose) == "click ButLng") {
+      game.run("click Lng_en");
+      game.run("wait 1");
+    }
+    game.run(c.choose);
+    game.run("call onOpenWeb https://example.org");
+    EXPECT_EQ(game.dump("GateTitle")["text"], c.title);
+    EXPECT_EQ(game.dump("GateHint")["text"], c.hint);
+  }
+  // Each of the eight languages has texts of its own.
+  std::set<std::string> titles, hints;
+  for (const char* code : {"ru", "en", "es", "fr", "de", "hi", "fi", "in"}) {
+    support::Game game(pack);
+    game.run(std::string("click Lng_") + code);
+    titles.insert(game.dump("GateTitle")["text"].get<std::string>());
+    hints.insert(game.dump("GateHint")["text"].get<std::string>());
+  }
+  EXPECT_EQ(titles.size(), 8u);
+  EXPECT_EQ(hints.size(), 8u);
+}
+
+// While the game is locked the back key does nothing and no way leads out: no exit dialog, no
+// rating dialog, no gate, no link, no quitting. Locking closes what was open.
+TEST(ChildLock, NothingLeavesALockedGame) {
+  const char* const open[] = {"", "Pn_Exit", "Pn_Rate", "gate"};
+  support::Pack pack;
+  for (const char* before : open) {
+    SCOPED_TRACE(std::string("open when locking: ") + before);
+    Lock l(pack);
+    int answer = 0;
+    if (std::string(before) == "gate") {
+      l.game.run("click buttonrate");
+      l.game.run("click ButtonRate");
+      answer = gateAnswer(l.game);
+    } else if (*before) {
+      l.game.run(std::string("show ") + before);
+    }
+    l.hold("2");
+    ASSERT_FALSE(l.unlocked());
+    for (const char* p : {"Pn_Exit", "Pn_Rate", "Pn_Gate"}) EXPECT_FALSE(shown(l.game, p)) << p;
+    l.game.mark();
+    for (const char* c :
+         {"key back", "frames 1", "key back", "frames 1", "call ExitRate", "call ButtonRate",
+          "call ButtonRateExit", "call Exit", "call onOpenWeb https://example.org"})
+      l.game.run(c);
+    if (answer) type(l.game, answer, true);
+    EXPECT_EQ(l.game.effects(), std::vector<std::string>{});
+    for (const char* p : {"Pn_Exit", "Pn_Rate", "Pn_Gate"}) EXPECT_FALSE(shown(l.game, p)) << p;
+    // Unlocked again, the back key opens the exit dialog.
+    l.hold("2");
+    l.game.run("key back");
+    l.game.run("frames 1");
+    EXPECT_TRUE(shown(l.game, "Pn_Exit"));
+  }
+}
+
+TEST(Leaving, ExitQuits) {
+  support::Pack pack;
+  Lock l(pack);
   l.game.run("key back");
   l.game.run("frames 1");
   l.game.mark();

@@ -58,7 +58,7 @@ TEST_F(Hit, TheCentreOfEveryCatalogueControlHitsIt) {
 TEST_F(Hit, TheCentreOfEveryPanelControlHitsIt) {
   const std::pair<const char*, std::size_t> panels[] = {
       {"PnLng", 8},   {"PnAnimal", 4}, {"Pn_Pesni", 1},  {"PnProverNew", 2}, {"Pn_Timer", 14},
-      {"Pn_Rate", 3}, {"Pn_Exit", 3},  {"Pn_Start2", 1}, {"AdFull", 1},
+      {"Pn_Rate", 3}, {"Pn_Exit", 3},  {"Pn_Start2", 1}, {"AdFull", 2},      {"Pn_Gate", 11},
   };
   for (const auto& [panel, n] : panels) {
     expectControlsHit(panel, n);

@@ -2,12 +2,15 @@
 // the banner and the full-screen advert shown only when loaded, one live service per scene.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/elements.h"
 #include "services/ad_handler.h"
 #include "support/fixture.h"
 
@@ -194,6 +197,103 @@ TEST(Adverts, SecondServiceRemovesItself) {
     EXPECT_TRUE(game.dump("AdFull")["active"]);
   }
   fs::remove_all(data);
+}
+
+// The house adverts speak the player's language: each of the eight has texts of its own.
+TEST(HouseAdverts, TextsFollowTheLanguage) {
+  support::Pack pack;
+  std::set<std::string> banner, title, play;
+  for (const char* code : {"ru", "en", "es", "fr", "de", "hi", "fi", "in"}) {
+    SCOPED_TRACE(code);
+    support::Game game(pack);
+    game.run(std::string("click Lng_") + code);
+    game.run("wait 1");
+    game.run("call Play_ReklamaMini");
+    game.run("call Play_ReklamaBig");
+    ASSERT_TRUE(game.dump("AdBanner")["active"]);
+    ASSERT_TRUE(game.dump("AdFull")["active"]);
+    banner.insert(game.dump("AdBanner_Text")["text"].get<std::string>());
+    title.insert(game.dump("AdFull_Title")["text"].get<std::string>());
+    play.insert(game.dump("AdFull_Play_Text")["text"].get<std::string>());
+    if (std::string(code) == "fr") {
+      EXPECT_EQ(game.dump("AdBanner_Text")["text"], "Nos autres jeux pour enfants");
+      EXPECT_EQ(game.dump("AdFull_Play_Text")["text"], "Continuer à jouer");
+    }
+  }
+  EXPECT_EQ(banner.size(), 8u);
+  EXPECT_EQ(title.size(), 8u);
+  EXPECT_EQ(play.size(), 8u);
+}
+
+void controlsUnder(eng::GameObject& root, std::vector<std::string>& out) {
+  if (eng::isControl(root)) out.push_back(root.name());
+  for (eng::GameObject* c : root.children()) controlsUnder(*c, out);
+}
+
+// Every control of the full-screen advert takes the child back to the game, nothing leaves it,
+// and one of them is a large target (at least a quarter of the screen wide, a sixth high). The
+// banner has no control at all.
+TEST(HouseAdverts, FullScreenAdvertClosesWithALargeTarget) {
+  support::Pack pack;
+  support::Game game(pack);
+  eng::Scene& scene = game.engine().scene();
+  std::vector<std::string> controls, bannerControls;
+  controlsUnder(*scene.findAny("AdFull"), controls);
+  controlsUnder(*scene.findAny("AdBanner"), bannerControls);
+  EXPECT_EQ(bannerControls, std::vector<std::string>{});
+  ASSERT_FALSE(controls.empty());
+  game.run("call StartGame");
+  game.run("wait 1");
+  bool large = false;
+  for (const std::string& name : controls) {
+    SCOPED_TRACE(name);
+    game.run("call Play_ReklamaBig");
+    ASSERT_TRUE(game.dump("AdFull")["active"]);
+    game.mark();
+    game.run("click " + name);
+    game.run("frames 1");
+    EXPECT_FALSE(game.dump("AdFull")["active"]);
+    EXPECT_TRUE(game.dump("Pn_Start")["active"]) << "back on the catalogue";
+    for (const std::string& e : game.effects()) EXPECT_NE(e.rfind("device", 0), 0u) << e;
+    const eng::GameObject* o = scene.findAny(name);
+    const eng::Vec3 size = eng::scaled(o->size(), o->lossyScale());
+    large = large || (size.x >= 1920 / 4.0f && size.y >= 1080 / 6.0f);
+    game.run("wait 1");  // the next advert loads
+  }
+  EXPECT_TRUE(large);
+}
+
+// With every element of the layout shown (a built catalogue page included), no control and no
+// text of the game reaches into the banner's strip.
+TEST(HouseAdverts, TheBannerStripIsKeptClear) {
+  support::Pack pack;
+  support::Game game(pack);
+  game.run("call StartGame");
+  game.run("wait 2");
+  eng::Scene& scene = game.engine().scene();
+  eng::GameObject* banner = scene.findAny("AdBanner");
+  eng::GameObject* full = scene.findAny("AdFull");
+  auto rect = [](const eng::GameObject& o) {
+    const eng::Vec3 p = o.position(), s = eng::scaled(o.size(), o.lossyScale());
+    return std::array<float, 4>{p.x - s.x / 2, p.x + s.x / 2, p.y - s.y / 2, p.y + s.y / 2};
+  };
+  scene.forEach([&](eng::GameObject& o) {
+    o.setActive(true);
+    return true;
+  });
+  const auto b = rect(*banner);
+  int checked = 0;
+  scene.forEach([&](eng::GameObject& o) {
+    for (const eng::GameObject* p = &o; p; p = p->parent())
+      if (p == banner || p == full) return true;  // the adverts themselves
+    if (!eng::isControl(o) && !o.get<eng::Text>()) return true;
+    ++checked;
+    const auto r = rect(o);
+    EXPECT_FALSE(r[0] < b[1] && r[1] > b[0] && r[2] < b[3] && r[3] > b[2])
+        << o.name() << " reaches into the banner's strip";
+    return true;
+  });
+  EXPECT_GT(checked, 100);
 }
 
 }  // namespace
