@@ -97,9 +97,10 @@ void gamemanager::onOpenWeb(std::string_view site) {
 /* THE GROWN-UPS' GATE */
 
 namespace {
+// The two places of the answer, "_ _", filled as digits are typed: "1 _", "1 2".
 void showTyped(eng::GameObject* answer, const std::string& typed) {
-  std::string shown = typed;
-  while (shown.size() < 2) shown += '_';
+  const char shown[] = {typed.size() > 0 ? typed[0] : '_', ' ', typed.size() > 1 ? typed[1] : '_',
+                        '\0'};
   gamemanager::setText(answer, shown);
 }
 }  // namespace

@@ -183,7 +183,7 @@ TEST(Gate, OnlyTheRightAnswerOpensALink) {
       l.game.mark();
       l.game.run(w.command);
       ASSERT_TRUE(shown(l.game, "Pn_Gate"));
-      EXPECT_EQ(l.game.dump("GateAnswer")["text"], "__");
+      EXPECT_EQ(l.game.dump("GateAnswer")["text"], "_ _");
       const int answer = gateAnswer(l.game);
       if (end == Right) type(l.game, answer);
       if (end == Wrong) type(l.game, answer == 18 ? 17 : answer + 1);
@@ -213,7 +213,7 @@ TEST(Gate, AsksANewSumEachTime) {
     sums.insert(l.game.dump("GateSum")["text"].get<std::string>());
     const int answer = gateAnswer(l.game);
     l.game.run("click GateKey" + std::to_string(answer / 10));
-    EXPECT_EQ(l.game.dump("GateAnswer")["text"], std::to_string(answer / 10) + "_");
+    EXPECT_EQ(l.game.dump("GateAnswer")["text"], std::to_string(answer / 10) + " _");
     l.game.run("click Pn_Gate_Close");
   }
   EXPECT_GE(sums.size(), 4u);
