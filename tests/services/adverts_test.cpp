@@ -1,5 +1,6 @@
 // The advert service with the house-advert client: start-up requests, the stored "NoAds" switch,
-// the banner and the full-screen advert shown only when loaded, one live service per scene.
+// the banner and the full-screen advert shown only when loaded, one live service per scene; the
+// house adverts in the player's language, their controls, and the banner's strip kept clear.
 #include <gtest/gtest.h>
 
 #include <array>
