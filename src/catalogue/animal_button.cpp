@@ -108,7 +108,7 @@ void gamemanager::ShowPesnia() {
   if (ID2 < 0 || ID2 >= static_cast<int>(questions.size())) return;
   const auto& q = questions[static_cast<std::size_t>(ID2)];
   if (Img_Pesni) Img_Pesni->picture = picture("Sprites/" + q.Image_Name);
-  mydata = engine().resources().text(q.Text_Name);
+  mydata = engine().resources().text(q.Text_Name, lng);
   if (mydata && Text_Pesni) Text_Pesni->text = mydata->text;
   if (Pn_Pesni) Pn_Pesni->setActive(true);
 }

@@ -77,24 +77,48 @@ ClipRef Resources::clip(std::string_view name) {
   return ref;
 }
 
+// Reads the text at `file` (the bare name, else with ".txt") into the cache under `key`; nothing
+// when neither file exists or it cannot be read. Misses are cached too.
+TextRef Resources::readText(const std::string& key, std::string_view file) {
+  TextRef ref;
+  auto path = locate(file, "");
+  if (!path) path = locate(file, ".txt");
+  if (path) {
+    std::ifstream in(*path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in) ref = std::make_shared<TextAsset>(TextAsset{std::string(file), ss.str()});
+  }
+  texts_.emplace(key, ref);
+  return ref;
+}
+
 TextRef Resources::text(std::string_view name) {
   std::string key(name);
   if (auto it = texts_.find(key); it != texts_.end()) {
     if (!it->second) missing(name);
     return it->second;
   }
-  TextRef ref;
-  auto path = locate(name, "");
-  if (!path) path = locate(name, ".txt");
-  if (path) {
-    std::ifstream in(*path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in) ref = std::make_shared<TextAsset>(TextAsset{key, ss.str()});
-  }
-  texts_.emplace(key, ref);
+  TextRef ref = readText(key, name);
   if (!ref) missing(name);
   return ref;
+}
+
+TextRef Resources::text(std::string_view name, std::string_view lang) {
+  // A language code is a short tag; anything else (a path, a dot) is no language.
+  const bool isTag = !lang.empty() && lang.size() <= 8 &&
+                     lang.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string_view::npos;
+  if (!isTag || name.empty()) return text(name);
+  std::string variant(name);
+  variant += '.';
+  variant += lang;
+  // Variants share the cache with plain texts; the key keeps them apart from a plain text
+  // that happens to be called NAME.LANG.
+  std::string key = variant;
+  key += '\n';
+  auto it = texts_.find(key);
+  TextRef ref = it != texts_.end() ? it->second : readText(key, variant);
+  return ref ? ref : text(name);
 }
 
 std::optional<Clip> probeClip(const fs::path& file) {

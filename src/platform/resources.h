@@ -2,6 +2,8 @@
 //
 // - Picture NAME is the file NAME.png; clip NAME is NAME.ogg, else NAME.wav; text NAME is the file
 //   NAME if it exists, else NAME.txt. Names are UTF-8 and may contain spaces.
+// - A text asked for in a language LANG is its language variant NAME.LANG (else NAME.LANG.txt)
+//   when the pack has one, else the text NAME itself.
 // - A name that would leave the asset root (absolute, with "..", or through a link that points
 //   outside) is treated as missing.
 // - A missing resource yields nothing and is reported once per request as
@@ -52,6 +54,9 @@ class Resources {
   PictureRef picture(std::string_view name);
   ClipRef clip(std::string_view name);
   TextRef text(std::string_view name);
+  // The variant of text `name` for the game language `lang` ("ru", "en", ...), falling back to
+  // the text itself; an empty `lang` asks for the text itself.
+  TextRef text(std::string_view name, std::string_view lang);
 
   // The file for `name` + `suffix` inside the root, or nothing when it does not exist there or
   // the name would leave the root.
@@ -60,6 +65,7 @@ class Resources {
 
  private:
   void missing(std::string_view name);
+  TextRef readText(const std::string& key, std::string_view file);
 
   std::filesystem::path root_;  // canonical
   EffectLog& log_;

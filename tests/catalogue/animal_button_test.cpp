@@ -222,4 +222,17 @@ TEST(AnimalButton, InformationPanelShowsPictureAndText) {
   EXPECT_TRUE(c.game.saw("resource missing texts/a7"));
 }
 
+TEST(AnimalButton, InformationPanelTextIsInTheChosenLanguage) {
+  support::Pack pack;
+  pack.addText("texts/a5.ru.txt", "Про a5.");
+  Catalogue c(pack, "ru");
+  c.game.run("click Level5");
+  c.game.run("click ButInfo");
+  EXPECT_EQ(c.game.dump("Text_Pesni")["text"], "Про a5.");
+  c.game.run("click Pn_Pesni_Close");
+  c.game.run("call ChangeLng fr");  // no French variant: the text itself
+  c.game.run("click ButInfo");
+  EXPECT_EQ(c.game.dump("Text_Pesni")["text"], "About a5.");
+}
+
 }  // namespace

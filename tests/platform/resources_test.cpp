@@ -68,6 +68,41 @@ TEST_F(ResourcesTest, EachKindFindsItsFile) {
   EXPECT_TRUE(log.lines().empty());
 }
 
+// A text asked for in a language is its variant NAME.LANG (bare, else with ".txt") where the pack
+// has one, else the text itself; a miss is reported under the bare name.
+TEST_F(ResourcesTest, TextsResolveToTheirLanguageVariant) {
+  writeText(r / "texts/cat.txt", "A cat.");
+  writeText(r / "texts/cat.ru.txt", "Кошка.");
+  writeText(r / "texts/cat.de", "Eine Katze.");
+  writeText(r / "texts/cat.de.txt", "not this one");
+  writeText(r / "texts/dog.es.txt", "Un perro.");
+  struct Case {
+    const char* name;
+    const char* lang;
+    const char* text;  // nullptr: nothing
+  };
+  const Case cases[] = {
+      {"texts/cat", "ru", "Кошка."},     {"texts/cat", "de", "Eine Katze."},
+      {"texts/cat", "fr", "A cat."},     {"texts/cat", "", "A cat."},
+      {"texts/cat", "ru", "Кошка."},      // cached variant
+      {"texts/cat", "../cat", "A cat."},  // not a language code: the text itself
+      {"texts/cat", "RU", "A cat."},     {"texts/dog", "es", "Un perro."},
+      {"texts/dog", "en", nullptr},      {"texts/dog", "en", nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto t = res.text(c.name, c.lang);
+    if (c.text) {
+      ASSERT_TRUE(t) << c.name << " " << c.lang;
+      EXPECT_EQ(t->text, c.text) << c.name << " " << c.lang;
+    } else {
+      EXPECT_FALSE(t) << c.name << " " << c.lang;
+    }
+  }
+  EXPECT_EQ(res.text("texts/cat")->text, "A cat.") << "a variant does not replace the text";
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"[0.000] resource missing texts/dog",
+                                                   "[0.000] resource missing texts/dog"}));
+}
+
 TEST_F(ResourcesTest, MissingResourcesYieldNothingAndAreReportedOnEveryRequest) {
   writeText(r / "Music/broken.wav", "not a sound");
   writeText(r / "Sprites/cat.jpg", "wrong suffix");
