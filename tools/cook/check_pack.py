@@ -3,14 +3,26 @@
 
 Exits non-zero with a list of problems unless the pack holds every resource
 the catalogue (PACK/music.json), manifest.py and the scene file can name,
-each one usable: pictures are PNGs whose data decodes and whose longer side
-is at most 512 px; clips are Ogg Vorbis or WAV (mono/stereo, 44.1/48 kHz)
-that sox decodes and that last 0.2 to 6 s; texts are non-empty UTF-8.
-Needs only the standard library and sox.
+each one usable: pictures are PNGs whose data decodes and that are no larger
+than they are drawn (card pictures 760 px, buttons 300 px, the rest 512 px);
+clips are Ogg Vorbis or WAV (mono/stereo, 44.1/48 kHz) that sox decodes, that
+last 0.2 to 6 s, measure within 1 LU of the target loudness and do not clip;
+texts (and their language variants) are non-empty UTF-8.
+
+CREDITS must name the source of every animal sound and picture variant
+("  SOURCE [(WxH)] -> OUTPUT, ..." lines under "== PACKAGE" headings): each
+sound variant comes from a recording (not the speech synthesiser), no
+recording serves two animals, and each picture variant is a photograph with
+the proportions of its source, enlarged at most 1.5 times, whose source
+(for variant 1) is at least 400 px on its shorter side unless no package has
+a photograph that large (manifest.NO_LARGE_PHOTO).
+Needs the standard library, numpy and sox.
 """
 
 import argparse
+import hashlib
 import json
+import re
 import os
 import shutil
 import struct
@@ -21,6 +33,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import loudness  # noqa: E402
 import manifest  # noqa: E402
 
 CATALOGUE_MEMBERS = {
@@ -75,9 +88,21 @@ def scene_pictures(scene):
     return sorted(found)
 
 
-def png_problem(path):
+def png_size(path):
+    """(width, height) from a PNG's header, or None."""
+    try:
+        with open(path, "rb") as f:
+            head = f.read(24)
+    except OSError:
+        return None
+    if not head.startswith(PNG_SIG) or head[12:16] != b"IHDR":
+        return None
+    return struct.unpack(">II", head[16:24])
+
+
+def png_problem(path, max_side=manifest.MAX_PICTURE_SIDE):
     """None if `path` is a PNG whose chunks and pixel data decode and whose
-    longer side is within the limit, else the reason."""
+    longer side is within `max_side`, else the reason."""
     try:
         with open(path, "rb") as f:
             data = f.read()
@@ -106,8 +131,8 @@ def png_problem(path):
     w, h, depth, ctype, _, _, interlace = ihdr
     if w == 0 or h == 0:
         return "empty picture"
-    if max(w, h) > manifest.MAX_PICTURE_SIDE:
-        return "%dx%d is larger than %d px" % (w, h, manifest.MAX_PICTURE_SIDE)
+    if max(w, h) > max_side:
+        return "%dx%d is larger than %d px" % (w, h, max_side)
     try:
         raw = zlib.decompress(b"".join(idat))
     except zlib.error as e:
@@ -152,6 +177,13 @@ def clip_problem(path):
         return "sample rate %s" % fields.get("Sample Rate", "?")
     if not manifest.CLIP_MIN_S <= dur <= manifest.CLIP_MAX_S:
         return "lasts %.3f s, not %.1f to %.1f s" % (dur, manifest.CLIP_MIN_S, manifest.CLIP_MAX_S)
+    peak = loudness.peak_db(path)
+    if peak > manifest.PEAK_MAX_DB:
+        return "peaks at %.2f dBFS, over %.1f dBFS (clips)" % (peak, manifest.PEAK_MAX_DB)
+    level = loudness.lufs(path)
+    if abs(level - manifest.TARGET_LUFS) > manifest.LOUDNESS_TOLERANCE:
+        return "loudness %.1f LUFS, not within %.1f LU of %.1f LUFS" % (
+            level, manifest.LOUDNESS_TOLERANCE, manifest.TARGET_LUFS)
     return None
 
 
@@ -162,6 +194,78 @@ def text_problem(path):
     except (OSError, UnicodeDecodeError) as e:
         return "unreadable as UTF-8 (%s)" % e
     return None if body.strip() else "empty"
+
+
+CREDIT_LINE = re.compile(r"^  (\S.*?)(?: \((\d+)x(\d+)\))? -> (.+)$")
+SYNTH_SECTIONS = ("espeak-ng", "sox")
+
+
+def read_credits(text):
+    """Output file -> (package heading, source, (w, h) or None) from CREDITS."""
+    found, section = {}, ""
+    for line in text.splitlines():
+        if line.startswith("== "):
+            section = line[3:].strip()
+            continue
+        m = CREDIT_LINE.match(line)
+        if not m:
+            continue
+        src, w, h, outs = m.groups()
+        size = (int(w), int(h)) if w else None
+        for out in outs.split(", "):
+            found[out.split(" (")[0].strip()] = (section, src, size)
+    return found
+
+
+def credit_problems(pack, cat, credits):
+    """The CREDITS rules for animal sounds and picture variants."""
+    problems = []
+    owner = {}    # recording source -> animal
+    hashes = {}   # pack clip hash -> animal
+    for e in cat:
+        animal = e["image1"]
+        for clip in manifest.animal_sound_clips(e):
+            out = clip + ".ogg"
+            c = credits.get(out)
+            if not c:
+                problems.append("CREDITS: no source for %s" % out)
+                continue
+            section, src, _ = c
+            if section.startswith(SYNTH_SECTIONS) or not src.endswith((".ogg", ".wav", ".flac")):
+                problems.append("CREDITS: %s comes from %s (%s), not a recording" % (out, src, section))
+            if owner.setdefault(src, animal) != animal:
+                problems.append("CREDITS: %s serves both %s and %s" % (src, owner[src], animal))
+            try:
+                with open(os.path.join(pack, out), "rb") as f:
+                    h = hashlib.sha256(f.read()).hexdigest()
+            except OSError:
+                continue
+            if hashes.setdefault(h, animal) != animal:
+                problems.append("clip %s: the same recording as one of %s" % (clip, hashes[h]))
+        for i, pic in enumerate(manifest.animal_pictures(e)[1:], 1):
+            out = pic + ".png"
+            c = credits.get(out)
+            if not c:
+                problems.append("CREDITS: no source for %s" % out)
+                continue
+            section, src, size = c
+            if not size or not src.endswith((".png", ".webp", ".jpg")):
+                problems.append("CREDITS: %s comes from %s, not a photograph of known size" % (out, src))
+                continue
+            got = png_size(os.path.join(pack, out))
+            if not got:
+                continue
+            (w, h), (sw, sh) = got, size
+            if abs(w * sh - h * sw) > max(sw, sh):   # more than a pixel of rounding
+                problems.append("picture %s: %dx%d does not keep the proportions of its source %dx%d"
+                                % (pic, w, h, sw, sh))
+            scale = max(w / sw, h / sh)
+            if scale > manifest.MAX_UPSCALE + 0.01:
+                problems.append("picture %s: enlarged %.1f times from its %dx%d source" % (pic, scale, sw, sh))
+            if i == 1 and min(sw, sh) < manifest.MIN_PHOTO_SIDE and animal not in manifest.NO_LARGE_PHOTO:
+                problems.append("picture %s: source %dx%d is under %d px on its shorter side"
+                                % (pic, sw, sh, manifest.MIN_PHOTO_SIDE))
+    return problems
 
 
 def pack_size(root):
@@ -198,11 +302,18 @@ def check(pack, scene_path=None):
     if not shutil.which("sox") or not shutil.which("soxi"):
         return problems + ["sox is not installed (apt-get install sox libsox-fmt-all)"], None
 
+    limits = {}
+    for e in cat:
+        pics = manifest.animal_pictures(e)
+        limits[pics[0]] = manifest.MAX_BUTTON_SIDE
+        for v in pics[1:]:
+            limits[v] = manifest.CARD_SIDE
+
     def one_picture(name):
         p = os.path.join(pack, name + ".png")
         if not os.path.isfile(p):
             return "picture %s: missing (%s.png)" % (name, name)
-        why = png_problem(p)
+        why = png_problem(p, limits.get(name, manifest.MAX_PICTURE_SIDE))
         return "picture %s: %s" % (name, why) if why else None
 
     def one_clip(name):
@@ -220,17 +331,25 @@ def check(pack, scene_path=None):
                 return "text %s: %s" % (name, why) if why else None
         return "text %s: missing (%s or %s.txt)" % (name, name, name)
 
+    # Language variants of the descriptions, where the pack has them.
+    variants = [manifest.text_variant(t, lang) for t in texts for lang in manifest.TEXT_LANGS
+                if os.path.isfile(os.path.join(pack, manifest.text_variant(t, lang) + ".txt"))]
+
     with ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
         results = list(pool.map(one_picture, pictures)) + list(pool.map(one_clip, clips)) \
-            + list(pool.map(one_text, texts))
+            + list(pool.map(one_text, texts + variants))
     problems += [r for r in results if r]
 
-    if not os.path.isfile(os.path.join(pack, "CREDITS")):
+    try:
+        with open(os.path.join(pack, "CREDITS"), encoding="utf-8") as f:
+            problems += credit_problems(pack, cat, read_credits(f.read()))
+    except OSError:
         problems.append("CREDITS: missing")
     mb = pack_size(pack) / 1e6
     if mb > MAX_PACK_MB:
         problems.append("pack is %.1f MB, over %d MB" % (mb, MAX_PACK_MB))
-    summary = "pack ok: %d pictures, %d clips, %d texts, %.1f MB" % (len(pictures), len(clips), len(texts), mb)
+    summary = "pack ok: %d pictures, %d clips, %d texts (+%d in other languages), %.1f MB" % (
+        len(pictures), len(clips), len(texts), len(variants), mb)
     return problems, summary
 
 

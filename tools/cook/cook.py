@@ -13,23 +13,27 @@ import argparse
 import array
 import hashlib
 import json
+import math
 import os
 import random
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import wave
 from concurrent.futures import ThreadPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import loudness  # noqa: E402
 import manifest  # noqa: E402
+import rcc  # noqa: E402
 import sources  # noqa: E402
 
 # Bump when a build function changes in a way its recipe text does not show.
-RECIPE_VERSION = 2
+RECIPE_VERSION = 6
 ART = os.path.join(HERE, "art")
 SOX = ["sox", "-R", "-V1"]
 RATE = "44100"
@@ -38,15 +42,18 @@ RATE = "44100"
 SPEAK_SPEED = 140
 SPEAK_PITCH = 70
 
-BUTTON_SIDE = 256   # catalogue button picture
-VARIANT_SIDE = 512  # the two big variants
-UI_SIDE = 256       # interface icons
+BUTTON_SIDE = manifest.BUTTON_SIDE  # catalogue button picture
+UI_SIDE = 256                       # interface icons
 
 # Clip shaping shared by recordings and speech: drop leading and trailing
 # silence, keep at most 5.5 s, soft edges, peak at -1 dB, a short tail.
 TRIM_HEAD = ["silence", "1", "0.02", "-45d"]
 TRIM_TAIL = ["reverse", "silence", "1", "0.02", "-45d", "fade", "h", "0.08", "reverse", "fade", "h", "0.01"]
 FINISH = ["norm", "-1", "pad", "0.02", "0.06"]
+
+# Loudness normalisation: peaks above this (dBFS, before Ogg encoding) are
+# held down by a fast compressor so that a clip can reach the target loudness.
+PEAK_CEILING = -1.5
 
 
 class Job:
@@ -66,26 +73,125 @@ def run(cmd):
     return p.stdout.decode("utf-8", "replace")
 
 
+# ---------------------------------------------------------------- sources
+
+_rcc = {}
+_rcc_lock = threading.Lock()
+
+
+def source_file(ref, d):
+    """A real file holding source `ref`: a Tux Paint stamp file as installed,
+    or a gcompris resource member unpacked into folder `d`."""
+    if not sources.is_gcompris(ref):
+        return sources.STAMPS + ref
+    path, member = sources.gcompris_member(ref)
+    with _rcc_lock:
+        if path not in _rcc:
+            _rcc[path] = rcc.Rcc(path)
+        r = _rcc[path]
+    out = os.path.join(d, "src-" + os.path.basename(member))
+    with open(out, "wb") as f:
+        f.write(r.read(member))
+    return out
+
+
+def source_bytes(ref):
+    if not sources.is_gcompris(ref):
+        with open(sources.STAMPS + ref, "rb") as f:
+            return f.read()
+    path, member = sources.gcompris_member(ref)
+    with _rcc_lock:
+        if path not in _rcc:
+            _rcc[path] = rcc.Rcc(path)
+        r = _rcc[path]
+    return r.read(member)
+
+
+def limit(x, ceiling, rate):
+    """Look-ahead peak limiter: the gain at each sample is the least that any
+    sample within 10 ms needs to stay under `ceiling` (linear), smoothed by a
+    10 ms moving average, which never lets a peak through."""
+    import numpy as np
+    from numpy.lib.stride_tricks import sliding_window_view
+    n = int(0.01 * rate)
+    need = np.minimum(1.0, ceiling / np.maximum(np.abs(x), 1e-12))
+    if need.min() >= 1.0:
+        return x
+    held = sliding_window_view(np.pad(need, n, constant_values=1.0), 2 * n + 1).min(axis=1)
+    c = np.concatenate([[0.0], np.cumsum(np.pad(held, n, mode="edge"))])
+    gain = (c[2 * n + 1:] - c[:-2 * n - 1]) / (2 * n + 1)
+    return x * np.minimum(gain, need)
+
+
+def read_pcm(path):
+    import numpy as np
+    p = subprocess.run(SOX + [path, "-t", "f32", "-c", "1", "-r", RATE, "-"], stdout=subprocess.PIPE,
+                       stderr=subprocess.PIPE, check=True)
+    return np.frombuffer(p.stdout, dtype="<f4").astype("float64")
+
+
+def write_pcm(x, path):
+    subprocess.run(SOX + ["-t", "f32", "-c", "1", "-r", RATE, "-", "-b", "24", path],
+                   input=x.astype("<f4").tobytes(), stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=True)
+
+
+def normalise(wav, dst, d):
+    """Encodes `wav` into `dst` at the target loudness.  Where the gain would
+    push peaks past the ceiling, the look-ahead limiter holds them there and
+    the gain is corrected for the loudness it took away.  Vorbis can round a
+    peak up a little: then the ceiling is lowered by that much and the clip
+    made again."""
+    level = loudness.lufs(wav)
+    if level == -math.inf:
+        raise RuntimeError("the clip is silent")
+    x = read_pcm(wav)
+    shaped = os.path.join(d, "normalised.wav")
+    ceiling = PEAK_CEILING
+    gain = manifest.TARGET_LUFS - level
+    for _ in range(4):
+        for _ in range(6):
+            write_pcm(limit(x * 10 ** (gain / 20), 10 ** (ceiling / 20), int(RATE)), shaped)
+            got = loudness.lufs(shaped)
+            if abs(got - manifest.TARGET_LUFS) <= 0.15:
+                break
+            gain += manifest.TARGET_LUFS - got
+        run(SOX + [shaped, "-C", "5", dst])
+        over = loudness.peak_db(dst) - (manifest.PEAK_MAX_DB - 0.3)
+        miss = manifest.TARGET_LUFS - loudness.lufs(dst)
+        if over <= 0 and abs(miss) <= 0.5:
+            return
+        if over > 0:
+            ceiling -= over + 0.3
+        else:
+            gain += miss
+    raise RuntimeError("cannot reach %.0f LUFS without clipping" % manifest.TARGET_LUFS)
+
+
+def clip_job(out, recipe, shape, inputs=(), credits=()):
+    """A clip job: `shape(wav, d)` makes the clip, which is then normalised."""
+    def build(tmp, d):
+        wav = os.path.join(d, "shaped.wav")
+        shape(wav, d)
+        normalise(wav, tmp, d)
+    return Job(out, ["clip", manifest.TARGET_LUFS, PEAK_CEILING, recipe], build, inputs, credits)
+
+
 # ---------------------------------------------------------------- sounds
 
-def job_recording(out, src, extra):
-    """A Tux Paint recording, trimmed and normalised; `extra` is the
-    treatment that makes a second variant (a shorter cut, a pitch change)."""
+def job_recording(out, ref, extra):
+    """A recording, trimmed and normalised; `extra` is the treatment that
+    makes a second variant (a shorter cut, a pitch change)."""
     cut = extra.get("cut", 5.5)
     fx = (["remix", "-", "rate", RATE] + TRIM_HEAD + ["trim", "0", "%.2f" % cut]
           + TRIM_TAIL + extra.get("fx", []) + FINISH)
 
-    def build(tmp, _d):
+    def shape(wav, d):
+        src = source_file(ref, d)
         # Some stamps ship a silent placeholder instead of a recording.
-        peak = None
-        p = subprocess.run(SOX + [src, "-n", "stat"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        for line in p.stderr.decode("utf-8", "replace").splitlines():
-            if line.startswith("Maximum amplitude:"):
-                peak = float(line.split(":")[1])
-        if peak is None or peak < 0.02:
-            raise RuntimeError("%s is silent; give the animal a `say` in sources.py instead" % src)
-        run(SOX + [src, "-c", "1", tmp] + fx)
-    return Job(out, ["rec", fx], build, [src], [src])
+        if loudness.peak_db(src) < -34:
+            raise RuntimeError("%s is silent; choose another animal or recording" % ref)
+        run(SOX + [src, "-c", "1", wav] + fx)
+    return clip_job(out, ["rec", ref, fx], shape, [sources.input_file(ref)], [ref])
 
 
 def speech_fx():
@@ -97,11 +203,11 @@ def job_speech(out, lang, text, speed=SPEAK_SPEED, pitch=SPEAK_PITCH):
     cmd = ["espeak-ng", "-v", voice, "-s", str(speed), "-p", str(pitch)]
     fx = speech_fx()
 
-    def build(tmp, d):
-        wav = os.path.join(d, "speech.wav")
-        run(cmd + ["-w", wav, text])
-        run(SOX + [wav, "-c", "1", tmp] + fx)
-    return Job(out, ["speak", cmd, text, fx], build)
+    def shape(wav, d):
+        raw = os.path.join(d, "speech.wav")
+        run(cmd + ["-w", raw, text])
+        run(SOX + [raw, "-c", "1", wav] + fx)
+    return clip_job(out, ["speak", cmd, text, fx], shape)
 
 
 def sox_parts(d, parts):
@@ -250,15 +356,68 @@ def job_svg(out, src, side=None, height=None):
     return Job(out, ["svg", side, height], build, [src], [src])
 
 
-def job_photo(out, src):
-    """A Tux Paint stamp: re-encoded RGBA PNG, scaled down past 512 px."""
-    def build(tmp, _d):
-        from PIL import Image
-        im = Image.open(src).convert("RGBA")
-        if max(im.size) > manifest.MAX_PICTURE_SIDE:
-            im.thumbnail((manifest.MAX_PICTURE_SIDE,) * 2, Image.LANCZOS)
+def photo_size(ref):
+    """Width and height of a photograph source."""
+    import io
+    from PIL import Image
+    with Image.open(io.BytesIO(source_bytes(ref))) as im:
+        return im.size
+
+
+def card_scale(size):
+    """Scale for a card picture: fit within CARD_SIDE, enlarging a small
+    photograph by at most MAX_UPSCALE."""
+    return min(manifest.CARD_SIDE / max(size), manifest.MAX_UPSCALE)
+
+
+def job_photo(out, ref, mirror=False):
+    """A photograph for the card and the quizzes, scaled to the size it is
+    drawn at (never enlarged past MAX_UPSCALE), proportions kept; `mirror`
+    flips it left to right."""
+    def build(tmp, d):
+        from PIL import Image, ImageOps
+        im = Image.open(source_file(ref, d))
+        im = im.convert("RGBA" if im.mode in ("RGBA", "LA", "P") else "RGB")
+        scale = card_scale(im.size)
+        size = (max(1, round(im.width * scale)), max(1, round(im.height * scale)))
+        if size != im.size:
+            im = im.resize(size, Image.LANCZOS)
+        if mirror:
+            im = ImageOps.mirror(im)
         im.save(tmp, "PNG", optimize=True)
-    return Job(out, ["photo", manifest.MAX_PICTURE_SIDE], build, [src], [src])
+    return Job(out, ["photo", ref, manifest.CARD_SIDE, manifest.MAX_UPSCALE, mirror], build,
+               [sources.input_file(ref)], [ref])
+
+
+def tint(im, hue=None, shift=0.0, sat=1.0, gamma=1.0, dark=0.0):
+    """Recolours an RGBA picture in HSV: the hue set to `hue` degrees or
+    turned by `shift`, value darkened where saturated (`dark`) and raised to
+    `gamma`, saturation scaled by `sat`; transparency kept."""
+    import numpy as np
+    from PIL import Image
+    alpha = im.getchannel("A")
+    hsv = np.asarray(im.convert("RGB").convert("HSV")).astype(np.float64) / 255.0
+    h, s, v = hsv[..., 0], hsv[..., 1], hsv[..., 2]
+    h = (np.full_like(h, hue / 360.0) if hue is not None else h + shift / 360.0) % 1.0
+    v = np.clip((v * (1 - dark * s) ** 2) ** gamma, 0, 1)
+    s = np.clip(s * sat, 0, 1)
+    out = Image.fromarray((np.stack([h, s, v], -1) * 255).round().astype(np.uint8), "HSV").convert("RGBA")
+    out.putalpha(alpha)
+    return out
+
+
+def job_button(out, src, colours=None):
+    """A catalogue button picture: the icon at BUTTON_SIDE, recoloured by
+    `colours` (tint's arguments) for an animal without an emoji of its own."""
+    def build(tmp, d):
+        if not colours:
+            run(svg_cmd(src, tmp, BUTTON_SIDE))
+            return
+        from PIL import Image
+        raw = os.path.join(d, "icon.png")
+        run(svg_cmd(src, raw, BUTTON_SIDE))
+        tint(Image.open(raw).convert("RGBA"), **colours).save(tmp, "PNG", optimize=True)
+    return Job(out, ["button", BUTTON_SIDE, colours], build, [src], [src])
 
 
 def job_composite(out, base, layers, size=None):
@@ -285,31 +444,37 @@ def job_composite(out, base, layers, size=None):
 
 # ---------------------------------------------------------------- texts
 
+# Tux Paint locale -> game language.
+STAMP_LANGS = {"ru": "ru", "es": "es", "fr": "fr", "de": "de", "hi": "hi", "tl": "fi", "fil": "fi", "id": "in"}
+
+
 def read_stamp_text(path):
-    """English line(s) and the Russian line of a Tux Paint description file:
+    """Descriptions of a Tux Paint description file per game language:
     untagged lines are English, "LOCALE.utf8=..." lines are translations."""
-    en, ru = [], None
+    en, texts = [], {}
     with open(path, encoding="utf-8") as f:
         for line in f:
             line = line.strip()
             key, sep, val = line.partition("=")
             if sep and key.endswith(".utf8"):
-                if key == "ru.utf8":
-                    ru = val.strip()
+                lang = STAMP_LANGS.get(key[:-5])
+                if lang and val.strip():
+                    # Some Hindi lines end with "|" for the danda.
+                    texts[lang] = val.strip().replace("|", "।") if lang == "hi" else val.strip()
             elif line:
                 en.append(line)
-    return " ".join(en), ru
+    texts["en"] = " ".join(en)
+    return texts
 
 
-def job_text(out, src=None, about=None):
+def job_text(out, lang, src=None, about=None):
+    """One language's description: from a Tux Paint description file or
+    written for this game."""
     def build(tmp, _d):
-        if src:
-            en, ru = read_stamp_text(src)
-        else:
-            en, ru = about
+        text = read_stamp_text(src)[lang] if src else about
         with open(tmp, "w", encoding="utf-8") as f:
-            f.write(en + "\n" + (ru + "\n" if ru else ""))
-    return Job(out, ["text", about], build, [src] if src else [], [src] if src else [])
+            f.write(text + "\n")
+    return Job(out, ["text", lang, about], build, [src] if src else [], [src] if src else [])
 
 
 # ---------------------------------------------------------------- plan
@@ -322,7 +487,6 @@ class Plan:
         with open(catalogue_path, encoding="utf-8") as f:
             self.catalogue = json.load(f)
         self.jobs = []
-        self.spoken_sounds = []   # (image1, words) for CREDITS
         self.own_texts = []
 
     def fl(self, name, style="modern"):
@@ -338,40 +502,42 @@ class Plan:
                 raise SystemExit("cook: no sources for animal %r in sources.py" % key)
             s = sources.ANIMALS[key]
             pics = manifest.animal_pictures(e)
-            self.add(job_svg(pics[0] + ".png", self.fl(s["emoji"]), BUTTON_SIDE))
-            self.add(job_svg(pics[1] + ".png", self.fl(s["emoji"]), VARIANT_SIDE))
-            if s.get("photo"):
-                self.add(job_photo(pics[2] + ".png", sources.STAMPS + s["photo"]))
+            self.add(job_button(pics[0] + ".png", self.fl(s["emoji"]), s.get("tint")))
+            photos = s["photos"]
+            self.add(job_photo(pics[1] + ".png", photos[0]))
+            if len(photos) > 1:
+                self.add(job_photo(pics[2] + ".png", photos[1]))
             else:
-                style, _, name = s.get("alt", "flat/" + s["emoji"]).partition("/")
-                self.add(job_svg(pics[2] + ".png", self.fl(name, style), VARIANT_SIDE))
+                self.add(job_photo(pics[2] + ".png", photos[0], mirror=True))
 
             c1, c2 = manifest.animal_sound_clips(e)
-            recs = [sources.STAMPS + p for p in s.get("sounds", [])]
-            if recs:
-                self.add(job_recording(c1 + ".ogg", recs[0], {}))
-                if len(recs) > 1:
-                    self.add(job_recording(c2 + ".ogg", recs[1], {}))
-                else:
-                    self.add(job_recording(c2 + ".ogg", recs[0], second_take(recs[0])))
+            recs = s["sounds"]
+            self.add(job_recording(c1 + ".ogg", recs[0], {}))
+            if len(recs) > 1:
+                self.add(job_recording(c2 + ".ogg", recs[1], {}))
             else:
-                words = s["say"]
-                self.spoken_sounds.append((key, s.get("shown", words)))
-                self.add(job_speech(c1 + ".ogg", "ru", words))
-                self.add(job_speech(c2 + ".ogg", "ru", words, speed=175, pitch=92))
+                self.add(job_recording(c2 + ".ogg", recs[0], second_take(recs[0])))
 
             for clip, member, lang in manifest.animal_name_clips(e):
                 self.add(job_speech(clip + ".ogg", lang, e[member]))
 
-            t = manifest.animal_text(e) + ".txt"
-            desc = s.get("desc") or (s.get("photo") or "").replace(".png", ".txt")
-            if desc and os.path.exists(sources.STAMPS + desc):
-                self.add(job_text(t, sources.STAMPS + desc))
+            t = manifest.animal_text(e)
+            desc = s.get("desc") or next(
+                (r.rsplit(".", 1)[0] + ".txt" for r in photos + recs
+                 if not sources.is_gcompris(r) and os.path.exists(sources.STAMPS + r.rsplit(".", 1)[0] + ".txt")), None)
+            if desc:
+                texts = read_stamp_text(sources.STAMPS + desc)
+                for lang in ["en"] + manifest.TEXT_LANGS:
+                    if lang in texts:
+                        name = t if lang == "en" else manifest.text_variant(t, lang)
+                        self.add(job_text(name + ".txt", lang, src=sources.STAMPS + desc))
             else:
                 if "about" not in s:
                     raise SystemExit("cook: no description for %r" % key)
                 self.own_texts.append(key)
-                self.add(job_text(t, about=s["about"]))
+                for lang, text in s["about"].items():
+                    name = t if lang == "en" else manifest.text_variant(t, lang)
+                    self.add(job_text(name + ".txt", lang, about=text))
 
     def prompts(self):
         for name, (lang, words) in manifest.PROMPTS.items():
@@ -384,7 +550,7 @@ class Plan:
             raise SystemExit("cook: no recipe for effects %s" % sorted(missing))
         for name in manifest.EFFECTS:
             recipe, build = recipes[name]
-            self.add(Job(name + ".ogg", recipe, build))
+            self.add(clip_job(name + ".ogg", recipe, build))
 
     def ui(self):
         icons = {
@@ -447,10 +613,14 @@ class Plan:
         self.add(Job("music.json", ["copy"], build, [src]))
 
 
-def second_take(src):
+def second_take(ref):
     """Treatment for a second clip when only one recording exists: a
     shorter cut of a long sound, or a higher-pitched copy of a short one."""
-    dur = float(run(["soxi", "-D", src]).strip())
+    d = tempfile.mkdtemp()
+    try:
+        dur = float(run(["soxi", "-D", source_file(ref, d)]).strip())
+    finally:
+        shutil.rmtree(d, ignore_errors=True)
     if dur >= 1.6:
         cut = min(max(0.45 * dur, 0.8), 2.5)
         return {"cut": round(cut, 2)}
@@ -471,27 +641,91 @@ def npm_version(node_modules, pkg):
         return json.load(f)["version"]
 
 
+def readme_credits(ref):
+    """Author, licence and origin of a gcompris file, from the README beside
+    it in its activity: blocks of "Copyright:", "License:", "Source:" and
+    "Files:" (names on that line or the lines after it)."""
+    path, member = sources.gcompris_member(ref)
+    with _rcc_lock:
+        if path not in _rcc:
+            _rcc[path] = rcc.Rcc(path)
+        r = _rcc[path]
+    folder = os.path.dirname(member)
+    while folder and (folder + "/README") not in r.files():
+        folder = os.path.dirname(folder)
+    if not folder:
+        return {}
+    name = os.path.basename(member)
+    for block in r.read(folder + "/README").decode("utf-8", "replace").split("\n\n"):
+        fields, files, key = {}, [], None
+        for line in block.splitlines():
+            k, sep, v = line.partition(":")
+            if sep and k.strip() in ("Copyright", "License", "Source", "Files", "Comments") and not line.startswith(" "):
+                key = k.strip()
+                if key == "Files":
+                    files += v.split()
+                else:
+                    fields[key] = v.strip()
+            elif key == "Files":
+                files += line.split()
+        if name in files:
+            return fields
+    return {}
+
+
 def credits_text(plan, node_modules):
-    # (prefix of the source files, how much of it to drop when listing them,
-    #  package, licence): Debian files are listed by installed path, npm and
-    #  own files by their path inside the package.
-    groups = [
-        (sources.STAMPS, "", "tuxpaint-stamps-default %s (Debian package)" % pkg_version("tuxpaint-stamps-default"),
-         "GPL-2+ (Tux Paint stamps: photographs, recordings, descriptions)"),
-        (plan.fluent + "/", os.path.dirname(plan.fluent) + "/",
-         "fluentui-emoji@%s (npm)" % npm_version(node_modules, "fluentui-emoji"),
-         "MIT (Microsoft Fluent Emoji artwork, MIT)"),
-        (plan.twemoji + "/", plan.twemoji + "/", "@twemoji/svg@%s (npm)" % npm_version(node_modules, "@twemoji/svg"),
-         "Twemoji graphics CC-BY 4.0 (Twitter, Inc. and other contributors); package MIT"),
-        (ART + "/", os.path.dirname(os.path.dirname(HERE)) + "/", "this game's own artwork",
-         "same licence as the game"),
-    ]
+    """CREDITS: per source package, its licence and every source file used,
+    as "  SOURCE [(WxH)] -> OUTPUT, ..." lines (photographs give their size),
+    with author and licence of the file on the next line where known."""
     used = {}
     for j in plan.jobs:
         for src in j.credits:
-            used.setdefault(src, []).append(j.out)
+            used.setdefault(src, []).append(j.out + (" (mirrored)" if j.recipe[-1] is True else ""))
+
+    def lines_for(refs, name_of):
+        out = []
+        for ref in sorted(refs):
+            size = ""
+            if ref.endswith((".png", ".webp")) and not ref.startswith(plan.fluent):
+                size = " (%dx%d)" % photo_size(ref)
+            out.append("  %s%s -> %s" % (name_of(ref), size, ", ".join(sorted(used[ref]))))
+            if sources.is_gcompris(ref):
+                c = readme_credits(ref)
+                if c:
+                    out.append("      " + "; ".join(x for x in (
+                        "copyright " + c["Copyright"] if c.get("Copyright") else "",
+                        "licence " + c["License"] if c.get("License") else "",
+                        c.get("Source", ""), c.get("Comments", "")) if x))
+        return out
+
+    def gc_name(ref):
+        path, member = sources.gcompris_member(ref)
+        return os.path.basename(path) + ":" + member
+
     lines = ["Credits for the animal game's asset pack",
-             "(generated by tools/cook/cook.sh; lists every source file and what it became)", ""]
+             "(generated by tools/cook/cook.sh; lists every source file, its size for pictures, and what it became)", ""]
+    gc = [r for r in used if sources.is_gcompris(r)]
+    if gc:
+        lines += ["== gcompris-qt-data %s (Debian package)" % pkg_version("gcompris-qt-data"),
+                  "Licence: GPL-3+ (the package; GPL-3 for its images), and for each photograph and recording",
+                  "the licence its activity's README gives, with author and origin, below it"]
+        lines += lines_for(gc, gc_name) + [""]
+    tux = [r for r in used if not sources.is_gcompris(r) and "/" in r and not os.path.isabs(r)]
+    tux += [r for r in used if r.startswith(sources.STAMPS)]
+    if tux:
+        lines += ["== tuxpaint-stamps-default %s (Debian package)" % pkg_version("tuxpaint-stamps-default"),
+                  "Licence: GPL-2+ (Tux Paint stamps, 2002-2022 Bill Kendrick and contributors:",
+                  "photographs, recordings, descriptions)"]
+        lines += lines_for(tux, lambda r: r[len(sources.STAMPS):] if r.startswith(sources.STAMPS) else r) + [""]
+    groups = [
+        (plan.fluent + "/", os.path.dirname(plan.fluent) + "/",
+         "fluentui-emoji@%s (npm)" % npm_version(node_modules, "fluentui-emoji"),
+         "MIT (Microsoft Fluent Emoji artwork, MIT); icons with a recolouring are marked in the recipe"),
+        (plan.twemoji + "/", plan.twemoji + "/", "@twemoji/svg@%s (npm)" % npm_version(node_modules, "@twemoji/svg"),
+         "Twemoji graphics CC-BY 4.0 (Twitter, Inc. and other contributors); package MIT"),
+        (ART + "/", os.path.dirname(os.path.dirname(HERE)) + "/", "this game's own artwork",
+         "GPL-3.0-or-later, as the game (LICENSE)"),
+    ]
     for prefix, strip, pkg, lic in groups:
         files = sorted(p for p in used if p.startswith(prefix))
         if not files:
@@ -504,16 +738,15 @@ def credits_text(plan, node_modules):
               "Licence: GPL-3+ (the program; the speech it makes is free to use)",
               "  Every name voice (Music/*_golos*.ogg) and every prompt, spoken with the",
               "  voices ru, en-gb, es, fr-fr, de, hi, id (Indonesian) and, for Filipino, id",
-              "  (espeak-ng has no Tagalog voice).", ""]
+              "  (espeak-ng has no Tagalog voice). No animal sound is synthesised.", ""]
     lines += ["== sox %s (Debian package)" % pkg_version("sox"),
               "Licence: GPL-2+ / LGPL-2.1+",
-              "  Trims and normalises every clip; synthesises the effects and jingles:",
+              "  Trims every clip and normalises it to %.0f LUFS; synthesises the effects and jingles:"
+              % manifest.TARGET_LUFS,
               "  " + ", ".join(n + ".ogg" for n in manifest.EFFECTS), ""]
-    lines += ["Animal sounds spoken by espeak-ng as onomatopoeia, not recordings",
-              "(Tux Paint has no usable recording of these animals):"]
-    for key, words in plan.spoken_sounds:
-        lines.append("  %s: \"%s\" (Russian voice)" % (key, words))
-    lines += ["", "Descriptions written for this game (Tux Paint has none): " + ", ".join(plan.own_texts), ""]
+    if plan.own_texts:
+        lines += ["Descriptions written for this game (no package describes these animals): "
+                  + ", ".join(plan.own_texts), ""]
     return "\n".join(lines)
 
 
@@ -573,7 +806,7 @@ def main():
     except (OSError, ValueError):
         stamps = {}
 
-    TOOL_VERSIONS.extend(pkg_version(p) for p in ("sox", "espeak-ng", "librsvg2-bin", "python3-pil"))
+    TOOL_VERSIONS.extend(pkg_version(p) for p in ("sox", "espeak-ng", "librsvg2-bin", "python3-pil", "python3-numpy"))
     plan = Plan(os.path.abspath(a.node_modules), os.path.abspath(a.catalogue))
     plan.catalogue_copy()
     plan.animals()

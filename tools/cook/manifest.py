@@ -83,9 +83,36 @@ UI_PICTURES = [
 
 OTHER_PICTURES = ["Sprites/pobedaa"]
 
-MAX_PICTURE_SIDE = 512
+# Picture sizes in pixels.  Card and quiz pictures (the two variants) are
+# drawn about 760 px wide, catalogue buttons 170 to 300 px.
+CARD_SIDE = 760
+BUTTON_SIDE = 256
+MAX_BUTTON_SIDE = 300
+MAX_PICTURE_SIDE = 512      # interface pictures
+MIN_PHOTO_SIDE = 400        # shorter side of a variant 1 photograph's source
+MAX_UPSCALE = 1.5           # a pack picture is at most this much larger than its source
+
+# Animals that no packaged source shows in a photograph of MIN_PHOTO_SIDE or
+# more (their photographs are Tux Paint stamps of about 200 px).
+NO_LARGE_PHOTO = {
+    "rooster", "donkey", "cuckoo", "turkey", "rabbit", "mouse", "grasshopper", "seagull", "bull", "frog",
+    "crow", "lark", "fox", "bear", "lion", "tiger", "elephant", "vulture", "zebra", "deer", "dromedary",
+    "hippo", "whale", "seal", "orca", "beaver", "hornet",
+}
+
 CLIP_MIN_S = 0.2
 CLIP_MAX_S = 6.0
+
+# Every clip is normalised to this integrated loudness (ITU-R BS.1770, LUFS)
+# and must measure within the tolerance of it; no decoded sample may pass
+# PEAK_MAX_DB (dBFS).
+TARGET_LUFS = -18.0
+LOUDNESS_TOLERANCE = 1.0
+PEAK_MAX_DB = -0.1
+
+# Game languages that a description may have a variant in (file
+# TEXT.LANG.txt beside TEXT.txt, which is English).
+TEXT_LANGS = ["ru", "es", "fr", "de", "hi", "fi", "in"]
 
 
 def ui_pictures():
@@ -115,6 +142,10 @@ def animal_clips(entry):
 
 def animal_text(entry):
     return entry["text1"]
+
+
+def text_variant(name, lang):
+    return name + "." + lang
 
 
 def all_clips(catalogue):

@@ -1,0 +1,63 @@
+"""Loudness of a clip as ITU-R BS.1770 integrated loudness (LUFS).
+
+sox decodes the clip to mono 48 kHz floats and applies the standard's
+K-weighting (its two biquads at 48 kHz); the mean square is taken over
+400 ms blocks overlapping by 75 %, blocks below -70 LUFS are dropped, then
+blocks more than 10 LU below the mean of the rest.  A clip shorter than one
+block counts as one block of 400 ms (the rest silence), so a very short
+sound measures quieter than a held one, as it sounds.  Also gives the
+sample peak in dBFS.  Needs sox and numpy.
+"""
+
+import math
+import subprocess
+
+import numpy as np
+
+RATE = 48000
+# K-weighting at 48 kHz: the high-shelf pre-filter and the RLB high-pass.
+PRE = ["biquad", "1.53512485958697", "-2.69169618940638", "1.19839281085285",
+       "1.0", "-1.69065929318241", "0.73248077421585"]
+RLB = ["biquad", "1.0", "-2.0", "1.0", "1.0", "-1.99004745483398", "0.99007225036621"]
+# sox works in fixed point: the signal is lowered before the filters (whose
+# treble shelf would push a full-scale clip over the top) and raised after.
+HEADROOM = 12
+BLOCK = int(0.4 * RATE)
+STEP = BLOCK // 4
+
+
+def peak_db(path):
+    """Highest absolute sample of any channel, in dBFS."""
+    p = subprocess.run(["sox", "-V1", path, "-n", "stat"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    for line in p.stderr.decode("utf-8", "replace").splitlines():
+        if line.startswith("Maximum amplitude:"):
+            hi = float(line.split(":")[1])
+        elif line.startswith("Minimum amplitude:"):
+            lo = float(line.split(":")[1])
+    m = max(abs(hi), abs(lo))
+    return 20 * math.log10(m) if m > 0 else -math.inf
+
+
+def lufs(path):
+    """Integrated loudness of the clip at `path` (-inf for silence)."""
+    x = _k_weighted(path)
+    if len(x) < BLOCK:
+        x = np.concatenate([x, np.zeros(BLOCK - len(x))])
+    c = np.concatenate([[0.0], np.cumsum(x * x)])
+    starts = np.arange(0, len(x) - BLOCK + 1, STEP)
+    ms = (c[starts + BLOCK] - c[starts]) / BLOCK
+    ms = ms[ms > 10 ** ((-70 - HEADROOM + 0.691) / 10)]
+    if len(ms) == 0:
+        return -math.inf
+    rel = 10 * math.log10(ms.mean()) - 0.691 - 10
+    ms = ms[ms > 10 ** ((rel + 0.691) / 10)]
+    return -0.691 + 10 * math.log10(ms.mean()) + HEADROOM
+
+
+def _k_weighted(path):
+    """The clip as mono (channels averaged) 48 kHz samples after K-weighting."""
+    p = subprocess.run(["sox", "-V1", path, "-t", "f32", "-e", "floating-point", "-r", str(RATE), "-",
+                        "remix", "-", "gain", str(-HEADROOM)] + PRE + RLB, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if p.returncode != 0:
+        raise RuntimeError("sox cannot read %s: %s" % (path, p.stderr.decode("utf-8", "replace").strip()))
+    return np.frombuffer(p.stdout, dtype="<f4").astype(np.float64)
