@@ -12,6 +12,8 @@ import xml.etree.ElementTree as ET
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import check_pack  # noqa: E402
+import manifest  # noqa: E402
+import rcc  # noqa: E402
 import sources  # noqa: E402
 
 CATALOGUE = os.path.join(HERE, "..", "..", "data", "music.json")
@@ -21,21 +23,16 @@ LANG = {"string1": "ru", "string1_EN": "en", "string1_ES": "es", "string1_FR": "
 
 # The emoji that shows each animal, where Unicode has one that CLDR (41) names.
 EMOJI = dict(cat="🐈", dog="🐕", cow="🐄", horse="🐎", pig="🐖", sheep="🐑", goat="🐐", hen="🐔",
-             rooster="🐓", duck="🦆", chick="🐤", turkey="🦃", rabbit="🐇", mouse="🐁", hamster="🐹",
-             parrot="🦜", bull="🐂", frog="🐸", bee="🐝", owl="🦉", hedgehog="🦔", squirrel="🐿",
-             fox="🦊", wolf="🐺", bear="🐻", lion="🦁", tiger="🐅", elephant="🐘", giraffe="🦒",
-             zebra="🦓", monkey="🐒", gorilla="🦍", deer="🦌", camel="🐪", hippo="🦛", kangaroo="🦘",
-             koala="🐨", penguin="🐧", dolphin="🐬", whale="🐋", seal="🦭", beaver="🦫", badger="🦡",
-             bison="🦬", mosquito="🦟")
+             rooster="🐓", duck="🦆", turkey="🦃", rabbit="🐇", mouse="🐁", grasshopper="🦗",
+             bull="🐂", frog="🐸", bee="🐝", owl="🦉", squirrel="🐿",
+             fox="🦊", bear="🐻", lion="🦁", tiger="🐅", elephant="🐘",
+             zebra="🦓", monkey="🐒", gorilla="🦍", deer="🦌", camel="🐫", dromedary="🐪", hippo="🦛",
+             koala="🐨", penguin="🐧", dolphin="🐬", whale="🐋", seal="🦭", beaver="🦫", bison="🦬")
 
 # Names that differ from every CLDR name and keyword of the emoji, on purpose.
 CLDR_DEVIATIONS = {
     ("hen", "en"): "the animal is the hen; CLDR names the emoji 'chicken'",
-    ("chick", "ru"): "written with ё, as in children's books",
-    ("hedgehog", "ru"): "written with ё, as in children's books",
-    ("chick", "id"): "CLDR's 'itik bayi' is a duckling; a chick is 'anak ayam'",
     ("mouse", "hi"): "चूहा is the everyday word; CLDR has the literary मूषक",
-    ("hamster", "hi"): "CLDR calls it a mouse; हैम्स्टर is the animal's own name",
     ("bull", "es"): "a bull, not the ox CLDR names",
     ("bull", "fr"): "a bull, not the ox CLDR names",
     ("bull", "hi"): "a bull, not the ox CLDR names",
@@ -44,10 +41,11 @@ CLDR_DEVIATIONS = {
     ("squirrel", "de"): "the photo and recording are a squirrel; the emoji is a chipmunk",
     ("squirrel", "fil"): "the photo and recording are a squirrel; the emoji is a chipmunk",
     ("fox", "fil"): "Tagalog soro instead of CLDR's English 'fox'",
-    ("camel", "fr"): "camel in general; CLDR names the one-humped dromedary",
     ("camel", "fil"): "Tagalog kamelyo instead of CLDR's English 'camel'",
-    ("wolf", "hi"): "CLDR's सियार is a jackal",
     ("tiger", "hi"): "CLDR's शेर means lion; a tiger is बाघ",
+    ("grasshopper", "hi"): "CLDR writes 'टिड्डा, झींगुर' as one name",
+    ("camel", "hi"): "ऊँट, the dictionary spelling; CLDR writes ऊंट for the two-humped camel",
+    ("dromedary", "hi"): "Arabian camel, shorter than CLDR's one-humped camel for a button",
     ("beaver", "id"): "berang-berang is the word children know; CLDR has the rare biwara",
 }
 
@@ -105,14 +103,45 @@ class CatalogueTest(unittest.TestCase):
         self.assertEqual(unused, set(), "deviations for names no longer in the catalogue")
 
     def test_every_animal_has_sources(self):
+        members = {}
         for e in load():
             with self.subTest(e["image1"]):
                 s = sources.ANIMALS[e["image1"]]
-                self.assertTrue(s.get("sounds") or s.get("say"), "a recording or an onomatopoeia")
-                if not os.path.isdir(sources.STAMPS):
-                    continue
-                for rel in ([s["photo"]] if s.get("photo") else []) + s.get("sounds", []):
-                    self.assertTrue(os.path.isfile(sources.STAMPS + rel), rel)
+                self.assertTrue(s.get("sounds"), "a recording")
+                self.assertTrue(s.get("photos"), "a photograph")
+                for ref in s["photos"] + s["sounds"]:
+                    path = sources.input_file(ref)
+                    if not os.path.exists(path):
+                        continue   # the package is not installed here
+                    if sources.is_gcompris(ref):
+                        if path not in members:
+                            members[path] = rcc.Rcc(path).files()
+                        self.assertIn(sources.gcompris_member(ref)[1], members[path], ref)
+                    else:
+                        self.assertTrue(os.path.isfile(path), ref)
+
+    @unittest.skipUnless(os.path.isdir(sources.STAMPS) and os.path.isdir(sources.GCOMPRIS),
+                         "needs tuxpaint-stamps-default and gcompris-qt-data")
+    def test_photographs_are_the_largest_there_are(self):
+        import cook
+        small = set()
+        for e in load():
+            s = sources.ANIMALS[e["image1"]]
+            sizes = [cook.photo_size(r) for r in s["photos"]]
+            with self.subTest(e["image1"]):
+                if max(min(x) for x in sizes) >= manifest.MIN_PHOTO_SIDE:
+                    self.assertGreaterEqual(min(sizes[0]), manifest.MIN_PHOTO_SIDE, "a large photograph first")
+                else:
+                    self.assertEqual(sizes[0][0] * sizes[0][1], max(w * h for w, h in sizes), "the largest first")
+            if min(sizes[0]) < manifest.MIN_PHOTO_SIDE:
+                small.add(e["image1"])
+        self.assertEqual(small, manifest.NO_LARGE_PHOTO)
+
+    def test_no_recording_serves_two_animals(self):
+        owner = {}
+        for e in load():
+            for ref in sources.ANIMALS[e["image1"]]["sounds"]:
+                self.assertEqual(owner.setdefault(ref, e["image1"]), e["image1"], ref)
 
 
 if __name__ == "__main__":

@@ -21,6 +21,20 @@ ANIMAL = {"image1": "cat", "string1": "кошка", "string1_EN": "cat", "string
           "string1_FR": "chat", "string1_DE": "Katze", "string1_HI": "बिल्ली",
           "string1_FI": "pusa", "string1_IN": "kucing", "music": "cat",
           "text1": "texts/cat", "skrit": False}
+DOG = dict(ANIMAL, image1="dog", string1="собака", string1_EN="dog", music="dog", text1="texts/dog")
+CATALOGUE = [ANIMAL, DOG]
+
+CREDITS = """== tuxpaint-stamps-default 1 (Debian package)
+Licence: GPL-2+
+  a/cat.ogg -> Music/cat1.ogg, Music/cat2.ogg
+  a/dog.ogg -> Music/dog1.ogg, Music/dog2.ogg
+  a/cat.png (800x600) -> Sprites/cat1.png, Sprites/cat2.png (mirrored)
+  a/dog.png (1600x1200) -> Sprites/dog1.png
+  a/dog2.png (80x60) -> Sprites/dog2.png
+
+== espeak-ng 1 (Debian package)
+  Every name voice
+"""
 
 
 def png(w, h):
@@ -31,9 +45,12 @@ def png(w, h):
             + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
-def tone(path, seconds):
-    subprocess.run(["sox", "-R", "-n", "-r", "44100", "-c", "1", path, "synth", str(seconds), "sine", "440"],
-                   check=True)
+def tone(path, seconds, freq=1000, lufs=-18.0):
+    """A sine tone measuring about `lufs` (a clip shorter than a 400 ms
+    loudness block is made louder to make up for the silence after it)."""
+    amp = 10 ** ((lufs + 3.01) / 20) * max(1.0, (0.4 / seconds) ** 0.5)
+    subprocess.run(["sox", "-R", "-n", "-r", "44100", "-c", "1", path, "synth", str(seconds), "sine", str(freq),
+                    "vol", "%.4f" % amp], check=True)
 
 
 def put(pack, rel, data):
@@ -49,18 +66,19 @@ class CheckPackTest(unittest.TestCase):
     def setUpClass(cls):
         cls.tmp = tempfile.mkdtemp()
         cls.good = os.path.join(cls.tmp, "good")
-        clip = os.path.join(cls.tmp, "clip.ogg")
-        tone(clip, 0.5)
-        with open(clip, "rb") as f:
-            ogg = f.read()
-        cat = [ANIMAL]
+        cat = CATALOGUE
         put(cls.good, "music.json", json.dumps(cat, ensure_ascii=False).encode("utf-8"))
         for name in manifest.all_pictures(cat):
             put(cls.good, name + ".png", png(8, 6))
-        for name in manifest.all_clips(cat):
-            put(cls.good, name + ".ogg", ogg)
-        put(cls.good, "texts/cat.txt", "A cat.\nКошка.\n".encode("utf-8"))
-        put(cls.good, "CREDITS", b"credits\n")
+        # Every clip its own tone, so that no two animals share a recording.
+        for i, name in enumerate(manifest.all_clips(cat)):
+            tone(os.path.join(cls.tmp, "clip.ogg"), 0.5, 900 + 5 * i)
+            with open(os.path.join(cls.tmp, "clip.ogg"), "rb") as f:
+                put(cls.good, name + ".ogg", f.read())
+        put(cls.good, "texts/cat.txt", "A cat.\n".encode("utf-8"))
+        put(cls.good, "texts/cat.ru.txt", "Кошка.\n".encode("utf-8"))
+        put(cls.good, "texts/dog.txt", "A dog.\n".encode("utf-8"))
+        put(cls.good, "CREDITS", CREDITS.encode("utf-8"))
 
     @classmethod
     def tearDownClass(cls):
@@ -77,9 +95,9 @@ class CheckPackTest(unittest.TestCase):
                             "--scene", os.path.join(self.tmp, "none.json")],
                            stdout=subprocess.PIPE, text=True)
         self.assertEqual(r.returncode, 0, r.stdout)
-        n_pic = len(manifest.all_pictures([ANIMAL]))
-        self.assertRegex(r.stdout, r"^pack ok: %d pictures, %d clips, 1 texts, [0-9.]+ MB\n$"
-                         % (n_pic, len(manifest.all_clips([ANIMAL]))))
+        n_pic = len(manifest.all_pictures(CATALOGUE))
+        self.assertRegex(r.stdout, r"^pack ok: %d pictures, %d clips, 2 texts \(\+1 in other languages\), [0-9.]+ MB\n$"
+                         % (n_pic, len(manifest.all_clips(CATALOGUE))))
 
     def test_faults_are_reported(self):
         def remove(rel):
@@ -91,6 +109,22 @@ class CheckPackTest(unittest.TestCase):
         def write(rel, data):
             return lambda p: put(p, rel, data)
 
+        def credits(old, new):
+            return lambda p: put(p, "CREDITS", CREDITS.replace(old, new).encode("utf-8"))
+
+        def copy(src, dst):
+            return lambda p: shutil.copyfile(os.path.join(p, src), os.path.join(p, dst))
+
+        def spike(rel):
+            def damage(p):
+                os.remove(os.path.join(p, rel + ".ogg"))
+                wav = os.path.join(p, rel + ".wav")
+                tone(wav, 0.5, 700)
+                with open(wav, "r+b") as f:   # one full-scale sample in the middle
+                    f.seek(44 + 2 * 11025)
+                    f.write(b"\xff\x7f")
+            return damage
+
         cases = [
             ("missing clip", remove("Music/cat_golos_hi.ogg"), "clip Music/cat_golos_hi: missing"),
             ("clip too long", clip("Music/cat1.ogg", 6.5), "clip Music/cat1: lasts 6.500 s"),
@@ -101,8 +135,30 @@ class CheckPackTest(unittest.TestCase):
             ("picture too big", write("Sprites/ui/bg1.png", png(600, 4)), "picture Sprites/ui/bg1: 600x4 is larger"),
             ("picture cut short", write("Sprites/cat.png", png(8, 6)[:40]), "picture Sprites/cat: damaged"),
             ("missing text", remove("texts/cat.txt"), "text texts/cat: missing"),
+            ("text variant empty", write("texts/cat.ru.txt", b"\n"), "text texts/cat.ru: empty"),
+            ("button picture too big", write("Sprites/cat.png", png(301, 4)), "picture Sprites/cat: 301x4 is larger than 300"),
+            ("clip too loud", lambda p: tone(os.path.join(p, "Music/dog_golos.ogg"), 0.5, 900, -12.0),
+             "clip Music/dog_golos: loudness -12"),
+            ("clip too quiet", lambda p: tone(os.path.join(p, "Music/victory.ogg"), 0.5, 900, -20.0),
+             "clip Music/victory: loudness -20"),
+            ("clip clips", spike("Music/cat2"), "clip Music/cat2: peaks at"),
+            ("sound synthesised", credits("Every name voice", "(speech) -> Music/cat1.ogg"),
+             "CREDITS: Music/cat1.ogg comes from (speech) (espeak-ng 1 (Debian package)), not a recording"),
+            ("recording shared", credits("a/dog.ogg -> Music/dog1.ogg, ", "a/cat.ogg -> Music/dog1.ogg\n  a/dog.ogg -> "),
+             "CREDITS: a/cat.ogg serves both cat and dog"),
+            ("same clip for two animals", copy("Music/cat1.ogg", "Music/dog2.ogg"),
+             "clip Music/dog2: the same recording as one of cat"),
+            ("no source for a sound", credits("a/dog.ogg -> Music/dog1.ogg, Music/dog2.ogg", "a/dog.ogg -> Music/dog1.ogg"),
+             "CREDITS: no source for Music/dog2.ogg"),
+            ("picture stretched", credits("(80x60)", "(80x80)"),
+             "picture Sprites/dog2: 8x6 does not keep the proportions of its source 80x80"),
+            ("picture enlarged", credits("(80x60)", "(4x3)"), "picture Sprites/dog2: enlarged 2.0 times"),
+            ("small photograph first", credits("(1600x1200)", "(160x120)"),
+             "picture Sprites/dog1: source 160x120 is under 400 px"),
+            ("picture not a photograph", credits("a/dog2.png (80x60)", "icons/dog.svg"),
+             "CREDITS: Sprites/dog2.png comes from icons/dog.svg, not a photograph"),
             ("catalogue member missing",
-             write("music.json", json.dumps([{k: v for k, v in ANIMAL.items() if k != "skrit"}]).encode()),
+             write("music.json", json.dumps([{k: v for k, v in ANIMAL.items() if k != "skrit"}, DOG]).encode()),
              "music.json[0]: members missing ['skrit']"),
         ]
         for label, damage, expected in cases:
@@ -117,7 +173,7 @@ class CheckPackTest(unittest.TestCase):
         p = self.pack()
         os.remove(os.path.join(p, "Music/cat2.ogg"))
         subprocess.run(["sox", "-n", "-r", "48000", "-c", "2", os.path.join(p, "Music/cat2.wav"),
-                        "synth", "0.4", "sine", "300"], check=True)
+                        "synth", "0.4", "sine", "1000", "vol", "0.178"], check=True)
         os.rename(os.path.join(p, "texts/cat.txt"), os.path.join(p, "texts/cat"))
         self.assertEqual(check_pack.check(p)[0], [])
 
