@@ -268,6 +268,41 @@ def credit_problems(pack, cat, credits):
     return problems
 
 
+def envelope(path):
+    """Loudness envelope of a clip: RMS of 20 ms frames at 8 kHz."""
+    import numpy as np
+    p = subprocess.run(["sox", "-V1", path, "-t", "f32", "-c", "1", "-r", "8000", "-"],
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    x = np.frombuffer(p.stdout, dtype="<f4")
+    n = len(x) // 160
+    return np.sqrt((x[:n * 160].reshape(n, 160).astype("float64") ** 2).mean(axis=1))
+
+
+def same_recording_problems(pack, cat):
+    """Animal sounds of two animals that are one recording encoded twice:
+    the same length (within 2 %) and the same loudness envelope (correlation
+    over 0.95; distinct recordings of the pack stay under 0.75).  Files with
+    the same bytes are reported by credit_problems already."""
+    import numpy as np
+    clips = []
+    for e in cat:
+        for clip in manifest.animal_sound_clips(e):
+            path = os.path.join(pack, clip + ".ogg")
+            if os.path.isfile(path):
+                with open(path, "rb") as f:
+                    digest = hashlib.sha256(f.read()).digest()
+                clips.append((e["image1"], clip, digest, envelope(path)))
+    problems = []
+    for i, (a, ca, ha, ea) in enumerate(clips):
+        for b, cb, hb, eb in clips[i + 1:]:
+            n = min(len(ea), len(eb))
+            if a == b or ha == hb or n < 5 or abs(len(ea) - len(eb)) > max(1, 0.02 * n):
+                continue
+            if ea[:n].std() > 1e-4 and eb[:n].std() > 1e-4 and np.corrcoef(ea[:n], eb[:n])[0, 1] > 0.95:
+                problems.append("clip %s: sounds like the same recording as %s" % (cb, ca))
+    return problems
+
+
 def pack_size(root):
     total = 0
     for d, _, files in os.walk(root):
@@ -345,6 +380,7 @@ def check(pack, scene_path=None):
             problems += credit_problems(pack, cat, read_credits(f.read()))
     except OSError:
         problems.append("CREDITS: missing")
+    problems += same_recording_problems(pack, cat)
     mb = pack_size(pack) / 1e6
     if mb > MAX_PACK_MB:
         problems.append("pack is %.1f MB, over %d MB" % (mb, MAX_PACK_MB))

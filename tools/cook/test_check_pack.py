@@ -148,6 +148,12 @@ class CheckPackTest(unittest.TestCase):
              "CREDITS: a/cat.ogg serves both cat and dog"),
             ("same clip for two animals", copy("Music/cat1.ogg", "Music/dog2.ogg"),
              "clip Music/dog2: the same recording as one of cat"),
+            ("same recording encoded again", lambda p: (
+                subprocess.run(["sox", "-R", "-n", "-r", "44100", "-c", "1", os.path.join(p, "Music/cat1.ogg"),
+                                "synth", "0.8", "sine", "1000", "tremolo", "4", "90", "vol", "0.3"], check=True),
+                subprocess.run(["sox", "-R", os.path.join(p, "Music/cat1.ogg"), os.path.join(p, "Music/dog1.ogg"),
+                                "gain", "-0.3"], check=True)),
+             "clip Music/dog1: sounds like the same recording as Music/cat1"),
             ("no source for a sound", credits("a/dog.ogg -> Music/dog1.ogg, Music/dog2.ogg", "a/dog.ogg -> Music/dog1.ogg"),
              "CREDITS: no source for Music/dog2.ogg"),
             ("picture stretched", credits("(80x60)", "(80x80)"),
