@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace eng {
 
@@ -125,13 +126,28 @@ std::optional<Clip> probeClip(const fs::path& file) {
   SF_INFO info{};
   SNDFILE* f = sf_open(file.c_str(), SFM_READ, &info);
   if (!f) return std::nullopt;
+  const std::int64_t limit = clipFrameLimit(info.samplerate);
+  std::int64_t frames = info.frames;
+  if (info.samplerate > 0 && info.channels > 0 && (frames < 0 || frames > limit)) {
+    // The header cannot be believed: count what decodes, up to just past the limit.
+    std::vector<short> block(static_cast<std::size_t>(1024) *
+                             static_cast<std::size_t>(info.channels));
+    frames = 0;
+    while (frames <= limit) {
+      const sf_count_t got = sf_readf_short(f, block.data(), 1024);
+      if (got <= 0) break;
+      frames += got;
+    }
+  }
   sf_close(f);
-  if (info.samplerate <= 0 || info.frames < 0) return std::nullopt;
+  if (info.samplerate <= 0 || frames < 0 || frames > limit) return std::nullopt;
   Clip c;
   c.path = file;
   c.sampleRate = info.samplerate;
   c.channels = info.channels;
-  c.length = static_cast<Micros>(info.frames) * kMicrosPerSecond / info.samplerate;
+  // In two parts, so that no product of frames and microseconds can overflow.
+  const std::int64_t rate = info.samplerate;
+  c.length = frames / rate * kMicrosPerSecond + frames % rate * kMicrosPerSecond / rate;
   return c;
 }
 

@@ -11,6 +11,8 @@
 // - Results are cached: a name is looked up and decoded once.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -74,7 +76,18 @@ class Resources {
   std::unordered_map<std::string, TextRef> texts_;
 };
 
-// Reads the length and format of an Ogg Vorbis or WAV file; nothing if it cannot be decoded.
+// How long a clip may be: three minutes, and no more frames than three minutes at 48 kHz (so
+// that a high rate cannot make a clip's samples larger). Longer clips are not played.
+constexpr std::int64_t kMaxClipSeconds = 180;
+constexpr std::int64_t kMaxClipFrames = kMaxClipSeconds * 48000;
+constexpr std::int64_t clipFrameLimit(int sampleRate) {
+  return sampleRate <= 0 ? 0 : std::min(kMaxClipFrames, kMaxClipSeconds * sampleRate);
+}
+
+// Reads the length and format of an Ogg Vorbis or WAV file; nothing if it cannot be decoded or
+// is longer than the limit. The header's frame count is used when it is within the limit;
+// otherwise (an Ogg cut short has none, a damaged one may claim years) the file is decoded to
+// count its frames.
 std::optional<Clip> probeClip(const std::filesystem::path& file);
 
 }  // namespace eng

@@ -1,13 +1,41 @@
 // The mixer renders what the game's audio sources say: driven through the simulated source on
 // the same sequence, it must hold the same clip at the same position and agree on whether it
-// plays, and what it renders must be the clip at its volume.
+// plays, and what it renders must be the clip at its volume. It must also sound clean (no
+// clicks when a clip is cut off, no sum past full scale), survive files whose headers lie, and
+// neither allocate nor free on the audio thread.
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+// Allocations and frees made while the test renders, as the audio thread would.
+namespace {
+std::atomic<bool> gRendering{false};
+std::atomic<long> gRenderHeapCalls{0};
+}  // namespace
+[[gnu::noinline]] void* operator new(std::size_t n) {
+  if (gRendering) ++gRenderHeapCalls;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+  if (p && gRendering) ++gRenderHeapCalls;
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
+  if (p && gRendering) ++gRenderHeapCalls;
+  std::free(p);
+}
 
 #ifdef ANIMALS_HAVE_DESKTOP
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "platform/audio.h"
 #include "platform/resources.h"
@@ -16,23 +44,87 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr int kRate = 48000;
 constexpr eng::Micros kFrame = 10'000;  // 100 frames a second, as the simulation
 
-// A mono tone of `seconds` at `amplitude` (0..1), written as a 16-bit WAV.
-void writeTone(const std::filesystem::path& file, double seconds, double amplitude,
-               int rate = 8000) {
+// A mono sound of `seconds` whose sample i is `wave(i)` (-1..1), in `format`.
+void writeSound(const fs::path& file, double seconds, int rate, int format,
+                const std::function<double(std::size_t)>& wave) {
   SF_INFO info{};
   info.samplerate = rate;
   info.channels = 1;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  info.format = format;
   SNDFILE* f = sf_open(file.c_str(), SFM_WRITE, &info);
-  ASSERT_NE(f, nullptr);
+  ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
   std::vector<double> s(static_cast<std::size_t>(seconds * rate));
-  for (std::size_t i = 0; i < s.size(); ++i)
-    s[i] = amplitude * std::sin(2 * M_PI * 440 * static_cast<double>(i) / rate);
+  for (std::size_t i = 0; i < s.size(); ++i) s[i] = wave(i);
   sf_writef_double(f, s.data(), static_cast<sf_count_t>(s.size()));
   sf_close(f);
+}
+constexpr int kWav = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+constexpr int kOgg = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+
+// A 440 Hz tone at `amplitude` (0..1), written as a 16-bit WAV.
+void writeTone(const fs::path& file, double seconds, double amplitude, int rate = 8000) {
+  writeSound(file, seconds, rate, kWav, [=](std::size_t i) {
+    return amplitude * std::sin(2 * M_PI * 440 * static_cast<double>(i) / rate);
+  });
+}
+// Noise, which Vorbis cannot squeeze much: an Ogg of a second is some ten kilobytes.
+void writeNoiseOgg(const fs::path& file, double seconds, int rate = 44100) {
+  unsigned x = 1;
+  writeSound(file, seconds, rate, kOgg, [&](std::size_t) {
+    x = x * 1103515245u + 12345u;
+    return static_cast<double>((x >> 16) % 2000) / 2000.0 - 0.5;
+  });
+}
+
+std::vector<unsigned char> readBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+void writeBytes(const fs::path& file, const std::vector<unsigned char>& b) {
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+// Sets the granule position (the frame count a reader takes as the length) of the last page of
+// an Ogg file, with the page's checksum made right again.
+void setLastGranule(const fs::path& file, std::int64_t granule) {
+  auto b = readBytes(file);
+  std::size_t pos = 0, last = 0, lastLen = 0;
+  while (pos + 27 <= b.size()) {
+    ASSERT_EQ(std::memcmp(&b[pos], "OggS", 4), 0);
+    std::size_t len = 27u + b[pos + 26];
+    for (unsigned s = 0; s < b[pos + 26]; ++s) len += b[pos + 27 + s];
+    last = pos;
+    lastLen = len;
+    pos += len;
+  }
+  for (int i = 0; i < 8; ++i)
+    b[last + 6 + i] = static_cast<unsigned char>(static_cast<std::uint64_t>(granule) >> (8 * i));
+  std::fill_n(&b[last + 22], 4, 0);
+  std::uint32_t crc = 0;
+  for (std::size_t i = last; i < last + lastLen; ++i) {
+    crc ^= static_cast<std::uint32_t>(b[i]) << 24;
+    for (int k = 0; k < 8; ++k) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+  }
+  for (int i = 0; i < 4; ++i) b[last + 22 + i] = static_cast<unsigned char>(crc >> (8 * i));
+  writeBytes(file, b);
+}
+
+// FLAC data under a .wav name whose stream header claims 2^36 - 1 frames (its 36-bit maximum).
+void writeFlacClaimingTooMuch(const fs::path& file) {
+  writeSound(file, 0.5, 8000, SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+             [](std::size_t i) { return 0.3 * std::sin(0.05 * static_cast<double>(i)); });
+  auto b = readBytes(file);
+  ASSERT_EQ(std::memcmp(b.data(), "fLaC", 4), 0);
+  // The total sample count: the low 36 bits of the 8 bytes at offset 18 (STREAMINFO + 10).
+  b[21] |= 0x0f;
+  std::fill(b.begin() + 22, b.begin() + 26, 0xff);
+  writeBytes(file, b);
 }
 
 struct Rig {
@@ -41,21 +133,34 @@ struct Rig {
   eng::Resources res{pack.root(), log};
   eng::sdl::Mixer mixer{kRate};
   eng::AudioSource src{"audio_src", 0, log};
-  std::vector<float> out;
+  std::vector<eng::AudioSource*> sources{&src};
+  std::vector<float> out;  // the last frame rendered
+  std::vector<float> all;  // every frame since the last clear
 
   Rig() { src.setSink(&mixer); }
-  // One simulated frame: the source moves on by its frame time, the mixer renders as long.
+  fs::path music(const std::string& file) const { return pack.root() / "Music" / file; }
+  // One simulated frame: the sources move on by the frame time, the mixer renders as long.
   void frames(int n) {
     for (int i = 0; i < n; ++i) {
-      src.advance(kFrame);
+      for (eng::AudioSource* s : sources) s->advance(kFrame);
       out.assign(static_cast<std::size_t>(kRate / 100) * 2, 0.0f);
+      gRendering = true;
       mixer.render(out.data(), kRate / 100);
+      gRendering = false;
+      all.insert(all.end(), out.begin(), out.end());
     }
   }
   float peak() const {
     float p = 0;
     for (float v : out) p = std::max(p, std::fabs(v));
     return p;
+  }
+  // The largest change from one frame to the next of either channel, since the last clear.
+  float largestStep() const {
+    float step = 0;
+    for (std::size_t i = 2; i < all.size(); ++i)
+      step = std::max(step, std::fabs(all[i] - all[i - 2]));
+    return step;
   }
 };
 
@@ -126,7 +231,7 @@ TEST(Mixer, FollowsTheSimulatedSourceThroughASequence) {
 
 TEST(Mixer, RendersTheClipAtItsVolumeAndSilenceWhenNotPlaying) {
   Rig rig;
-  writeTone(rig.pack.root() / "Music" / "tone.wav", 1.0, 0.8);
+  writeTone(rig.music("tone.wav"), 1.0, 0.8);
   auto tone = rig.res.clip("Music/tone");
   ASSERT_TRUE(tone);
   rig.src.setClip(tone);
@@ -136,25 +241,255 @@ TEST(Mixer, RendersTheClipAtItsVolumeAndSilenceWhenNotPlaying) {
   rig.src.setVolume(0.25f);
   rig.frames(5);
   EXPECT_NEAR(rig.peak(), 0.2f, 0.01f);
+  // Silent once the cut-off has faded (within the first frame after it).
   rig.src.pause();
-  rig.frames(1);
+  rig.frames(2);
   EXPECT_EQ(rig.peak(), 0.0f);
   rig.src.play();
   rig.frames(1);
   EXPECT_GT(rig.peak(), 0.1f);
   rig.src.stop();
-  rig.frames(1);
+  rig.frames(2);
   EXPECT_EQ(rig.peak(), 0.0f);
+}
 
-  // Two voices add up; the sum is kept within full scale.
+TEST(Mixer, FadesOutACutOffClipAndStartsTheNextAtOnce) {
+  Rig rig;
+  // A steady level: any step in the output comes from how the clip was cut off (stopped on a
+  // sample, it would step by 0.8).
+  writeSound(rig.music("level.wav"), 1.0, 8000, kWav, [](std::size_t) { return 0.8; });
+  writeTone(rig.music("quiet.wav"), 1.0, 0.05);
+  auto level = rig.res.clip("Music/level");
+  auto quiet = rig.res.clip("Music/quiet");
+  ASSERT_TRUE(level && quiet);
+  const Step cases[] = {
+      {"stopped", [](Rig& r) { r.src.stop(); }, 0},
+      {"paused", [](Rig& r) { r.src.pause(); }, 0},
+      {"given another clip", [&](Rig& r) { r.src.setClip(quiet); }, 0},
+      {"replaced by another clip",
+       [&](Rig& r) {
+         r.src.setClip(quiet);
+         r.src.play();
+       },
+       1},
+      {"a source playing over it that is stopped",
+       [&](Rig& r) {
+         r.src.setClip(quiet);
+         r.src.play();
+         r.frames(1);
+         r.src.stop();
+       },
+       0},
+  };
+  for (const Step& c : cases) {
+    rig.src.stop();
+    rig.src.setClip(level);
+    rig.src.play();
+    rig.frames(5);
+    rig.all.clear();
+    rig.frames(1);  // the last frame before the cut-off
+    c.act(rig);
+    rig.frames(1);
+    // The new clip started within the frame of the touch (frames says whether one should).
+    const auto v = rig.mixer.voice(0);
+    EXPECT_EQ(v.playing, c.frames == 1) << c.what;
+    if (c.frames == 1) {
+      EXPECT_EQ(v.clip->name, "Music/quiet") << c.what;
+      EXPECT_NEAR(v.seconds, 0.01, 0.001) << c.what;
+    }
+    rig.frames(2);
+    EXPECT_LT(rig.largestStep(), 0.01f) << c.what;
+    if (c.frames == 0) {
+      EXPECT_EQ(rig.peak(), 0.0f) << c.what;
+    }
+  }
+}
+
+TEST(Mixer, LimiterKeepsASumOfLoudClipsWithinFullScale) {
+  Rig rig;
+  writeTone(rig.music("loud.wav"), 3.0, 0.9);
+  auto loud = rig.res.clip("Music/loud");
+  ASSERT_TRUE(loud);
+  std::vector<std::unique_ptr<eng::AudioSource>> more;
+  for (int v = 1; v < 4; ++v) {
+    more.push_back(std::make_unique<eng::AudioSource>("src" + std::to_string(v), v, rig.log));
+    more.back()->setSink(&rig.mixer);
+    rig.sources.push_back(more.back().get());
+  }
+  for (eng::AudioSource* s : rig.sources) {
+    s->setClip(loud);
+    s->play();
+  }
+  rig.frames(10);
+  float top = 0;
+  for (float v : rig.all) top = std::max(top, std::fabs(v));
+  EXPECT_LE(top, 1.0f) << "four tones at 0.9 add up to 3.6";
+  // Lowered, not clipped: after its attack the sum is a loud, round tone, not a square wave,
+  // whose samples would mostly sit at the top.
+  rig.all.clear();
+  rig.frames(20);
+  int nearTop = 0;
+  top = 0;
+  for (float v : rig.all) top = std::max(top, std::fabs(v));
+  for (float v : rig.all) nearTop += std::fabs(v) > 0.95f * top;
+  EXPECT_GT(top, 0.9f);
+  EXPECT_LE(top, 1.0f);
+  EXPECT_LT(nearTop, static_cast<int>(rig.all.size()) / 3);
+  // Once the others stop, the one left comes back to its own level.
+  for (auto& s : more) s->stop();
+  rig.frames(100);
+  EXPECT_NEAR(rig.peak(), 0.9f, 0.02f);
+}
+
+TEST(Mixer, TrustsWhatDecodesOverWhatTheHeaderClaims) {
+  Rig rig;
+  const struct Case {
+    const char* what;
+    const char* file;
+    std::function<void(const fs::path&)> make;
+    double seconds;  // what decodes; < 0: the clip is not played
+  } cases[] = {
+      {"an Ogg cut short after 8000 bytes", "cut.ogg",
+       [](const fs::path& f) {
+         writeNoiseOgg(f, 2.0);
+         auto b = readBytes(f);
+         ASSERT_GT(b.size(), 8000u);
+         b.resize(8000);
+         writeBytes(f, b);
+       },
+       0.3},
+      {"an Ogg whose last granule claims 2^40 frames", "huge.ogg",
+       [](const fs::path& f) {
+         writeNoiseOgg(f, 1.0);
+         setLastGranule(f, std::int64_t{1} << 40);
+       },
+       1.0},
+      {"FLAC data in a .wav claiming 2^36 frames", "flac.wav", writeFlacClaimingTooMuch, 0.5},
+      {"a WAV longer than a clip may last", "long.wav",
+       [](const fs::path& f) {
+         writeSound(f, eng::kMaxClipSeconds + 1, 1000, kWav, [](std::size_t) { return 0.0; });
+       },
+       -1},
+      {"no sound at all", "text.ogg", [](const fs::path& f) { std::ofstream(f) << "not a sound"; },
+       -1},
+  };
+  for (const Case& c : cases) {
+    c.make(rig.music(c.file));
+    const std::string name = "Music/" + fs::path(c.file).stem().string();
+    auto clip = rig.res.clip(name);
+    if (c.seconds < 0) {
+      EXPECT_FALSE(clip) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(clip) << c.what;
+    // Within a few Vorbis blocks of what was written (the cut Ogg holds what came before the cut).
+    EXPECT_GE(eng::toSeconds(clip->length), c.seconds * 0.99) << c.what;
+    EXPECT_LE(eng::toSeconds(clip->length), c.seconds * 1.6) << c.what;
+    rig.src.setClip(clip);
+    rig.src.play();
+    rig.frames(1);
+    const auto v = rig.mixer.voice(0);
+    ASSERT_TRUE(v.playing) << c.what;
+    ASSERT_NE(v.clip, nullptr) << c.what;
+    // The game's length and the mixer's agree: both come from the decoded frames.
+    EXPECT_NEAR(static_cast<double>(v.clip->frames) / v.clip->rate, eng::toSeconds(clip->length),
+                1e-5)
+        << c.what;
+  }
+}
+
+TEST(Mixer, SkipsAClipThatDoesNotDecodeOrIsTooLongOnceWithALogLine) {
+  Rig rig;
+  std::vector<std::string> lines;
+  rig.mixer.setLog([&](const std::string& l) { lines.push_back(l); });
+  writeSound(rig.music("long.wav"), eng::kMaxClipSeconds + 1, 1000, kWav,
+             [](std::size_t) { return 0.5; });
+  std::ofstream(rig.music("text.ogg")) << "not a sound";
+  // Clips as a header that understates would describe them to the game.
+  for (const char* file : {"long.wav", "text.ogg"}) {
+    lines.clear();
+    auto clip = std::make_shared<eng::Clip>(
+        eng::Clip{std::string("Music/") + file, rig.music(file), 1'000'000, 1000, 1});
+    for (int i = 0; i < 2; ++i) {
+      rig.mixer.play(0, clip, 0);
+      rig.frames(1);
+      EXPECT_FALSE(rig.mixer.voice(0).playing) << file;
+      EXPECT_EQ(rig.peak(), 0.0f) << file;
+    }
+    ASSERT_EQ(lines.size(), 1u) << file;
+    EXPECT_NE(lines[0].find(file), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("skipped"), std::string::npos) << lines[0];
+  }
+  EXPECT_EQ(rig.mixer.cachedBytes(), 0u);
+}
+
+TEST(Mixer, ResumingPastWhereTheClipDecodedEndsReadsNothingBeyondIt) {
+  Rig rig;
+  // Holds 1 s, and its last granule says 2 s: the game believes 2 s.
+  writeNoiseOgg(rig.music("short.ogg"), 1.0);
+  setLastGranule(rig.music("short.ogg"), 2 * 44100);
+  auto clip = rig.res.clip("Music/short");
+  ASSERT_TRUE(clip);
+  ASSERT_NEAR(eng::toSeconds(clip->length), 2.0, 1e-6);
+  for (bool loop : {false, true}) {
+    rig.src.stop();
+    rig.src.setLoop(loop);
+    rig.src.setClip(clip);
+    rig.src.play();
+    rig.frames(150);  // the slower button: pause at 1.5 s, then play on
+    rig.src.pause();
+    rig.frames(2);
+    rig.src.play();
+    rig.frames(5);
+    const auto v = rig.mixer.voice(0);
+    for (float s : rig.out) ASSERT_TRUE(std::isfinite(s) && std::fabs(s) <= 1.0f);
+    if (loop) {
+      // Wrapped into what decoded.
+      EXPECT_TRUE(v.playing);
+      EXPECT_LT(v.seconds, 1.01);
+      EXPECT_GT(rig.peak(), 0.0f);
+    } else {
+      EXPECT_FALSE(v.playing);
+      EXPECT_EQ(rig.peak(), 0.0f);
+    }
+  }
+}
+
+TEST(Mixer, NeverAllocatesNorFreesOnTheAudioThreadEvenWhenClipsPileUpUnreturned) {
+  Rig rig;
+  auto clipA = rig.res.clip("Music/a01");
+  auto clipB = rig.res.clip("Music/a0_golos");
+  ASSERT_TRUE(clipA && clipB);
   eng::AudioSource music("music_src", 1, rig.log);
   music.setSink(&rig.mixer);
-  rig.src.setVolume(1);
-  rig.src.play();
-  music.setClip(tone);
+  rig.sources.push_back(&music);
+  music.setClip(clipA);
+  music.setLoop(true);
   music.play();
-  rig.frames(3);
-  EXPECT_NEAR(rig.peak(), 1.0f, 1e-6f);
+  rig.frames(2);
+  gRenderHeapCalls = 0;
+  // Rapid taps, each cutting the last sound off, with the main thread not collecting for long:
+  // more clips are let go than the hand-back queue holds (though fewer commands are sent than
+  // theirs holds).
+  for (int i = 0; i < 900; ++i) {
+    rig.src.setClip(i % 2 ? clipA : clipB);
+    rig.src.play();
+    if (i % 7 == 0) music.pause();
+    if (i % 7 == 1) music.play();
+    rig.frames(1);
+  }
+  EXPECT_EQ(gRenderHeapCalls, 0);
+  // (The queue did fill: the last tap is still waiting.)
+  ASSERT_NE(rig.mixer.voice(0).clip, nullptr);
+  EXPECT_NE(rig.mixer.voice(0).clip->name, clipA->name);
+  // What waited for room is done once the main thread has taken the clips back.
+  rig.mixer.collect();
+  rig.frames(1);
+  const auto v = rig.mixer.voice(0);
+  ASSERT_TRUE(v.playing);
+  EXPECT_EQ(v.clip->name, clipA->name);
+  EXPECT_TRUE(rig.mixer.voice(1).playing);
+  EXPECT_EQ(gRenderHeapCalls, 0);
 }
 
 TEST(Mixer, TakesOverWhatTheSourcesPlayedBeforeItWasAttached) {

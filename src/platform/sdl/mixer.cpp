@@ -4,37 +4,67 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 namespace eng::sdl {
 
-PcmRef decodeClip(const std::filesystem::path& file, const std::string& name) {
+namespace {
+
+struct CloseFile {
+  void operator()(SNDFILE* f) const { sf_close(f); }
+};
+
+// A pitch or volume the game sets that is not a number is taken as silence and standstill.
+float finiteOr0(float v) {
+  return std::isfinite(v) ? v : 0.0f;
+}
+
+}  // namespace
+
+PcmRef decodeClip(const std::filesystem::path& file, const std::string& name, std::string* why) {
+  auto fail = [&](std::string reason) -> PcmRef {
+    if (why) *why = std::move(reason);
+    return nullptr;
+  };
   SF_INFO info{};
-  SNDFILE* f = sf_open(file.c_str(), SFM_READ, &info);
-  if (!f) return nullptr;
+  std::unique_ptr<SNDFILE, CloseFile> f(sf_open(file.c_str(), SFM_READ, &info));
+  if (!f) return fail(sf_strerror(nullptr));
+  if (info.samplerate <= 0 || info.channels <= 0) return fail("no sample rate or no channels");
+  const std::int64_t limit = clipFrameLimit(info.samplerate);
   auto pcm = std::make_shared<Pcm>();
   pcm->name = name;
-  pcm->rate = info.samplerate > 0 ? info.samplerate : 48000;
+  pcm->rate = info.samplerate;
   // Mono and stereo are kept as they are; more channels are folded into the first two.
-  const int inCh = std::max(1, info.channels);
+  const int inCh = info.channels;
   pcm->channels = inCh >= 2 ? 2 : 1;
-  std::vector<short> block(static_cast<std::size_t>(4096 * inCh));
-  pcm->samples.reserve(static_cast<std::size_t>(std::max<sf_count_t>(0, info.frames)) *
-                       pcm->channels);
+  // The header's length is a hint: a file cut short or damaged may claim anything.
+  if (info.frames > 0 && info.frames <= limit)
+    pcm->samples.reserve(static_cast<std::size_t>(info.frames) *
+                         static_cast<std::size_t>(pcm->channels));
+  constexpr sf_count_t kBlock = 1024;
+  std::vector<short> block(static_cast<std::size_t>(kBlock) * static_cast<std::size_t>(inCh));
   for (;;) {
-    const sf_count_t got = sf_readf_short(f, block.data(), 4096);
+    const sf_count_t got = sf_readf_short(f.get(), block.data(), kBlock);
     if (got <= 0) break;
+    if (pcm->frames + got > limit)
+      return fail("longer than " + std::to_string(kMaxClipSeconds) + " s or " +
+                  std::to_string(kMaxClipFrames) + " frames");
     for (sf_count_t i = 0; i < got; ++i)
       for (int c = 0; c < pcm->channels; ++c)
         pcm->samples.push_back(block[static_cast<std::size_t>(i * inCh + c)]);
     pcm->frames += got;
   }
-  sf_close(f);
   pcm->samples.shrink_to_fit();
   return pcm;
 }
 
-Mixer::Mixer(int outputRate, std::size_t budgetBytes) : rate_(outputRate), budget_(budgetBytes) {}
+Mixer::Mixer(int outputRate, std::size_t budgetBytes)
+    : rate_(outputRate),
+      budget_(budgetBytes),
+      fadeFrames_(std::max(1, static_cast<int>(std::lround(outputRate * kFadeSeconds)))),
+      holdFrames_(static_cast<int>(std::lround(outputRate * kHoldSeconds))),
+      release_(static_cast<float>(1.0 - std::exp(-1.0 / (kReleaseSeconds * outputRate)))) {}
 
 Mixer::~Mixer() = default;
 
@@ -58,8 +88,24 @@ PcmRef Mixer::load(const ClipRef& clip) {
     lru_.splice(lru_.begin(), lru_, it->second);
     return it->second->second;
   }
-  PcmRef pcm = decodeClip(clip->path, clip->name);
-  if (!pcm) return nullptr;
+  if (failed_.count(key)) return nullptr;
+  PcmRef pcm;
+  std::string why;
+  try {
+    pcm = decodeClip(clip->path, clip->name, &why);
+  } catch (const std::exception& e) {  // out of memory within the limit
+    why = e.what();
+  }
+  if (!pcm) {
+    // Skipped, and said once: every later play of it is silent at once.
+    failed_.insert(key);
+    const std::string line = "cannot play " + clip->name + " (" + key + "): " + why + "; skipped";
+    if (log_)
+      log_(line);
+    else
+      std::fprintf(stderr, "animals: %s\n", line.c_str());
+    return nullptr;
+  }
   lru_.emplace_front(key, pcm);
   cache_[key] = lru_.begin();
   cachedBytes_ += pcm->bytes();
@@ -118,10 +164,31 @@ std::vector<std::uint64_t> Mixer::takeLatencies() {
   return out;
 }
 
-void Mixer::release(PcmRef& p) {
+bool Mixer::release(PcmRef& p) {
   // The last reference is never dropped here: the main thread frees clips.
-  if (p && !spent_.push(std::move(p))) p.reset();
-  p.reset();
+  return !p || spent_.push(std::move(p));
+}
+
+void Mixer::fadeOut(Voice& v, bool copy) {
+  // A free tail, else the one closest to silence (one waiting to be handed back first).
+  Tail* t = &tails_[0];
+  for (Tail& c : tails_) {
+    if (!c.pcm) {
+      t = &c;
+      break;
+    }
+    if (c.env < t->env) t = &c;
+  }
+  if (!release(t->pcm)) return;
+  t->pos = v.pos;
+  t->step = static_cast<double>(finiteOr0(v.pitch)) * v.pcm->rate / rate_;
+  t->loop = v.loop;
+  t->volume = v.volume;
+  t->env = v.env;
+  if (copy)
+    t->pcm = v.pcm;
+  else
+    t->pcm = std::move(v.pcm);
 }
 
 void Mixer::apply(Command& c) {
@@ -130,27 +197,38 @@ void Mixer::apply(Command& c) {
     return;
   }
   Voice& v = voices_[static_cast<std::size_t>(c.voice)];
+  // Only a voice that has been heard is faded out; one started and cut off before it was
+  // rendered goes at once.
+  const bool heard = v.playing && v.sounding && v.pcm;
   switch (c.op) {
     case Op::Play:
+      if (heard) fadeOut(v, false);
       release(v.pcm);
       v.pcm = std::move(c.pcm);
       v.pos = c.from;
       v.playing = v.pcm != nullptr;
+      v.sounding = false;
+      // A fresh start is heard from its first sample; a resumed clip fades in.
+      v.env = c.from > 0 ? 0.0f : 1.0f;
       v.stamp = c.stamp;
       break;
     case Op::Pause:
+      if (heard) fadeOut(v, true);
       v.playing = false;
+      v.sounding = false;
       break;
     case Op::Stop:
-      v.playing = false;
-      v.pos = 0;
+      if (heard) fadeOut(v, false);
       release(v.pcm);
+      v.playing = false;
+      v.sounding = false;
+      v.pos = 0;
       break;
     case Op::Pitch:
-      v.pitch = c.value;
+      v.pitch = finiteOr0(c.value);
       break;
     case Op::Volume:
-      v.volume = c.value;
+      v.volume = finiteOr0(c.value);
       break;
     case Op::Loop:
       v.loop = c.value != 0;
@@ -158,11 +236,83 @@ void Mixer::apply(Command& c) {
     case Op::None:
       break;
   }
+  release(c.pcm);
+}
+
+bool Mixer::mix(const Pcm& p, double& pos, double step, bool loop, float volume, float& env,
+                float slope, float* out, int frames) const {
+  const auto n = static_cast<double>(p.frames);
+  const float gain = std::clamp(volume, 0.0f, 1.0f) / 32768.0f;
+  const std::int16_t* s = p.samples.data();
+  const std::int64_t last = p.frames - 1;
+  if (!(step >= 0)) step = 0;
+  // Steps such as 1000/48000 are inexact in binary: a position within a millionth of a frame
+  // of the end has reached it, as the game's exact clock says. A position past the end (a clip
+  // resumed beyond where it decoded, being shorter than its header said) wraps or ends too.
+  auto atEnd = [&] {
+    if (!(pos >= 0)) pos = 0;
+    if (pos < n - 1e-6) return false;
+    if (!loop) return true;
+    pos = std::fmod(pos + 1e-6, n) - 1e-6;
+    if (pos < 0) pos = 0;
+    return false;
+  };
+  for (int i = 0; i < frames; ++i) {
+    if (atEnd()) return false;
+    const std::int64_t i0 = std::min(static_cast<std::int64_t>(pos), last);
+    const float frac = static_cast<float>(pos - static_cast<double>(i0));
+    std::int64_t i1 = i0 + 1;
+    if (i1 > last) i1 = loop ? 0 : i0;
+    float l, r;
+    if (p.channels == 2) {
+      l = s[i0 * 2] + (s[i1 * 2] - s[i0 * 2]) * frac;
+      r = s[i0 * 2 + 1] + (s[i1 * 2 + 1] - s[i0 * 2 + 1]) * frac;
+    } else {
+      l = r = s[i0] + (s[i1] - s[i0]) * frac;
+    }
+    const float g = gain * env;
+    out[2 * i] += l * g;
+    out[2 * i + 1] += r * g;
+    env = std::clamp(env + slope, 0.0f, 1.0f);
+    pos += step;
+    if (env <= 0) return false;
+  }
+  return !atEnd();
+}
+
+void Mixer::limit(float* out, int frames) {
+  for (int i = 0; i < frames; ++i) {
+    float& l = out[2 * i];
+    float& r = out[2 * i + 1];
+    const float peak = std::max(std::fabs(l), std::fabs(r));
+    float g = gain_;
+    if (hold_ > 0)
+      --hold_;
+    else if (g < 1)
+      g = (1 - g) < 1e-5f ? 1.0f : g + (1 - g) * release_;
+    // No look-ahead (it would delay every sound): a frame that would pass the ceiling lowers
+    // the gain at once, both channels alike.
+    if (peak * g > kCeiling) {
+      g = kCeiling / peak;
+      hold_ = holdFrames_;
+    }
+    gain_ = g;
+    l = std::clamp(l * g, -1.0f, 1.0f);
+    r = std::clamp(r * g, -1.0f, 1.0f);
+  }
 }
 
 void Mixer::render(float* out, int frames) {
-  while (auto c = commands_.pop()) apply(*c);
+  // Every command may hand back up to two clips; with less room than that (the main thread has
+  // not collected for a long while) the rest wait, rather than a clip be freed here.
+  for (;;) {
+    if (!held_) held_ = commands_.pop();
+    if (!held_ || spent_.room() < 3) break;
+    apply(*held_);
+    held_.reset();
+  }
   std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * 2, 0.0f);
+  const float fadeStep = 1.0f / static_cast<float>(fadeFrames_);
   for (std::size_t vi = 0; vi < voices_.size(); ++vi) {
     Voice& v = voices_[vi];
     if (v.playing && v.pcm && v.pcm->frames > 0) {
@@ -172,47 +322,31 @@ void Mixer::render(float* out, int frames) {
         lastStamp_ = v.stamp;
       }
       v.stamp = 0;
-      const Pcm& p = *v.pcm;
-      const double step = static_cast<double>(v.pitch) * p.rate / rate_;
-      const auto n = static_cast<double>(p.frames);
-      const float gain = std::clamp(v.volume, 0.0f, 1.0f) / 32768.0f;
-      const std::int16_t* s = p.samples.data();
-      for (int i = 0; i < frames; ++i) {
-        if (v.pos < 0) v.pos = 0;
-        const auto i0 = static_cast<std::int64_t>(v.pos);
-        const float frac = static_cast<float>(v.pos - static_cast<double>(i0));
-        std::int64_t i1 = i0 + 1;
-        if (i1 >= p.frames) i1 = v.loop ? 0 : i0;
-        float l, r;
-        if (p.channels == 2) {
-          l = s[i0 * 2] + (s[i1 * 2] - s[i0 * 2]) * frac;
-          r = s[i0 * 2 + 1] + (s[i1 * 2 + 1] - s[i0 * 2 + 1]) * frac;
-        } else {
-          l = r = s[i0] + (s[i1] - s[i0]) * frac;
-        }
-        out[2 * i] += l * gain;
-        out[2 * i + 1] += r * gain;
-        v.pos += step;
-        // Steps such as 1000/48000 are inexact in binary: a position within a millionth of a
-        // frame of the end has reached it, as the game's exact clock says.
-        if (v.pos >= n - 1e-6) {
-          if (v.loop) {
-            v.pos = std::fmod(v.pos + 1e-6, n) - 1e-6;
-            if (v.pos < 0) v.pos = 0;
-          } else {
-            v.playing = false;
-            v.pos = 0;
-            break;
-          }
-        }
+      const double step = static_cast<double>(v.pitch) * v.pcm->rate / rate_;
+      if (!mix(*v.pcm, v.pos, step, v.loop, v.volume, v.env, v.env < 1 ? fadeStep : 0.0f, out,
+               frames)) {
+        v.playing = false;
+        v.pos = 0;
       }
+      v.sounding = true;
+    } else if (v.playing) {
+      v.playing = false;  // an empty clip ends at once
+      v.pos = 0;
     }
     Published& pub = published_[vi];
     pub.clip.store(v.pcm.get(), std::memory_order_relaxed);
     pub.seconds.store(v.pcm ? v.pos / v.pcm->rate : 0.0, std::memory_order_relaxed);
     pub.playing.store(v.playing, std::memory_order_release);
   }
-  for (int i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  for (Tail& t : tails_) {
+    if (t.env > 0 && t.pcm && t.pcm->frames > 0 &&
+        mix(*t.pcm, t.pos, t.step, t.loop, t.volume, t.env, -fadeStep, out, frames)) {
+      continue;
+    }
+    t.env = 0;
+    release(t.pcm);  // kept, silent, while the queue is full; handed back on a later call
+  }
+  limit(out, frames);
 }
 
 Mixer::VoiceState Mixer::voice(int v) const {

@@ -6,16 +6,31 @@
 // mixes every voice with its pitch (by resampling), volume and loop. A voice reproduces the
 // simulated source: it starts at the position it was given, moves on by pitch times the time
 // rendered, wraps when it loops and stops (back at 0) at the end otherwise.
+//
+// Clean sound: a clip that is cut off (stopped, paused or replaced) is faded out over a few
+// milliseconds beside the voice, which is free at once for its next clip, so that the new sound
+// still starts on the next buffer; a resumed clip fades in as briefly. A limiter on the mixed
+// output keeps any sum of voices within full scale: it lowers the gain at once when a frame
+// would exceed it, holds it briefly and lets it back up slowly (no effect below full scale).
+//
+// Bad files: a clip is decoded to at most kMaxClipFrames (its header's length is only a hint)
+// and a clip that does not decode or is too long is skipped with a log line, once.
+//
+// The audio thread never allocates nor frees: clips it lets go are handed back through a queue,
+// and while that queue is full it leaves the commands that would let go of one for later.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/audio.h"
@@ -35,12 +50,21 @@ struct Pcm {
 };
 using PcmRef = std::shared_ptr<const Pcm>;
 
-// Decodes an Ogg Vorbis or WAV file; null when it cannot be read.
-PcmRef decodeClip(const std::filesystem::path& file, const std::string& name);
+// Decodes an Ogg Vorbis or WAV file; null when it cannot be read or holds more than
+// clipFrameLimit(rate) frames (then `why`, if given, says which).
+PcmRef decodeClip(const std::filesystem::path& file, const std::string& name,
+                  std::string* why = nullptr);
 
 class Mixer final : public AudioSink {
  public:
   static constexpr int kVoices = 8;
+  // Clips fading out after a cut-off, at most (a fade that finds none free takes the quietest).
+  static constexpr int kTails = 2 * kVoices;
+  static constexpr double kFadeSeconds = 0.005;
+  // The limiter's ceiling, its hold and its release time constant.
+  static constexpr float kCeiling = 0.98f;
+  static constexpr double kHoldSeconds = 0.02;
+  static constexpr double kReleaseSeconds = 0.15;
 
   // `outputRate`: samples per second of the device; `budgetBytes`: how much decoded audio the
   // cache keeps beyond the clips in use.
@@ -68,6 +92,8 @@ class Mixer final : public AudioSink {
   std::vector<std::uint64_t> takeLatencies();
   // The performance counter, set by the device backend (tests leave it at zero).
   void setCounter(std::uint64_t (*counter)()) { counter_ = counter; }
+  // Where the lines about skipped clips go (main thread; standard error unless set).
+  void setLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
 
   /* Audio thread */
   // Mixes `frames` stereo frames into `out` (overwriting it).
@@ -96,10 +122,21 @@ class Mixer final : public AudioSink {
     PcmRef pcm;
     double pos = 0;
     bool playing = false;
+    bool sounding = false;  // has rendered since it (re)started: a cut-off fades it out
     bool loop = false;
     float volume = 1;
     float pitch = 1;
+    float env = 1;  // fade-in, 0..1
     std::uint64_t stamp = 0;
+  };
+  // A clip fading out after a cut-off.
+  struct Tail {
+    PcmRef pcm;  // kept (silent) until the hand-back queue takes it
+    double pos = 0;
+    double step = 0;
+    bool loop = false;
+    float volume = 0;
+    float env = 0;  // 0: done
   };
   struct Published {
     std::atomic<const Pcm*> clip{nullptr};
@@ -110,7 +147,15 @@ class Mixer final : public AudioSink {
   PcmRef load(const ClipRef& clip);
   void post(Command&& c);
   void apply(Command& c);
-  void release(PcmRef& p);
+  // Hands `p` back to the main thread; false (and `p` kept) when the queue is full.
+  bool release(PcmRef& p);
+  // Moves what voice `v` plays to a tail that fades it out (`copy`: the voice keeps its clip).
+  void fadeOut(Voice& v, bool copy);
+  // Adds `frames` frames of `p` from `pos` at `volume` times a fade `env` moving by `slope` a
+  // frame; false when the clip ran out (or the fade ended) before.
+  bool mix(const Pcm& p, double& pos, double step, bool loop, float volume, float& env, float slope,
+           float* out, int frames) const;
+  void limit(float* out, int frames);
 
   int rate_;
   std::size_t budget_;
@@ -118,11 +163,20 @@ class Mixer final : public AudioSink {
   std::list<std::pair<std::string, PcmRef>> lru_;
   std::unordered_map<std::string, std::list<std::pair<std::string, PcmRef>>::iterator> cache_;
   std::size_t cachedBytes_ = 0;
+  std::unordered_set<std::string> failed_;  // clips skipped, reported once
+  std::function<void(const std::string&)> log_;
   std::uint64_t nextStamp_ = 0;
   std::uint64_t (*counter_)() = nullptr;
 
   // Audio thread.
   std::array<Voice, kVoices> voices_;
+  std::array<Tail, kTails> tails_;
+  std::optional<Command> held_;  // waits for room in the hand-back queue
+  int fadeFrames_;
+  float gain_ = 1;  // the limiter's
+  int hold_ = 0;
+  int holdFrames_;
+  float release_;
   std::uint64_t lastStamp_ = 0;
   std::array<Published, kVoices> published_;
 

@@ -24,6 +24,10 @@ class SpscQueue {
     head_.store(head + 1, std::memory_order_release);
     return true;
   }
+  // Producer side: how many pushes will succeed for certain.
+  std::size_t room() const {
+    return N - (head_.load(std::memory_order_relaxed) - tail_.load(std::memory_order_acquire));
+  }
   // Consumer side.
   std::optional<T> pop() {
     const std::size_t tail = tail_.load(std::memory_order_relaxed);
