@@ -1,5 +1,6 @@
 // `animals --screenshot`: the real binary draws the catalogue page in software into a PNG, with
-// the pictures where the layout puts the buttons, letterboxed into any picture size.
+// the pictures where the layout puts the buttons, letterboxed into any picture size, and every
+// picture fitted inside its box with its proportions kept.
 #include <gtest/gtest.h>
 
 #ifdef ANIMALS_HAVE_DESKTOP
@@ -20,9 +21,9 @@ struct Rgb {
   int r, g, b;
 };
 
-// Replaces a picture of the pack with a solid colour.
-void paint(const support::Pack& pack, const std::string& name, Rgb c) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+// Replaces a picture of the pack with a solid colour, `w` x `h` pixels.
+void paint(const support::Pack& pack, const std::string& name, Rgb c, int w = 8, int h = 8) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   ASSERT_NE(s, nullptr);
   SDL_FillRect(s, nullptr,
                SDL_MapRGBA(s->format, static_cast<Uint8>(c.r), static_cast<Uint8>(c.g),
@@ -75,8 +76,9 @@ class Screenshot : public ::testing::Test {
 
   void SetUp() override {
     fs::create_directories(dir);
+    // The backgrounds have the screen's proportions, as the pack's do.
     for (const char* bg : {"Sprites/ui/bg1", "Sprites/ui/bg2", "Sprites/ui/bg3", "Sprites/ui/bg4"})
-      paint(pack, bg, kSky);
+      paint(pack, bg, kSky, 16, 9);
     paint(pack, "Sprites/ui/frame", kFrame);
     std::ofstream(dir / "catalogue.txt") << kCatalogue;
   }
@@ -134,6 +136,51 @@ TEST_F(Screenshot, DrawsTheCataloguePageWhereTheLayoutPutsIt) {
       EXPECT_FALSE(near(pic.at(2, h / 2.0f), kSky)) << file;
       EXPECT_TRUE(near(pic.at(view.left + 3, h / 2.0f), kSky)) << file;
     }
+  }
+}
+
+TEST_F(Screenshot, KeepsAPicturesProportionsInsideItsBox) {
+  // The animal card's picture box is square; its pictures here are not.
+  const Rgb kPhoto{20, 200, 40};
+  std::ofstream(dir / "card.txt") << kCatalogue << "click Level0\nwait 5\nclick Level0\nwait 2\n";
+  support::Game game(pack, {"--system-language", "en"});
+  for (const char* line :
+       {"click Lng_en", "wait 2", "click Level0", "wait 5", "click Level0", "wait 2"})
+    game.run(line);
+  const eng::GameObject* box = game.engine().scene().findAny("PnAnimal_Image");
+  ASSERT_TRUE(box && box->activeInHierarchy());
+  const eng::Vec3 size = box->size(), at = box->position();
+  ASSERT_EQ(size.x, size.y);
+  int refW = 0, refH = 0;
+  desktop::referenceSize(fs::path(ANIMALS_SOURCE_DIR) / "data" / "scene.json", refW, refH);
+  const auto view = eng::sdl::View::fit(960, 540, refW, refH);
+
+  for (const auto& [pw, ph] : {std::pair{64, 32}, std::pair{24, 48}}) {
+    for (const auto& a : pack.animals())
+      for (const char* variant : {"1", "2"})
+        paint(pack, "Sprites/" + a.image + variant, kPhoto, pw, ph);
+    const auto r = shoot("card.png", "960x540", "card.txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    Picture pic(dir / "card.png");
+    ASSERT_TRUE(pic.ok());
+    // The extent of the photo's colour on screen.
+    int left = pic.w(), right = -1, top = pic.h(), bottom = -1;
+    for (int y = 0; y < pic.h(); ++y)
+      for (int x = 0; x < pic.w(); ++x)
+        if (near(pic.at(static_cast<float>(x), static_cast<float>(y)), kPhoto, 30)) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    const std::string what = std::to_string(pw) + "x" + std::to_string(ph);
+    ASSERT_GE(right, left) << what << ": the picture is not drawn";
+    const float side = size.x * view.scale;
+    const float k = std::min(side / static_cast<float>(pw), side / static_cast<float>(ph));
+    EXPECT_NEAR(right - left + 1, pw * k, 3) << what;
+    EXPECT_NEAR(bottom - top + 1, ph * k, 3) << what;
+    EXPECT_NEAR((left + right + 1) / 2.0f, view.toPixelX(at.x), 3) << what;
+    EXPECT_NEAR((top + bottom + 1) / 2.0f, view.toPixelY(at.y), 3) << what;
   }
 }
 

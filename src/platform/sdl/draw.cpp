@@ -446,7 +446,14 @@ void SceneDrawer::drawObject(const GameObject& o, const View& view, double t) {
       const SDL_Color c = toSdl(img->color);
       SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
       SDL_SetTextureAlphaMod(tex, c.a);
-      const float w = std::fabs(p.w) * view.scale, h = std::fabs(p.h) * view.scale;
+      float w = std::fabs(p.w) * view.scale, h = std::fabs(p.h) * view.scale;
+      // Fitted inside the box and centred: a picture keeps its proportions, never stretched.
+      int tw = 0, th = 0;
+      if (SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th) == 0 && tw > 0 && th > 0) {
+        const float k = std::min(w / static_cast<float>(tw), h / static_cast<float>(th));
+        w = static_cast<float>(tw) * k;
+        h = static_cast<float>(th) * k;
+      }
       const SDL_FRect dst{cx - w / 2, cy - h / 2, w, h};
       const int flip = (p.w < 0 ? SDL_FLIP_HORIZONTAL : 0) | (p.h < 0 ? SDL_FLIP_VERTICAL : 0);
       SDL_RenderCopyExF(r_, tex, nullptr, &dst, angle, nullptr,

@@ -1,6 +1,7 @@
 // Draws the scene with an SDL renderer: every object active in the hierarchy, back to front
-// (scene order), with its picture (tinted, scaled, turned) and its text (shaped with HarfBuzz
-// through SDL_ttf, word-wrapped and aligned in its rectangle, colour markup drawn in colour).
+// (scene order), with its picture (tinted, turned, fitted inside its box and centred with its
+// proportions kept) and its text (shaped with HarfBuzz through SDL_ttf, word-wrapped and
+// aligned in its rectangle, colour markup drawn in colour).
 // Animations ("bounce", "pulse", "spin") move what is drawn only; the scene is never written.
 // Pictures become textures once and stay while the pictures' bytes fit a budget; past it, the
 // pictures drawn longest ago go first (never one drawn in the latest frame). Laid-out texts are
