@@ -145,19 +145,34 @@ class gamemanager final : public eng::Cloneable<gamemanager, eng::Behaviour>,
   std::string gateTyped;  // the digits typed so far
 
   /* CORE (core/) */
+  // Plays the clip "Music/" + `sm` on the music source, cutting off whatever it was playing.
   void PlaySnd(std::string_view sm);
   // Reads "music.json"; false (after Engine::fail) when the file cannot be used.
   bool LoadJson();
+  // Language panel: picks the language whose code `lng_button` names, writes the dialog texts and
+  // the "select animal" prompt, shows its flag and (for every language but Russian) the catalogue.
   void ChangeLng(std::string_view lng_button);
+  // Language button: steps to the next of the eight languages and rebuilds the current page
+  // (stops every routine, so also a quiz question, the random sequence and the sleep timer).
   void NewChangeLng();
+  // Opens the language panel again.
   void ShowLng();
+  // Shows the second start screen, with the "Victory" sound.
   void ChangeStart();
+  // Lock button pressed: notes the moment and shows the "hold to lock" hint.
   void ButDown();
+  // Lock button released: a hold of 1.5 s or more hides or shows the controls (the child lock).
   void ButUp();
+  // Opens the rating dialog.
   void ExitRate();
+  // Rating answer: remembers for good that the player rated, hides the rate button and opens the
+  // game's store page.
   void ButtonRate();
+  // Feedback answer: remembers it as ButtonRate does, opens a feedback mail and quits the game.
   void ButtonRateExit();
+  // Quits the game at once.
   void Exit();
+  // Opens the link `site` that the button gives.
   void onOpenWeb(std::string_view site);
   // The gate's number keys and its close button.
   void GateKey(int digit);
@@ -168,51 +183,99 @@ class gamemanager final : public eng::Cloneable<gamemanager, eng::Behaviour>,
   void writeLngTexts();
 
   /* CATALOGUE (catalogue/) */
+  // Builds catalogue page `str` (and its background): the old animal buttons go, the new ones
+  // appear one every 0.07 s, each with the "PLAY" effect.
   eng::Routine BuildCat(int str);
+  // Shows the catalogue screen and builds page 1.
   void StartGame();
+  // Left arrow: the previous catalogue page (1 follows 4), or, while the animal card is open, the
+  // previous animal of the page on the card.
   void LeftPesni();
+  // Right arrow: the next page, or the next animal on the open card.
   void RightPesni();
+  // Shuffle button: reorders the catalogue so that every animal moves, and rebuilds page 1.
   void Random();
+  // Touch on the card picture: swaps the animal's two pictures, saying its name or playing an
+  // effect in turn.
   void ClickAnimal();
+  // Repeat button of the where-is-it quiz: plays the question again (the sound or the name).
   void Povtori();
+  // Opens the information panel of the selected animal (its picture and description).
   void ShowPesnia();
+  // Restarts the playback routine for the selected animal (the last step of a selecting touch).
   void StartPesnia();
+  // Play/stop button: stops the animal sound and the random sequence, or, when nothing sounds,
+  // plays the selected animal's sound once.
   void Stop();
+  // Stops the playback routine: the sound plays on, but no answer is judged and the random
+  // sequence does not move on.
   void Stopik();
+  // Random button: stops everything and starts the random sequence, one animal after another.
   void SndRandom();
+  // The playback routine: plays the selected animal (its name voice when a quiz question is
+  // pending, then judges the answer), animates its button while it sounds, and in the random
+  // sequence touches the next animal.
   eng::Routine PlaySndPesnia();
+  // Start of the random sequence: rebuilds the page built last and touches one of its animals.
   eng::Routine PlaySndPesnia2();
 
   /* QUIZZES (quiz/) */
+  // Opens the where-is-it quiz at its mode choice (and the banner, unless it was shown already).
   void StartProverkaNew();
+  // Where-is-it in name mode: each question is the animal's spoken name.
   void StartProv1();
+  // Where-is-it in sound mode: each question is the animal's sound.
   void StartProv2();
+  // Judges a press on answer button `idbuttons`, which shows animal `idanimal`.
   void ProverkaColor(int idanimal, int idbuttons);
+  // Sets up a where-is-it game on the current page and asks its first question.
   eng::Routine Start_UgadaiNew();
+  // Right answer: the reward picture and the name, then the next question or the victory.
   eng::Routine Prava();
+  // Wrong answer: tints the pressed picture and says the name of the animal pressed.
   eng::Routine Neprav();
+  // Guess-the-sound button: stops every routine and asks for an animal of the page by its sound
+  // (`typezv` 1) or its name (2); the next touch on an animal answers.
   void Start_UgadaiZvuk(int typezv);
+  // Poses that question: the prompt, the pending list refilled when needed, the question clip.
   eng::Routine Start_UgadaiZvukIE();
+  // Guess-the-picture button: stops every routine and starts asking.
   void Start_UgadaiKartinku();
+  // Asks what is in the picture, picks an animal of the page as the question and puts a bubble
+  // on the game panel; the next touch on an animal answers.
   eng::Routine Start_UgadaiKartinkuIE();
 
   /* BUBBLES (bubbles/) */
+  // Leaves card mode (the arrows page the catalogue again) and empties the quizzes' pending list.
   void NoSpaun();
 
   /* PLAYER CONTROLS (player/) */
+  // Speed button: normal, fast, slow in turn, for the animal sound and the effects alike.
   void Speed();
+  // Slower button: slows the sounding animal down (0.6), or back to normal when already slow.
   void SndBad();
+  // The animal sound back at normal speed (1.0).
   void SndNormal();
+  // Faster button: speeds the sounding animal up (1.5), or back to normal when already fast.
   void SndFast();
+  // Loop button: the animal sound repeats, or stops repeating.
   void SndLoop();
+  // A button that only clicks.
   void ClickPlivi();
+  // Sleep timer start: reads the typed minutes and starts the countdown.
   void TimerOn();
+  // Switches the sleep timer off and puts the animal sound back at full volume.
   void TimerOFF();
+  // Opens the sleep timer panel.
   void ShowTimer();
+  // The bedtime countdown: shows the time left every second, fades the animal sound to silence,
+  // and when time is up stops the sound and every routine.
   eng::Routine Night();
 
   /* ADVERTS (services/) */
+  // Asks the advert service to show the banner.
   void Play_ReklamaMini();
+  // Asks the advert service to show a full-screen advert.
   void Play_ReklamaBig();
 
   /* RECORD RULES (core/catalogue_data.cpp) */
@@ -225,15 +288,19 @@ class gamemanager final : public eng::Cloneable<gamemanager, eng::Behaviour>,
   // Starts the routine of that name (by name: it can be stopped by name). False if none has it.
   bool StartCoroutine(std::string_view name);
   eng::RoutineId StartCoroutine(eng::Routine r, std::string_view name);  // started directly
+  // Stops every running routine started under `name`.
   void StopCoroutine(std::string_view name);
+  // Stops every routine of the controller.
   void StopAllCoroutines();
 
   /* ENGINE HOOKS */
-  void Awake() override;
+  void Awake() override;   // reads the catalogue
   void Start() override;   // the start-up sequence
   void Update() override;  // the back key
+  // Runs operation `op` with its text argument (scene bindings, `call` in the runner); false
+  // when there is no such operation.
   bool invoke(std::string_view op, std::string_view arg) override;
-  std::string stateJson() const override;
+  std::string stateJson() const override;  // the game state for the runner's `state`
   ~gamemanager() override;
 
   // Reads the controller's scene references and values from its scene file entry.

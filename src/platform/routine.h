@@ -1,11 +1,13 @@
 // Timed routines: straight-line game code on C++20 coroutines.
 //
+// clang-format off
 //   Routine gamemanager::BuildCat(int str) {
 //     ...
-//     co_await eng::WaitSeconds(0.07);   // resumes on the first frame whose clock reached the
-//     target co_await eng::NextFrame();         // resumes on the next frame co_await
-//     eng::WaitFor(other);      // resumes when routine `other` has ended
+//     co_await eng::WaitSeconds(0.07);  // resumes on the first frame whose clock reached it
+//     co_await eng::NextFrame();        // resumes on the next frame
+//     co_await eng::WaitFor(other);     // resumes when routine `other` has ended
 //   }
+// clang-format on
 //
 // Promises:
 // - Starting a routine runs its first step inside the starting call.

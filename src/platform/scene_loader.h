@@ -1,6 +1,7 @@
 // Loads a scene from its JSON file: objects with their transforms, elements and bindings,
 // templates, and audio sources. Game components are made by loaders registered by type name.
 //
+// clang-format off
 // File format (all members optional unless noted):
 //   { "reference": [W, H],                 reference resolution of the layout
 //     "audio": ["audio_src", ...],          audio sources, by name
@@ -11,12 +12,14 @@
 //             "image": {"picture": resource name, "color"},
 //             "anim": {"an", "speed", "enabled", "style"},
 //             "button": [ACTION...], "pointer": {"down": [ACTION...], "up": [ACTION...]},
-//             "input": {"text", "max"}, "grid": {"columns", "rows", "cell": [w, h], "spacing": [x,
-//             y]}, "components": [{"type": "T", ...}], "children": [OBJECT...] }
+//             "input": {"text", "max"},
+//             "grid": {"columns", "rows", "cell": [w, h], "spacing": [x, y]},
+//             "components": [{"type": "T", ...}], "children": [OBJECT...] }
 //   ACTION: {"call": "Op", "arg": "text", "on": "Object"} | {"show": "Object"} | {"hide": "Object"}
 //           ("on" defaults to the object that holds the binding; names in a template may refer to
 //           objects of the same template, which copies then refer to as their own)
 //   colour: [r, g, b, a] in 0..1, or "#RRGGBB" / "#RRGGBBAA"
+// clang-format on
 // Object names used as references must be unique in the file.
 #pragma once
 

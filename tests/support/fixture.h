@@ -1,12 +1,14 @@
 // The shared test fixture: a small generated asset pack and the real game driven in-process by
 // the headless runner on the simulated clock.
 //
-//   support::Pack pack;                       // 48 animals a0..a47, every clip and picture
-//   support::Game game(pack);                 // started: scene loaded, start-up and first frame
-//   run game.run("call ChangeLng en");            // any headless command; fails the test on error
+// clang-format off
+//   support::Pack pack;                     // 48 animals a0..a47, every clip and picture
+//   support::Game game(pack);               // started: scene loaded, start-up and first frame
+//   game.run("call ChangeLng en");          // any headless command; fails the test on error
 //   game.run("wait 1.5");
 //   EXPECT_TRUE(game.saw("audio_src play Music/a01"));
 //   EXPECT_EQ(game.state()["ID2"], 0);
+// clang-format on
 #pragma once
 
 #include <filesystem>
