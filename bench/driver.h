@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "desktop/app.h"
 
@@ -38,19 +39,38 @@ class Driver {
  public:
   explicit Driver(desktop::App& app) : app_(app) {}
 
+  // From now on (until called with nullptr), appends to `out` the CPU time in ms that the whole
+  // process (every thread: the renderer's rasterisers, the sound device) spent on each frame the
+  // game runs, counted from the end of the frame before to the end of this one.
+  void sampleProcessCpu(std::vector<double>* out) {
+    processCpu_ = out;
+    lastProcessCpu_ = clockSeconds(CLOCK_PROCESS_CPUTIME_ID);
+  }
+
+  // One turn of the game's loop; false once the game has quit.
+  bool step() {
+    const std::size_t frames = app_.stats().frameCpuMs.size();
+    const bool running = app_.step();
+    if (processCpu_ && app_.stats().frameCpuMs.size() != frames) {
+      const double cpu = clockSeconds(CLOCK_PROCESS_CPUTIME_ID);
+      processCpu_->push_back((cpu - lastProcessCpu_) * 1e3);
+      lastProcessCpu_ = cpu;
+    }
+    return running;
+  }
   // Runs the loop for `seconds` of real time; false once the game has quit.
   bool run(double seconds) {
     const double end = now() + seconds;
     while (now() < end)
-      if (!app_.step()) return false;
+      if (!step()) return false;
     return true;
   }
   // A mouse press and release (each followed by one step) at window point (x, y).
   void click(int x, int y) {
     mouse(SDL_MOUSEBUTTONDOWN, x, y);
-    app_.step();
+    step();
     mouse(SDL_MOUSEBUTTONUP, x, y);
-    app_.step();
+    step();
   }
   void mouse(Uint32 type, int x, int y) {
     SDL_Event e{};
@@ -107,6 +127,8 @@ class Driver {
 
  private:
   desktop::App& app_;
+  std::vector<double>* processCpu_ = nullptr;
+  double lastProcessCpu_ = 0;
 };
 
 }  // namespace drive
