@@ -163,19 +163,22 @@ class gamemanager final : public eng::Cloneable<gamemanager, eng::Behaviour>,
   void ButDown();
   // Lock button released: a hold of 1.5 s or more hides or shows the controls (the child lock).
   void ButUp();
-  // Opens the rating dialog.
+  // Opens the rating dialog (not while the game is locked).
   void ExitRate();
-  // Rating answer: remembers for good that the player rated, hides the rate button and opens the
-  // game's store page.
+  // Rating answer, once a grown-up passed the gate: remembers for good that the player rated,
+  // hides the rate button and opens the game's store page.
   void ButtonRate();
-  // Feedback answer: remembers it as ButtonRate does, opens a feedback mail and quits the game.
+  // Feedback answer, once past the gate: remembers it as ButtonRate does, opens a feedback mail
+  // and quits the game.
   void ButtonRateExit();
-  // Quits the game at once.
+  // Quits the game at once (not while it is locked).
   void Exit();
-  // Opens the link `site` that the button gives.
+  // Opens the link `site` that the button gives, once past the gate.
   void onOpenWeb(std::string_view site);
-  // The gate's number keys and its close button.
+  // A number key of the grown-ups' gate: the second digit closes it and, when the sum is right,
+  // does what waited behind it.
   void GateKey(int digit);
+  // Closes the gate; what waited behind it does not happen.
   void GateClose();
   // The game is locked exactly when the controls of Pn_Block are hidden.
   bool locked() const;
