@@ -117,6 +117,13 @@ int main(int argc, char** argv) {
                                      "--quit-after", "0.3", "--prefs-dir", prefs}),
                            "first frame: "));
   }
+  for (const auto* v : {&first, &bareFirst, &barePicFirst, &bareMemory, &barePicMemory})
+    if (std::any_of(v->begin(), v->end(), [](double x) { return x < 0; })) {
+      std::fprintf(stderr,
+                   "error: a run of the game or of the bare window printed no figures (see "
+                   "above)\n");
+      return 1;
+    }
   const double firstMs = median(first), bareMs = median(bareFirst),
                barePicMs = median(barePicFirst);
   std::printf(
