@@ -19,6 +19,9 @@ install(TARGETS animals RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/animals/data
   FILES_MATCHING PATTERN "*.json")
 install(DIRECTORY ${CMAKE_BINARY_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/animals/assets)
+# The licence and the credits; `copyright` is where Debian looks for them.
+install(FILES LICENSE CREDITS DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES CREDITS DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 
 # The package: the dependencies on shared libraries are read from the binary by dpkg-shlibdeps
 # (Debian's dpkg-dev); the fonts are opened by path, so they are named here.
@@ -27,6 +30,7 @@ set(ANIMALS_PACKAGE_CONTACT "Small Studio <feedback@small-studio.example>" CACHE
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME animals)
 set(CPACK_PACKAGE_VENDOR "Small Studio")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_CONTACT "${ANIMALS_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "animal sounds, names and small quizzes for young children")
 set(CPACK_PACKAGE_DESCRIPTION
