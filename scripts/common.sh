@@ -9,7 +9,7 @@ jobs="${ANIMALS_JOBS:-$(nproc)}"
 apt_opts=(-o DPkg::Lock::Timeout=600)
 
 # Debian packages needed to build and run the game and its tests.
-packages=(g++ cmake make pkg-config nlohmann-json3-dev libsndfile1-dev libgtest-dev libgmock-dev
+packages=(g++ cmake make pkg-config nlohmann-json3-dev libsndfile1-dev libstb-dev libgtest-dev libgmock-dev
   libbenchmark-dev libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev fonts-noto-core)
 
 ensure_packages() {

@@ -101,10 +101,10 @@ void GridLayout::arrange(GameObject& parent) const {
   int live = 0;
   for (GameObject* c : parent.children())
     if (!c->destroyPending()) ++live;
-  const int rows = this->rows > 0 ? this->rows : (live + cols - 1) / cols;
+  const int rowCount = rows > 0 ? rows : (live + cols - 1) / cols;
   const float stepX = cell.x + spacing.x, stepY = cell.y + spacing.y;
   const float left = -(static_cast<float>(cols - 1) * stepX) / 2;
-  const float top = (static_cast<float>(rows - 1) * stepY) / 2;
+  const float top = (static_cast<float>(rowCount - 1) * stepY) / 2;
   int i = 0;
   for (GameObject* c : parent.children()) {
     if (c->destroyPending()) continue;

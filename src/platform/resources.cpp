@@ -1,11 +1,11 @@
 #include "platform/resources.h"
 
-#include <sndfile.h>
-
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/sound_file.h"
 
 namespace eng {
 
@@ -123,30 +123,29 @@ TextRef Resources::text(std::string_view name, std::string_view lang) {
 }
 
 std::optional<Clip> probeClip(const fs::path& file) {
-  SF_INFO info{};
-  SNDFILE* f = sf_open(file.c_str(), SFM_READ, &info);
-  if (!f) return std::nullopt;
-  const std::int64_t limit = clipFrameLimit(info.samplerate);
+  SoundReader f;
+  if (!f.open(file)) return std::nullopt;
+  const SoundInfo& info = f.info();
+  const std::int64_t limit = clipFrameLimit(info.rate);
   std::int64_t frames = info.frames;
-  if (info.samplerate > 0 && info.channels > 0 && (frames < 0 || frames > limit)) {
+  if (info.rate > 0 && info.channels > 0 && (frames < 0 || frames > limit)) {
     // The header cannot be believed: count what decodes, up to just past the limit.
     std::vector<short> block(static_cast<std::size_t>(1024) *
                              static_cast<std::size_t>(info.channels));
     frames = 0;
     while (frames <= limit) {
-      const sf_count_t got = sf_readf_short(f, block.data(), 1024);
+      const std::int64_t got = f.read(block.data(), 1024);
       if (got <= 0) break;
       frames += got;
     }
   }
-  sf_close(f);
-  if (info.samplerate <= 0 || frames < 0 || frames > limit) return std::nullopt;
+  if (info.rate <= 0 || frames < 0 || frames > limit) return std::nullopt;
   Clip c;
   c.path = file;
-  c.sampleRate = info.samplerate;
+  c.sampleRate = info.rate;
   c.channels = info.channels;
   // In two parts, so that no product of frames and microseconds can overflow.
-  const std::int64_t rate = info.samplerate;
+  const std::int64_t rate = info.rate;
   c.length = frames / rate * kMicrosPerSecond + frames % rate * kMicrosPerSecond / rate;
   return c;
 }

@@ -22,12 +22,12 @@
 //   destroyed. A routine that stops itself finishes the step it is in, up to its next co_await.
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/coroutine.h"
 #include "platform/types.h"
 
 namespace eng {
@@ -90,6 +90,7 @@ class [[nodiscard("a Routine does nothing until it is handed to Routines::start"
 
 // Awaitable: wait a number of seconds of game time.
 struct WaitSeconds {
+  explicit WaitSeconds(double s) : seconds(s) {}
   double seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) const noexcept;

@@ -20,10 +20,11 @@ class LocalClient final : public AnalyticsClient {
     engine_.log().effect("analytics", "check");
     if (worker_.joinable()) worker_.join();  // a check asked for again replaces the finished one
     reported_ = false;
+    checked_ = false;
     // The check: the events file (if any) can be opened for appending; a setting can force it.
     const std::string forced = engine_.settings().get("analytics.status");
     const std::string file = file_;
-    worker_ = std::thread([this, forced, file, done = std::move(done)] {
+    auto check = [this, forced, file, done = std::move(done)] {
       bool ok = forced.empty() ? true : forced == "available";
       if (forced.empty() && !file.empty())
         ok = static_cast<bool>(std::ofstream(file, std::ios::app));
@@ -31,18 +32,28 @@ class LocalClient final : public AnalyticsClient {
           ok ? DependencyStatus::Available : DependencyStatus::UnavailableOther;
       if (done) done(s);
       status_.store(s == DependencyStatus::Available ? 1 : 2);
-    });
+    };
+#ifdef ANIMALS_NO_THREADS
+    check();
+    checked_ = true;
+#else
+    worker_ = std::thread(std::move(check));
+    checked_ = true;
+#endif
   }
 
   void poll() override {
-    if (reported_ || !worker_.joinable()) return;
-    worker_.join();  // the check is quick: its result is reported within the first frame
+    if (reported_ || !checked_) return;
+    if (worker_.joinable())
+      worker_.join();  // the check is quick: its result is reported within the first frame
     reported_ = true;
     engine_.log().effect("analytics",
                          status_.load() == 1 ? "status available" : "status unavailable");
   }
 
-  void LogEvent(const std::string& name) override { LogEvent(name, {}); }
+  void LogEvent(const std::string& name) override {
+    LogEvent(name, {});
+  }
 
   void LogEvent(const std::string& name, const std::vector<Parameter>& params) override {
     std::string line = "event " + name;
@@ -66,6 +77,7 @@ class LocalClient final : public AnalyticsClient {
   std::string file_;
   std::thread worker_;
   std::atomic<int> status_{0};
+  bool checked_ = false;  // a check was started (and, without threads, is done)
   bool reported_ = false;
 };
 

@@ -1,19 +1,15 @@
 #include "platform/sdl/mixer.h"
 
-#include <sndfile.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <thread>
 
+#include "platform/sound_file.h"
+
 namespace eng::sdl {
 
 namespace {
-
-struct CloseFile {
-  void operator()(SNDFILE* f) const { sf_close(f); }
-};
 
 // A pitch or volume the game sets that is not a number is taken as silence and standstill.
 float finiteOr0(float v) {
@@ -27,14 +23,15 @@ PcmRef decodeClip(const std::filesystem::path& file, const std::string& name, st
     if (why) *why = std::move(reason);
     return nullptr;
   };
-  SF_INFO info{};
-  std::unique_ptr<SNDFILE, CloseFile> f(sf_open(file.c_str(), SFM_READ, &info));
-  if (!f) return fail(sf_strerror(nullptr));
-  if (info.samplerate <= 0 || info.channels <= 0) return fail("no sample rate or no channels");
-  const std::int64_t limit = clipFrameLimit(info.samplerate);
+  SoundReader f;
+  std::string reason;
+  if (!f.open(file, &reason)) return fail(reason);
+  const SoundInfo& info = f.info();
+  if (info.rate <= 0 || info.channels <= 0) return fail("no sample rate or no channels");
+  const std::int64_t limit = clipFrameLimit(info.rate);
   auto pcm = std::make_shared<Pcm>();
   pcm->name = name;
-  pcm->rate = info.samplerate;
+  pcm->rate = info.rate;
   // Mono and stereo are kept as they are; more channels are folded into the first two.
   const int inCh = info.channels;
   pcm->channels = inCh >= 2 ? 2 : 1;
@@ -42,15 +39,15 @@ PcmRef decodeClip(const std::filesystem::path& file, const std::string& name, st
   if (info.frames > 0 && info.frames <= limit)
     pcm->samples.reserve(static_cast<std::size_t>(info.frames) *
                          static_cast<std::size_t>(pcm->channels));
-  constexpr sf_count_t kBlock = 1024;
+  constexpr std::int64_t kBlock = 1024;
   std::vector<short> block(static_cast<std::size_t>(kBlock) * static_cast<std::size_t>(inCh));
   for (;;) {
-    const sf_count_t got = sf_readf_short(f.get(), block.data(), kBlock);
+    const std::int64_t got = f.read(block.data(), kBlock);
     if (got <= 0) break;
     if (pcm->frames + got > limit)
       return fail("longer than " + std::to_string(kMaxClipSeconds) + " s or " +
                   std::to_string(kMaxClipFrames) + " frames");
-    for (sf_count_t i = 0; i < got; ++i)
+    for (std::int64_t i = 0; i < got; ++i)
       for (int c = 0; c < pcm->channels; ++c)
         pcm->samples.push_back(block[static_cast<std::size_t>(i * inCh + c)]);
     pcm->frames += got;

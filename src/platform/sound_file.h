@@ -1,0 +1,69 @@
+// Reading sound files (Ogg Vorbis and WAV) block by block as interleaved 16-bit samples. The
+// desktop reads them with libsndfile; the web build, which has no libsndfile, with stb_vorbis and
+// a WAV reader of our own (sound/stb.cpp). Both give the same lengths, so the game times its
+// clips the same everywhere; tests hold them against each other.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace eng {
+
+struct SoundInfo {
+  int rate = 0;
+  int channels = 0;
+  std::int64_t frames = 0;  // what the header says (negative: it does not say)
+};
+
+namespace sndfile {
+// libsndfile: the desktop's.
+class Reader {
+ public:
+  Reader();
+  ~Reader();
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+  // False: the file is missing or not a sound this reader knows (`why` says what went wrong).
+  bool open(const std::filesystem::path& file, std::string* why = nullptr);
+  const SoundInfo& info() const { return info_; }
+  // Up to `frames` frames into `out`; 0 at the end (or where the file is damaged).
+  std::int64_t read(short* out, std::int64_t frames);
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+  SoundInfo info_;
+};
+}  // namespace sndfile
+
+namespace stb {
+// stb_vorbis and our WAV reader: the web build's.
+class Reader {
+ public:
+  Reader();
+  ~Reader();
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+  // False: the file is missing or not a sound this reader knows (`why` says what went wrong).
+  bool open(const std::filesystem::path& file, std::string* why = nullptr);
+  const SoundInfo& info() const { return info_; }
+  // Up to `frames` frames into `out`; 0 at the end (or where the file is damaged).
+  std::int64_t read(short* out, std::int64_t frames);
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+  SoundInfo info_;
+};
+}  // namespace stb
+
+// The reader this build uses.
+#ifdef ANIMALS_SOUND_STB
+using SoundReader = stb::Reader;
+#else
+using SoundReader = sndfile::Reader;
+#endif
+
+}  // namespace eng

@@ -1,0 +1,140 @@
+// The two sound readers agree: stb_vorbis with our WAV reader (the web build's) reads the same
+// rate, channels, length and samples as libsndfile (the desktop's) from Ogg Vorbis and every WAV
+// kind, counts what a cut-short file holds, and refuses what is not a sound.
+#include "platform/sound_file.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+  fs::path dir =
+      fs::temp_directory_path() / ("animals-sound-" + std::to_string(std::rand()) + "-" +
+                                   std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+  TempDir() { fs::create_directories(dir); }
+  ~TempDir() { fs::remove_all(dir); }
+};
+
+// A tone of `frames` frames (a different pitch per channel) written by libsndfile.
+void writeTone(const fs::path& file, int format, int rate, int channels, int frames) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = format;
+  SNDFILE* f = sf_open(file.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+  std::vector<float> s(static_cast<std::size_t>(frames * channels));
+  for (int i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c)
+      s[static_cast<std::size_t>(i * channels + c)] =
+          0.5f * static_cast<float>(std::sin(2 * M_PI * (300.0 + 200 * c) * i / rate));
+  sf_writef_float(f, s.data(), frames);
+  sf_close(f);
+}
+
+// A whole file through a reader: false when it does not open.
+template <class R>
+bool readAll(const fs::path& file, eng::SoundInfo& info, std::vector<short>& out) {
+  R r;
+  if (!r.open(file)) return false;
+  info = r.info();
+  out.clear();
+  std::vector<short> block(static_cast<std::size_t>(1000 * std::max(1, info.channels)));
+  std::int64_t frames = 0;
+  for (std::int64_t got; (got = r.read(block.data(), 1000)) > 0; frames += got)
+    out.insert(out.end(), block.begin(), block.begin() + got * info.channels);
+  info.frames = frames;
+  return true;
+}
+
+struct Case {
+  const char* name;
+  int format;
+  int rate, channels, frames;
+  int tolerance;  // largest sample difference allowed (the decoders round differently)
+};
+
+TEST(SoundFile, StbReaderMatchesLibsndfile) {
+  const Case cases[] = {
+      {"wav16-mono", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1, 11025, 0},
+      {"wav24-stereo", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 2, 4410, 1},
+      {"wav32-stereo", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 48000, 2, 4800, 1},
+      {"wav-float", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 2, 4800, 1},
+      {"wav-u8", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 8000, 1, 800, 256},
+      {"wavex16-stereo", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 22050, 2, 2205, 0},
+      {"ogg-mono", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 22050, 1, 22050, 48},
+      {"ogg-stereo", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2, 30000, 48},
+  };
+  TempDir tmp;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = tmp.dir / (std::string(c.name) + ".snd");
+    writeTone(file, c.format, c.rate, c.channels, c.frames);
+
+    eng::sndfile::Reader ra;
+    eng::stb::Reader rb;
+    ASSERT_TRUE(ra.open(file));
+    ASSERT_TRUE(rb.open(file));
+    EXPECT_EQ(rb.info().rate, c.rate);
+    EXPECT_EQ(rb.info().channels, c.channels);
+    EXPECT_EQ(rb.info().frames, ra.info().frames);
+    EXPECT_EQ(rb.info().frames, c.frames);
+
+    eng::SoundInfo a, b;
+    std::vector<short> sa, sb;
+    ASSERT_TRUE(readAll<eng::sndfile::Reader>(file, a, sa));
+    ASSERT_TRUE(readAll<eng::stb::Reader>(file, b, sb));
+    EXPECT_EQ(b.frames, a.frames);
+    ASSERT_EQ(sb.size(), sa.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < sa.size(); ++i) worst = std::max(worst, std::abs(sa[i] - sb[i]));
+    EXPECT_LE(worst, c.tolerance);
+  }
+}
+
+TEST(SoundFile, CutShortWavCountsWhatItHolds) {
+  TempDir tmp;
+  const fs::path file = tmp.dir / "cut.wav";
+  writeTone(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 2, 1000);
+  fs::resize_file(file, fs::file_size(file) - 400 * 4 - 1);  // 400 frames and a part of one gone
+  eng::stb::Reader r;
+  ASSERT_TRUE(r.open(file));
+  EXPECT_EQ(r.info().frames, 599);
+  eng::SoundInfo info;
+  std::vector<short> s;
+  ASSERT_TRUE(readAll<eng::stb::Reader>(file, info, s));
+  EXPECT_EQ(info.frames, 599);
+  EXPECT_EQ(s.size(), 599u * 2);
+}
+
+TEST(SoundFile, WhatIsNotASoundIsRefused) {
+  TempDir tmp;
+  std::vector<std::pair<std::string, std::string>> files = {
+      {"text", "just some words, long enough for a header"},
+      {"short", "RIF"},
+      {"riff-no-data", std::string("RIFF\x04\x00\x00\x00WAVE", 12)},
+      {"ogg-garbage", std::string("OggS") + std::string(200, '\x01')},
+  };
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    std::ofstream(tmp.dir / name, std::ios::binary) << bytes;
+    eng::stb::Reader r;
+    std::string why;
+    EXPECT_FALSE(r.open(tmp.dir / name, &why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(r.read(nullptr, 10), 0);
+  }
+  eng::stb::Reader r;
+  EXPECT_FALSE(r.open(tmp.dir / "missing.ogg"));
+}
+
+}  // namespace
