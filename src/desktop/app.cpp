@@ -4,6 +4,10 @@
 #include <SDL_ttf.h>
 #include <time.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +30,10 @@ namespace {
 const auto kProcessStart = std::chrono::steady_clock::now();
 
 double threadCpuMs() {
+#ifdef __EMSCRIPTEN__
+  // The page runs the game on its one thread: its time there is the game's.
+  return emscripten_get_now();
+#endif
   timespec ts{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
@@ -152,12 +160,16 @@ bool App::start(std::string& error) {
   first.erase(std::unique(first.begin(), first.end()), first.end());
   std::vector<SDL_Surface*> decoded(first.size(), nullptr);
   std::vector<std::thread> decoders;
+#ifdef ANIMALS_NO_THREADS
+  for (std::size_t i = 0; i < first.size(); ++i) decoded[i] = IMG_Load(first[i].c_str());
+#else
   const std::size_t lanes = std::min<std::size_t>(4, first.size());
   for (std::size_t lane = 0; lane < lanes; ++lane)
     decoders.emplace_back([&, lane] {
       for (std::size_t i = lane; i < first.size(); i += lanes)
         decoded[i] = IMG_Load(first[i].c_str());
     });
+#endif
 
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                        (opt_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -189,7 +201,9 @@ bool App::start(std::string& error) {
   stats_.firstFrameMs = msSinceProcessStart();
   // The first frame shows every picture; later ones are decoded beside the game and appear
   // when ready, so that a page of new buttons never holds a frame up.
+#ifndef ANIMALS_NO_THREADS
   drawer_->setBackgroundDecoding(true);
+#endif
   return true;
 }
 
@@ -316,26 +330,39 @@ void App::drawAndPresent() {
   dirty_ = false;
 }
 
-bool App::step() {
-  if (device_->quitRequested() || engine_->failed()) return false;
+double App::periodMs() const {
   const bool animating =
       eng::sdl::SceneDrawer::animating(engine_->scene(), engine_->clock().time());
   bool busy = engine_->routines().count() > 0;
   for (auto& s : engine_->audioSources()) busy |= s.isPlaying();
-  const double period = animating || dirty_ || wasAnimating_ ? kAnimatedFrameMs
-                        : busy                               ? kBusyFrameMs
-                                                             : kIdleFrameMs;
-  const double since = ticksToMs(SDL_GetPerformanceCounter() - lastFrame_);
+  return animating || dirty_ || wasAnimating_ ? kAnimatedFrameMs
+         : busy                               ? kBusyFrameMs
+                                              : kIdleFrameMs;
+}
+
+double App::dueInMs() const {
+  if (!pending_.empty()) return 0;
+  return std::max(0.0, periodMs() - ticksToMs(SDL_GetPerformanceCounter() - lastFrame_));
+}
+
+bool App::step() {
+  if (device_->quitRequested() || engine_->failed()) return false;
   // Sleep until the frame is due or input arrives; input is answered at once.
   SDL_Event e;
-  if (pending_.empty() && since < period) {
-    if (SDL_WaitEventTimeout(&e, std::max(1, static_cast<int>(period - since)))) handle(e);
-  }
+  const double wait = dueInMs();
+  if (wait > 0 && SDL_WaitEventTimeout(&e, std::max(1, static_cast<int>(wait)))) handle(e);
+  return tick();
+}
+
+bool App::tick() {
+  if (device_->quitRequested() || engine_->failed()) return false;
+  SDL_Event e;
   while (SDL_PollEvent(&e)) handle(e);
   if (opt_.quitAfter > 0 &&
       ticksToMs(SDL_GetPerformanceCounter() - started_) >= opt_.quitAfter * 1000)
     device_->quit();
   if (device_->quitRequested()) return false;
+  const double period = periodMs();
   const std::uint64_t now = SDL_GetPerformanceCounter();
   if (pending_.empty() && ticksToMs(now - lastFrame_) < period) return true;
 

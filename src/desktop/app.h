@@ -73,9 +73,16 @@ class App {
   // Opens the window and the sound device, boots the game and presents its first frame.
   // False: `error` says why (bad game data among others).
   bool start(std::string& error);
-  // One turn of the loop: waits for input or the next due frame, runs a frame, draws if needed.
+  // One turn of the desktop's loop: waits for input or the next due frame, then tick().
   // False once the game has quit (or failed: see failure()).
   bool step();
+  // A turn that never waits (the browser calls it once per animation frame): takes the input
+  // that has arrived and, when input waits or a frame is due, runs the frame and draws it if
+  // the picture changed. False once the game has quit (or failed).
+  bool tick();
+  // Milliseconds until the next frame is due: 0 when input waits; a frame period (1/60 s) while
+  // anything moves or sounds; longer when nothing goes on.
+  double dueInMs() const;
   const std::string& failure() const { return failure_; }
 
   eng::Engine& engine() { return *engine_; }
@@ -99,6 +106,7 @@ class App {
     std::uint64_t stamp = 0;
   };
 
+  double periodMs() const;
   void handle(const SDL_Event& e);
   void deliver(const Pending& p);
   void updateView();
