@@ -133,6 +133,8 @@ bool App::start(std::string& error) {
   else
     log_ = std::make_unique<eng::SilentLog>();
   resources_ = std::make_unique<eng::Resources>(opt_.assets, *log_);
+  resources_->setArrival(opt_.arrival);
+  mixer().setArrival(opt_.arrival);
   prefs_ = std::make_unique<eng::FilePrefs>(prefDir_ / "prefs.json", *log_);
   device_ = std::make_unique<eng::sdl::SdlDevice>(*log_, opt_.systemLanguage);
   realTime_ = std::make_unique<eng::sdl::SdlRealTime>();
@@ -152,7 +154,9 @@ bool App::start(std::string& error) {
   // The first frame's pictures are decoded while the window and its renderer are made.
   std::vector<std::string> first;
   engine_->scene().forEach([&](eng::GameObject& o) {
-    if (const auto* img = o.get<eng::Image>(); img && img->picture && o.activeInHierarchy())
+    if (const auto* img = o.get<eng::Image>();
+        img && img->picture && o.activeInHierarchy() &&
+        (!opt_.arrival || opt_.arrival->arrived(img->picture->path.string())))
       first.push_back(img->picture->path.string());
     return true;
   });
@@ -192,6 +196,7 @@ bool App::start(std::string& error) {
   }
   fonts_ = std::make_unique<eng::sdl::Fonts>();
   drawer_ = std::make_unique<eng::sdl::SceneDrawer>(renderer_, *fonts_);
+  drawer_->setArrival(opt_.arrival);
 
   for (auto& t : decoders) t.join();
   for (std::size_t i = 0; i < first.size(); ++i) drawer_->adopt(first[i], decoded[i]);

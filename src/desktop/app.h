@@ -33,8 +33,9 @@ struct Options {
   int windowW = 1280, windowH = 720;
   bool stats = false;
   bool verbose = false;
-  std::string systemLanguage;  // empty: from the system
-  double quitAfter = 0;        // seconds of real time; 0: run until the player quits
+  std::string systemLanguage;           // empty: from the system
+  double quitAfter = 0;                 // seconds of real time; 0: run until the player quits
+  eng::PackArrival* arrival = nullptr;  // the pack is still arriving (the web build)
 };
 
 // Figures for --stats and the benchmarks. The sample lists have a fixed room, taken once, so

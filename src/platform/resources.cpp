@@ -29,6 +29,8 @@ std::optional<fs::path> Resources::locate(std::string_view name, std::string_vie
     if (part == "..") return std::nullopt;
   std::error_code ec;
   const fs::path candidate = root_ / rel;
+  if (arrival_ && arrival_->listed(candidate.string()) && !arrival_->arrived(candidate.string()))
+    return candidate;
   if (!fs::is_regular_file(candidate, ec)) return std::nullopt;
   // Follow links: the file itself must still lie inside the root.
   const fs::path real = fs::canonical(candidate, ec);
@@ -66,7 +68,14 @@ ClipRef Resources::clip(std::string_view name) {
   ClipRef ref;
   for (std::string_view ext : {".ogg", ".wav"}) {
     if (auto path = locate(name, ext)) {
-      if (auto c = probeClip(*path)) {
+      SoundInfo info;
+      if (arrival_ && !arrival_->arrived(path->string()) && arrival_->sound(path->string(), info) &&
+          info.rate > 0) {
+        arrival_->hurry(path->string());
+        ref = std::make_shared<Clip>(
+            Clip{key, *path, static_cast<Micros>(info.frames) * kMicrosPerSecond / info.rate,
+                 info.rate, info.channels});
+      } else if (auto c = probeClip(*path)) {
         c->name = key;
         ref = std::make_shared<Clip>(std::move(*c));
       }

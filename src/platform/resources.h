@@ -20,6 +20,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/arrival.h"
 #include "platform/effect_log.h"
 #include "platform/types.h"
 
@@ -64,6 +65,10 @@ class Resources {
   // the name would leave the root.
   std::optional<std::filesystem::path> locate(std::string_view name, std::string_view suffix) const;
   const std::filesystem::path& root() const { return root_; }
+  // A pack still arriving: its listed files are found before they are here (clips timed by the
+  // index), and asking for one hurries it.
+  void setArrival(PackArrival* arrival) { arrival_ = arrival; }
+  PackArrival* arrival() const { return arrival_; }
 
  private:
   void missing(std::string_view name);
@@ -71,6 +76,7 @@ class Resources {
 
   std::filesystem::path root_;  // canonical
   EffectLog& log_;
+  PackArrival* arrival_ = nullptr;
   std::unordered_map<std::string, PictureRef> pictures_;
   std::unordered_map<std::string, ClipRef> clips_;
   std::unordered_map<std::string, TextRef> texts_;

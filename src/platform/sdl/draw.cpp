@@ -250,6 +250,11 @@ SDL_Texture* SceneDrawer::picture(const std::string& path) {
     it->second.used = frame_;
     return it->second.tex;
   }
+  if (arrival_ && !arrival_->arrived(path)) {
+    arrival_->hurry(path);
+    ++notArrived_;
+    return nullptr;
+  }
   Tex& t = textures_[path];
   t.used = frame_;
   if (worker_.joinable()) {
@@ -505,6 +510,7 @@ void SceneDrawer::drawObject(const GameObject& o, const View& view, double t) {
 
 void SceneDrawer::draw(const Scene& scene, const View& view, double t) {
   ++frame_;
+  notArrived_ = 0;
   adoptDecoded();
   SDL_RenderSetClipRect(r_, nullptr);
   SDL_SetRenderDrawColor(r_, 12, 14, 22, 255);

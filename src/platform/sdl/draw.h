@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/arrival.h"
 #include "platform/scene.h"
 #include "platform/sdl/view.h"
 #include "platform/types.h"
@@ -83,7 +84,10 @@ class SceneDrawer {
   // Takes a picture decoded elsewhere (the surface is freed; null: it could not be read).
   void adopt(const std::string& path, SDL_Surface* decoded);
   // Pictures asked for and not drawn yet: the window keeps drawing until they are.
-  bool picturesPending() const { return waiting_ > 0; }
+  bool picturesPending() const { return waiting_ > 0 || notArrived_ > 0; }
+  // A pack still arriving: a picture whose file is not here yet is left out (and asked for
+  // first) until it is.
+  void setArrival(PackArrival* arrival) { arrival_ = arrival; }
 
  private:
   struct Piece {
@@ -127,6 +131,8 @@ class SceneDrawer {
   std::size_t textureBudget_;
   std::size_t textureBytes_ = 0;
   int waiting_ = 0;
+  PackArrival* arrival_ = nullptr;
+  int notArrived_ = 0;  // in the latest frame
   // The decoding worker and its queues.
   std::thread worker_;
   std::mutex m_;

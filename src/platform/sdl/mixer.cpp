@@ -129,15 +129,27 @@ void Mixer::post(Command&& c) {
 }
 
 void Mixer::play(int voice, const ClipRef& clip, Micros from) {
+  if (voice >= 0 && voice < kVoices) {
+    Held& h = held_[static_cast<std::size_t>(voice)];
+    h = {};
+    if (clip && arrival_ && !arrival_->arrived(clip->path.string())) {
+      arrival_->hurry(clip->path.string());
+      h = {clip, from, nextStamp_};
+      post({Op::Stop, voice, nullptr, 0, 0, 0});  // what the voice played before ends now
+      return;
+    }
+  }
   PcmRef pcm = load(clip);
   Command c{Op::Play, voice, std::move(pcm), 0, 0, nextStamp_};
   if (c.pcm) c.from = toSeconds(from) * c.pcm->rate;
   post(std::move(c));
 }
 void Mixer::pause(int voice) {
+  if (voice >= 0 && voice < kVoices) held_[static_cast<std::size_t>(voice)] = {};
   post({Op::Pause, voice, nullptr, 0, 0, 0});
 }
 void Mixer::stop(int voice) {
+  if (voice >= 0 && voice < kVoices) held_[static_cast<std::size_t>(voice)] = {};
   post({Op::Stop, voice, nullptr, 0, 0, 0});
 }
 void Mixer::setPitch(int voice, float pitch) {
@@ -153,6 +165,22 @@ void Mixer::setLoop(int voice, bool loop) {
 void Mixer::collect() {
   while (spent_.pop()) {
   }
+  for (int v = 0; v < kVoices; ++v) {
+    Held& h = held_[static_cast<std::size_t>(v)];
+    if (!h.clip || !arrival_ || !arrival_->arrived(h.clip->path.string())) continue;
+    const Held go = std::move(h);
+    h = {};
+    const std::uint64_t stamp = nextStamp_;
+    nextStamp_ = go.stamp;
+    play(v, go.clip, go.from);
+    nextStamp_ = stamp;
+  }
+}
+
+bool Mixer::waitingForFiles() const {
+  for (const Held& h : held_)
+    if (h.clip) return true;
+  return false;
 }
 
 std::vector<std::uint64_t> Mixer::takeLatencies() {

@@ -33,6 +33,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/arrival.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/sdl/spsc_queue.h"
@@ -82,8 +83,13 @@ class Mixer final : public AudioSink {
   void setVolume(int voice, float volume) override;
   void setLoop(int voice, bool loop) override;
 
-  // Main thread, once a frame: frees what the audio thread has let go of.
+  // Main thread, once a frame: frees what the audio thread has let go of, and starts the sounds
+  // that were waiting for their files.
   void collect();
+  // A pack still arriving: a sound whose file is not here yet waits for it (asking for it first)
+  // and then starts where the game started it, rather than being lost.
+  void setArrival(PackArrival* arrival) { arrival_ = arrival; }
+  bool waitingForFiles() const;
   // Latency probe: the play() calls made until the stamp is cleared (0) carry `stamp` (a
   // performance-counter value); the audio thread reports the time from it to the first sample
   // it mixes of the first of those sounds to be heard.
@@ -144,6 +150,12 @@ class Mixer final : public AudioSink {
     std::atomic<bool> playing{false};
   };
 
+  struct Held {
+    ClipRef clip;
+    Micros from = 0;
+    std::uint64_t stamp = 0;
+  };
+
   PcmRef load(const ClipRef& clip);
   void post(Command&& c);
   void apply(Command& c);
@@ -159,6 +171,8 @@ class Mixer final : public AudioSink {
 
   int rate_;
   std::size_t budget_;
+  PackArrival* arrival_ = nullptr;
+  std::array<Held, kVoices> held_{};
   // Main thread: the decoded clips, most recently used first.
   std::list<std::pair<std::string, PcmRef>> lru_;
   std::unordered_map<std::string, std::list<std::pair<std::string, PcmRef>>::iterator> cache_;

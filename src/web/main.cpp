@@ -1,0 +1,188 @@
+// The web front end: the same SDL game as the desktop (desktop::App, on the same engine and game
+// logic), driven by the browser. The page's script loads this module with the scene, the fonts
+// and the pack's index in its file system and the stored preferences restored (IndexedDB under
+// /prefs); the pack itself arrives while the game runs (web::PackLoader). Frames run once per
+// animation frame while anything moves or sounds, from a timer when nothing does (so an idle page
+// asks for no animation frames), and at once on input.
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "desktop/app.h"
+#include "web/pack_loader.h"
+
+namespace {
+
+// Frames due sooner than this are run on animation frames, later ones from a timer.
+constexpr double kAnimationFrameMs = 20;
+
+struct Web {
+  web::PackLoader pack;
+  std::unique_ptr<desktop::App> app;
+  bool framePending = false;
+  long timer = 0;
+  struct stat prefs {};
+  bool stopped = false;
+};
+
+// The one front end of the page (the browser calls back into plain functions).
+Web& page() {
+  static Web w;
+  return w;
+}
+
+EM_JS(int, web_query_flag, (const char* name),
+      { return new URLSearchParams(location.search).get(UTF8ToString(name)) == "1" ? 1 : 0; });
+
+EM_JS(void, web_sync_prefs, (), {
+  if (Module.syncPrefs) Module.syncPrefs();
+});
+
+EM_JS(void, web_first_frame, (), {
+  if (Module.onFirstFrame) Module.onFirstFrame();
+});
+
+EM_JS(void, web_stopped, (const char* why), {
+  if (Module.onStopped) Module.onStopped(UTF8ToString(why));
+});
+
+void schedule();
+
+void runFrame() {
+  Web& w = page();
+  if (w.stopped) return;
+  w.pack.pump();
+  if (!w.app->tick()) {
+    w.stopped = true;
+    web_stopped(w.app->failure().c_str());
+    return;
+  }
+  // The preferences are written to their file as they change; IndexedDB keeps them then.
+  struct stat s {};
+  if (stat("/prefs/prefs.json", &s) == 0 &&
+      (s.st_mtim.tv_sec != w.prefs.st_mtim.tv_sec || s.st_mtim.tv_nsec != w.prefs.st_mtim.tv_nsec ||
+       s.st_size != w.prefs.st_size)) {
+    w.prefs = s;
+    web_sync_prefs();
+  }
+  schedule();
+}
+
+EM_BOOL onAnimationFrame(double, void*) {
+  page().framePending = false;
+  runFrame();
+  return EM_FALSE;
+}
+
+void onTimer(void*) {
+  page().timer = 0;
+  runFrame();
+}
+
+void requestFrame() {
+  Web& w = page();
+  if (w.framePending || w.stopped) return;
+  if (w.timer) {
+    emscripten_clear_timeout(w.timer);
+    w.timer = 0;
+  }
+  w.framePending = true;
+  emscripten_request_animation_frame(onAnimationFrame, nullptr);
+}
+
+void schedule() {
+  Web& w = page();
+  if (w.framePending || w.stopped) return;
+  const double due = w.app->dueInMs();
+  if (due < kAnimationFrameMs) {
+    requestFrame();
+  } else if (!w.timer) {
+    w.timer = emscripten_set_timeout(onTimer, due, nullptr);
+  }
+}
+
+// Input wakes the loop at once.
+int onEvent(void*, SDL_Event* e) {
+  switch (e->type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_KEYDOWN:
+    case SDL_TEXTINPUT:
+    case SDL_WINDOWEVENT:
+      requestFrame();
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+// The page's back gesture or button: the game's back key.
+EMSCRIPTEN_KEEPALIVE void animals_back() {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+  SDL_PushEvent(&e);
+}
+
+// The figures of the running game (for the benchmark), as JSON.
+EMSCRIPTEN_KEEPALIVE const char* animals_stats() {
+  static std::string out;
+  Web& w = page();
+  if (!w.app) return "{}";
+  const desktop::Stats& s = w.app->stats();
+  out = "{\"framesDrawn\":" + std::to_string(s.framesDrawn) + ",\"frameMs\":[";
+  for (std::size_t i = 0; i < s.frameCpuMs.size(); ++i)
+    out += (i ? "," : "") + std::to_string(s.frameCpuMs[i]);
+  out += "],\"touchToSoundMs\":[";
+  for (std::size_t i = 0; i < s.touchToSoundMs.size(); ++i)
+    out += (i ? "," : "") + std::to_string(s.touchToSoundMs[i]);
+  out += "],\"packArrived\":" + std::to_string(w.pack.bytesArrived()) +
+         ",\"packTotal\":" + std::to_string(w.pack.bytesTotal()) + "}";
+  return out.c_str();
+}
+}
+
+int main() {
+  Web& w = page();
+  std::string error;
+  if (!w.pack.open("/pack/index.json", "/pack", "pack", error)) {
+    std::fprintf(stderr, "error: %s\n", error.c_str());
+    web_stopped(error.c_str());
+    return 1;
+  }
+  desktop::Options o;
+  o.assets = "/pack";
+  o.data = "/data";
+  o.prefDir = "/prefs";
+  o.verbose = web_query_flag("verbose");
+  o.arrival = &w.pack;
+  double cssW = 0, cssH = 0;
+  emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+  if (cssW >= 1 && cssH >= 1) {
+    o.windowW = static_cast<int>(cssW);
+    o.windowH = static_cast<int>(cssH);
+  }
+  w.app = std::make_unique<desktop::App>(o);
+  if (!w.app->start(error)) {
+    std::fprintf(stderr, "error: %s\n", error.c_str());
+    web_stopped(error.c_str());
+    return 1;
+  }
+  web_first_frame();
+  SDL_AddEventWatch(onEvent, nullptr);
+  w.pack.pump();
+  schedule();
+  return 0;
+}

@@ -1,0 +1,186 @@
+#!/usr/bin/python3
+"""Lays out the web game's site: the page shell, the WebAssembly module, the boot bundle (the
+game's data, its fonts, its texts and the pack's index: what the module needs before its first
+frame) and the asset pack, whose files the game fetches while it runs.
+
+The pack's index lists every file with its size (and for clips their rate, channels and length,
+so the game can time a sound before it has arrived) in the order the game's data first names it:
+the scene's own pictures and sounds first, then the catalogue's animals in catalogue order.
+"""
+import argparse
+import hashlib
+import json
+import os
+import re
+import shutil
+import struct
+import sys
+
+FONTS = [
+    "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansSymbols-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf",
+]
+
+
+def ogg_info(path):
+    """(rate, channels, frames) of an Ogg Vorbis file, from its first and last pages."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if not data.startswith(b"OggS"):
+        return None
+    segs = data[26]
+    head = 27 + segs
+    packet = data[head:head + 30]
+    if packet[:7] != b"\x01vorbis":
+        return None
+    channels = packet[11]
+    rate = struct.unpack_from("<I", packet, 12)[0]
+    last = data.rfind(b"OggS")
+    granule = struct.unpack_from("<q", data, last + 6)[0]
+    return rate, channels, max(0, granule)
+
+
+def wav_info(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
+        return None
+    pos, fmt = 12, None
+    while pos + 8 <= len(data):
+        cid, size = data[pos:pos + 4], struct.unpack_from("<I", data, pos + 4)[0]
+        body = pos + 8
+        if cid == b"fmt ":
+            fmt = struct.unpack_from("<HHIIHH", data, body)
+        elif cid == b"data" and fmt:
+            channels, rate, bits = fmt[1], fmt[2], fmt[5]
+            have = min(size, len(data) - body)
+            return rate, channels, have // (channels * (bits // 8))
+        pos = body + size + (size & 1)
+    return None
+
+
+def fetch_order(assets, files, scene_text, catalogue):
+    """Sorts pack files: named in the scene first (by first mention), then per catalogue entry."""
+    def stem(rel):
+        return os.path.splitext(rel)[0]
+
+    rank = {}
+    for rel in files:
+        at = scene_text.find('"%s"' % stem(rel))
+        if at >= 0:
+            rank[rel] = (0, at, rel)
+    for k, entry in enumerate(catalogue):
+        names = {v for v in entry.values() if isinstance(v, str)}
+        for rel in files:
+            if rel in rank:
+                continue
+            base = os.path.basename(stem(rel))
+            root = re.sub(r"\d+$", "", base)
+            if base in names or root in names:
+                kind = 0 if rel.endswith(".png") else 1
+                rank[rel] = (1, k, kind, rel)
+    return sorted(files, key=lambda r: rank.get(r, (2, r)))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--game", required=True, help="the web build tree")
+    ap.add_argument("--assets", required=True)
+    ap.add_argument("--data", required=True)
+    ap.add_argument("--shell", required=True)
+    ap.add_argument("--out", required=True)
+    a = ap.parse_args()
+
+    out = a.out
+    os.makedirs(out, exist_ok=True)
+    module = os.path.join(a.game, "src", "web")
+    for name in ("animals.js", "animals.wasm"):
+        shutil.copyfile(os.path.join(module, name), os.path.join(out, name))
+
+    # The pack: every file but the texts and the catalogue (they go in the boot bundle).
+    pack_files, boot_pack = [], []
+    for dirpath, _, names in os.walk(a.assets):
+        for n in names:
+            rel = os.path.relpath(os.path.join(dirpath, n), a.assets)
+            if rel.startswith("texts/") or rel in ("music.json", "CREDITS"):
+                boot_pack.append(rel)
+            else:
+                pack_files.append(rel)
+    with open(os.path.join(a.data, "scene.json"), encoding="utf-8") as f:
+        scene_text = f.read()
+    with open(os.path.join(a.data, "music.json"), encoding="utf-8") as f:
+        catalogue = json.load(f)
+    ordered = fetch_order(a.assets, pack_files, scene_text, catalogue)
+
+    digest = hashlib.sha256()
+    for path in [os.path.join(out, "animals.js"), os.path.join(out, "animals.wasm")] + sorted(
+            os.path.join(a.shell, n) for n in os.listdir(a.shell)):
+        with open(path, "rb") as f:
+            digest.update(f.read())
+    entries = []
+    pack_out = os.path.join(out, "pack")
+    for rel in ordered:
+        src = os.path.join(a.assets, rel)
+        e = {"path": rel, "bytes": os.path.getsize(src)}
+        info = ogg_info(src) if rel.endswith(".ogg") else wav_info(src) if rel.endswith(".wav") else None
+        if info:
+            e["rate"], e["channels"], e["frames"] = info
+        entries.append(e)
+        dst = os.path.join(pack_out, rel)
+        os.makedirs(os.path.dirname(dst), exist_ok=True)
+        if not os.path.exists(dst) or os.path.getmtime(dst) < os.path.getmtime(src):
+            shutil.copyfile(src, dst)
+        with open(src, "rb") as f:
+            digest.update(rel.encode() + f.read())
+
+    # The boot bundle: one file of concatenated contents, and its table.
+    boot = []
+    for n in sorted(os.listdir(a.data)):
+        if n.endswith(".json"):
+            boot.append(("/data/" + n, os.path.join(a.data, n)))
+    for rel in sorted(boot_pack):
+        boot.append(("/pack/" + rel, os.path.join(a.assets, rel)))
+    for font in FONTS:
+        if os.path.exists(font):
+            boot.append((font, font))
+    blob = bytearray()
+    table = []
+    for target, src in boot:
+        with open(src, "rb") as f:
+            b = f.read()
+        table.append({"path": target, "offset": len(blob), "bytes": len(b)})
+        blob += b
+    digest.update(bytes(blob))
+    version = digest.hexdigest()[:12]
+    index = json.dumps({"version": version, "files": entries}, ensure_ascii=False).encode()
+    table.append({"path": "/pack/index.json", "offset": len(blob), "bytes": len(index)})
+    blob += index
+    with open(os.path.join(out, "boot.bin"), "wb") as f:
+        f.write(blob)
+    with open(os.path.join(out, "boot.json"), "w") as f:
+        json.dump({"version": version, "files": table}, f)
+
+    # The page shell, with the version filled in (the service worker keeps one copy per version).
+    for n in os.listdir(a.shell):
+        src = os.path.join(a.shell, n)
+        dst = os.path.join(out, n)
+        if n.endswith((".html", ".js", ".webmanifest")):
+            with open(src, encoding="utf-8") as f:
+                text = f.read().replace("@VERSION@", version)
+            with open(dst, "w", encoding="utf-8") as f:
+                f.write(text)
+        else:
+            shutil.copyfile(src, dst)
+    icon = os.path.join(a.assets, "Sprites", "ui", "icon.png")
+    if os.path.exists(icon):
+        shutil.copyfile(icon, os.path.join(out, "icon.png"))
+    total = sum(e["bytes"] for e in entries)
+    print("site: %s (version %s): module %d KB, boot %d KB, pack %d files, %d KB" % (
+        out, version, os.path.getsize(os.path.join(out, "animals.wasm")) // 1024,
+        len(blob) // 1024, len(entries), total // 1024), file=sys.stderr)
+
+
+if __name__ == "__main__":
+    main()
