@@ -1,0 +1,102 @@
+// The web game in Debian's Chromium: the served page comes up, a tap on a flag, a mouse click on
+// an animal, a second click and the browser's back each have the effects the native game has
+// (the lines ?verbose=1 logs, as the desktop's --verbose prints them), the canvas shows the
+// game, and a reload keeps the stored preferences.
+//
+//   node tests/web/browser_test.mjs [--site build-web/site] [--native build/animals] [--assets build/assets]
+import { join } from 'node:path';
+import { args, colourCount, differs, launch, locate, nativeEffects, root, serve } from './lib.mjs';
+
+const o = args({ site: join(root, 'build-web/site'), native: join(root, 'build/animals'),
+  assets: join(root, 'build/assets') });
+const W = 1280, H = 720;
+const failures = [];
+const check = (ok, what) => {
+  console.log((ok ? 'ok   ' : 'FAIL ') + what);
+  if (!ok) failures.push(what);
+};
+
+const server = await serve(o.site);
+const browser = await launch();
+try {
+  const context = await browser.newContext({ viewport: { width: W, height: H }, hasTouch: true });
+  const page = await context.newPage();
+  const lines = [];
+  page.on('console', (m) => lines.push(m.text()));
+  page.on('pageerror', (e) => failures.push('page error: ' + e));
+  const effectsSince = (mark) => lines.slice(mark).filter((l) => l.startsWith('['))
+    .map((l) => l.replace(/^\[[0-9.]+\] /, ''));
+  const firstFrame = () => page.waitForFunction(() => window.animalsFirstFrame || window.animalsStopped,
+    null, { timeout: 60000 }).then(() => page.evaluate(() => !window.animalsStopped));
+
+  await page.goto(server.url + '?verbose=1');
+  check(await firstFrame(), 'the page shows its first frame');
+  await page.waitForTimeout(3500);  // start-up settles, as `wait 3` does natively
+
+  // The same steps natively, on the simulated clock: what each step must have done. (Which of an
+  // animal's sounds plays is chosen at random: clip numbers are left out of the comparison.)
+  const script = 'wait 3\nclick Lng_en\nwait 2\nclick Level0\nwait 2\nkey back\nwait 2\nkey back\nwait 2\n' +
+    'click Level1\nwait 2\n';
+  const norm = (l) => l.replace(/(Music\/[^ ]*?)\d+$/, '$1#');
+  const expected = nativeEffects(o.native, o.assets, script, W, H);
+  const between = (a, b) => expected.filter((e) => e.t >= a && e.t < b).map((e) => norm(e.line));
+  const flag = locate(o.native, o.assets, ['Lng_en'], W, H).Lng_en;
+  const at = locate(o.native, o.assets, ['Level0', 'Level1', 'buttonrate'], W, H, 'wait 3\nclick Lng_en\nwait 2\n');
+  const rate = locate(o.native, o.assets, ['ButtonRate'], W, H, 'wait 3\nclick Lng_en\nwait 2\nclick buttonrate\nwait 1\n').ButtonRate;
+  const shot = () => page.locator('#canvas').screenshot();
+  let before = null;
+  // The back key opens the exit panel and closes it again; each leaves no effect line, so the
+  // picture shows it: a large part of the canvas changes, then changes back.
+  const backOpens = async () => { before = await shot(); await page.goBack(); };
+  const backCloses = async () => { await page.goBack(); };
+
+  const steps = [
+    ['a tap on the English flag', () => page.touchscreen.tap(flag.x, flag.y), between(3, 5)],
+    ['a click on the first animal', () => page.mouse.click(at.Level0.x, at.Level0.y), between(5, 7)],
+    ['the browser\'s back', backOpens, between(7, 9)],
+    ['the browser\'s back again', backCloses, between(9, 11)],
+    ['a tap on the next animal', () => page.touchscreen.tap(at.Level1.x, at.Level1.y), between(11, 13)],
+  ];
+  const changed = [];
+  for (const [what, act, want] of steps) {
+    const mark = lines.length;
+    await act();
+    await page.waitForTimeout(2000);
+    if (act === backOpens || act === backCloses) changed.push(differs(before, await shot()));
+    const got = effectsSince(mark).map(norm);
+    const same = JSON.stringify(got) === JSON.stringify(want);
+    check(same, what + ': ' + (same ? want.length + ' effects as natively'
+      : '\n  native: ' + JSON.stringify(want) + '\n  web:    ' + JSON.stringify(got)));
+  }
+  check(expected.length > 10 && between(11, 13).length > 0, 'the native run had effects to compare');
+  check(changed[0] > 0.15 && changed[1] < 0.05, 'back opens the exit panel and closes it (' +
+    changed.map((c) => (100 * c).toFixed(0) + '%').join(', ') + ' of the canvas changed)');
+
+  // A preference: the rating choice (the rating panel, then its rate button).
+  await page.touchscreen.tap(at.buttonrate.x, at.buttonrate.y);
+  await page.waitForTimeout(500);
+  await page.touchscreen.tap(rate.x, rate.y);
+  await page.waitForTimeout(500);
+
+  const colours = colourCount(await page.locator('#canvas').screenshot());
+  check(colours > 50, 'the canvas shows the game (' + colours + ' colours)');
+
+  const prefs = () => page.evaluate(() => {
+    try { return new TextDecoder().decode(window.animals.FS.readFile('/prefs/prefs.json')); } catch (e) { return ''; }
+  });
+  await page.waitForTimeout(500);  // the preferences reach IndexedDB
+  const stored = await prefs();
+  check(/"rate": *1/.test(stored), 'the rating choice was stored: ' + stored.replace(/\s+/g, ' '));
+  await page.reload();
+  check(await firstFrame(), 'the reloaded page shows its first frame');
+  const after = await prefs();
+  check(after === stored, 'a reload keeps it: ' + after.replace(/\s+/g, ' '));
+} finally {
+  await browser.close();
+  server.stop();
+}
+if (failures.length) {
+  console.log(failures.length + ' failed');
+  process.exit(1);
+}
+console.log('browser test passed');

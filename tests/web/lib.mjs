@@ -1,0 +1,120 @@
+// Shared by the browser test and the benchmark: the site served on 127.0.0.1, Debian's Chromium
+// driven by playwright-core, where the game's objects land on the canvas (asked of the native
+// headless runner, which lays the scene out for the same screen), and PNG pixels read back.
+import { spawn, execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { inflateSync } from 'node:zlib';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+export const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+
+export function args(defaults) {
+  const out = { ...defaults };
+  const a = process.argv.slice(2);
+  for (let i = 0; i < a.length; i += 2) out[a[i].replace(/^--/, '')] = a[i + 1];
+  return out;
+}
+
+// Starts src/web/serve.py on a free port; resolves to { url, stop }.
+export function serve(site) {
+  return new Promise((resolve, reject) => {
+    const p = spawn('/usr/bin/python3', [join(root, 'src/web/serve.py'), '--root', site, '--port', '0'],
+      { stdio: ['ignore', 'pipe', 'inherit'] });
+    let text = '';
+    p.stdout.on('data', (d) => {
+      text += d;
+      const m = text.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
+      if (m) resolve({ url: m[0], stop: () => p.kill() });
+    });
+    p.on('exit', (code) => reject(new Error('the server ended (' + code + ')')));
+  });
+}
+
+export async function launch() {
+  return chromium.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
+      '--autoplay-policy=no-user-gesture-required'],
+  });
+}
+
+// Window pixels of the named objects for a screen of w x h, after `script` (headless commands).
+export function locate(native, assets, names, w, h, script = '') {
+  const cmds = script + names.map((n) => 'dump ' + n + '\n').join('');
+  const out = execFileSync(native, ['--headless', '--assets', assets, '--screen', `${w}x${h}`],
+    { input: cmds }).toString();
+  const scene = JSON.parse(readFileSync(join(root, 'data/scene.json'), 'utf8'));
+  const [rw, rh] = scene.reference || [1920, 1080];
+  const scale = Math.min(w / rw, h / rh);
+  const left = (w - rw * scale) / 2, top = (h - rh * scale) / 2;
+  const found = {};
+  for (const line of out.split('\n')) {
+    if (!line.startsWith('{')) continue;
+    const o = JSON.parse(line);
+    found[o.name] = { x: left + (rw * scale) / 2 + o.position[0] * scale, y: top + (rh * scale) / 2 - o.position[1] * scale };
+  }
+  return found;
+}
+
+// The effect lines the native runner prints for `script`, each with its time.
+export function nativeEffects(native, assets, script, w, h) {
+  const out = execFileSync(native, ['--headless', '--assets', assets, '--screen', `${w}x${h}`],
+    { input: script }).toString();
+  return out.split('\n').filter((l) => l.startsWith('[')).map((l) => {
+    const m = l.match(/^\[([0-9.]+)\] (.*)$/);
+    return { t: parseFloat(m[1]), line: m[2] };
+  });
+}
+
+// RGBA pixels of a PNG (8-bit RGB or RGBA, not interlaced: what Chromium's screenshots are).
+export function pngPixels(buf) {
+  let pos = 8, w = 0, h = 0, type = 0;
+  const idat = [];
+  while (pos < buf.length) {
+    const len = buf.readUInt32BE(pos), kind = buf.toString('ascii', pos + 4, pos + 8);
+    const body = buf.subarray(pos + 8, pos + 8 + len);
+    if (kind === 'IHDR') { w = body.readUInt32BE(0); h = body.readUInt32BE(4); type = body[9]; }
+    if (kind === 'IDAT') idat.push(body);
+    pos += 12 + len;
+  }
+  const bpp = type === 6 ? 4 : 3, stride = w * bpp;
+  const raw = inflateSync(Buffer.concat(idat));
+  const px = Buffer.alloc(w * h * 4);
+  const prev = Buffer.alloc(stride), cur = Buffer.alloc(stride);
+  for (let y = 0; y < h; y++) {
+    const f = raw[y * (stride + 1)];
+    raw.copy(cur, 0, y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; i++) {
+      const a = i >= bpp ? cur[i - bpp] : 0, b = prev[i], c = i >= bpp ? prev[i - bpp] : 0;
+      let v = cur[i];
+      if (f === 1) v += a; else if (f === 2) v += b; else if (f === 3) v += (a + b) >> 1;
+      else if (f === 4) { const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c); v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c; }
+      cur[i] = v & 255;
+    }
+    cur.copy(prev);
+    for (let x = 0; x < w; x++) {
+      px[(y * w + x) * 4] = cur[x * bpp]; px[(y * w + x) * 4 + 1] = cur[x * bpp + 1];
+      px[(y * w + x) * 4 + 2] = cur[x * bpp + 2]; px[(y * w + x) * 4 + 3] = bpp === 4 ? cur[x * bpp + 3] : 255;
+    }
+  }
+  return { w, h, px };
+}
+
+// How many distinct colours (quantised) a picture has: a blank canvas has one or two.
+export function colourCount(png) {
+  const { px } = pngPixels(png);
+  const seen = new Set();
+  for (let i = 0; i < px.length; i += 4 * 7) seen.add((px[i] >> 4) << 8 | (px[i + 1] >> 4) << 4 | (px[i + 2] >> 4));
+  return seen.size;
+}
+
+// The share of pixels that differ clearly between two pictures of the same size.
+export function differs(a, b) {
+  const pa = pngPixels(a).px, pb = pngPixels(b).px;
+  let n = 0;
+  for (let i = 0; i < pa.length; i += 4)
+    if (Math.abs(pa[i] - pb[i]) + Math.abs(pa[i + 1] - pb[i + 1]) + Math.abs(pa[i + 2] - pb[i + 2]) > 60) n++;
+  return n / (pa.length / 4);
+}
