@@ -55,6 +55,10 @@ constexpr double kMaxFrameSeconds = 0.25;
 constexpr double kAnimatedFrameMs = 1000.0 / 60.0;
 constexpr double kBusyFrameMs = 1000.0 / 60.0;  // routines or sounds running: keep their timing
 constexpr double kIdleFrameMs = 250.0;          // nothing going on at all
+// A frame comes due this much before its period is over: the browser's animation frames (and a
+// waking loop) arrive a little early or late, and a frame skipped for a fraction of a
+// millisecond would halve the frame rate.
+constexpr double kEarlyMs = 2.0;
 
 }  // namespace
 
@@ -231,7 +235,15 @@ eng::InputField* App::activeField() const {
 }
 
 void App::handle(const SDL_Event& e) {
-  const std::uint64_t now = SDL_GetPerformanceCounter();
+  // An input's time is when it arrived (its event's stamp), not when the loop got to it: a
+  // touch's latency counts the wait for the frame too.
+  std::uint64_t now = SDL_GetPerformanceCounter();
+  const Uint32 ticks = SDL_GetTicks();
+  if (e.common.timestamp && e.common.timestamp <= ticks) {
+    const std::uint64_t ago = static_cast<std::uint64_t>(ticks - e.common.timestamp) *
+                              SDL_GetPerformanceFrequency() / 1000;
+    if (ago < now) now -= ago;
+  }
   int winW = 1, winH = 1;
   SDL_GetWindowSize(window_, &winW, &winH);
   const float sx = static_cast<float>(view_.pixelsW) / static_cast<float>(std::max(1, winW));
@@ -345,9 +357,14 @@ double App::periodMs() const {
                                               : kIdleFrameMs;
 }
 
+bool App::drawsNext() const {
+  return dirty_ || wasAnimating_ || !pending_.empty() || drawer_->picturesPending() ||
+         eng::sdl::SceneDrawer::animating(engine_->scene(), engine_->clock().time());
+}
+
 double App::dueInMs() const {
   if (!pending_.empty()) return 0;
-  return std::max(0.0, periodMs() - ticksToMs(SDL_GetPerformanceCounter() - lastFrame_));
+  return std::max(0.0, periodMs() - kEarlyMs - ticksToMs(SDL_GetPerformanceCounter() - lastFrame_));
 }
 
 bool App::step() {
@@ -369,7 +386,7 @@ bool App::tick() {
   if (device_->quitRequested()) return false;
   const double period = periodMs();
   const std::uint64_t now = SDL_GetPerformanceCounter();
-  if (pending_.empty() && ticksToMs(now - lastFrame_) < period) return true;
+  if (pending_.empty() && ticksToMs(now - lastFrame_) < period - kEarlyMs) return true;
 
   const double cpu0 = threadCpuMs();
   const double dt = std::min(kMaxFrameSeconds, ticksToMs(now - lastFrame_) / 1000.0);

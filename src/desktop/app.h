@@ -84,6 +84,9 @@ class App {
   // Milliseconds until the next frame is due: 0 when input waits; a frame period (1/60 s) while
   // anything moves or sounds; longer when nothing goes on.
   double dueInMs() const;
+  // Whether the next frame is expected to draw (something moves, or the picture is out of date);
+  // frames that only run the game's timers need no animation frame of the browser.
+  bool drawsNext() const;
   const std::string& failure() const { return failure_; }
 
   eng::Engine& engine() { return *engine_; }

@@ -2,8 +2,9 @@
 // logic), driven by the browser. The page's script loads this module with the scene, the fonts
 // and the pack's index in its file system and the stored preferences restored (IndexedDB under
 // /prefs); the pack itself arrives while the game runs (web::PackLoader). Frames run once per
-// animation frame while anything moves or sounds, from a timer when nothing does (so an idle page
-// asks for no animation frames), and at once on input.
+// animation frame while anything moves on screen, from a timer when only the game's timers and
+// sounds run or nothing does (so an idle page asks for no animation frames), and at once on
+// input.
 #include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -18,7 +19,8 @@
 
 namespace {
 
-// Frames due sooner than this are run on animation frames, later ones from a timer.
+// Frames due sooner than this that will draw are run on animation frames; the rest (later ones,
+// and those that only run the game's timers) from a timer.
 constexpr double kAnimationFrameMs = 20;
 
 struct Web {
@@ -99,14 +101,22 @@ void schedule() {
   Web& w = page();
   if (w.framePending || w.stopped) return;
   const double due = w.app->dueInMs();
-  if (due < kAnimationFrameMs) {
+  if (due < kAnimationFrameMs && w.app->drawsNext()) {
     requestFrame();
   } else if (!w.timer) {
     w.timer = emscripten_set_timeout(onTimer, due, nullptr);
   }
 }
 
-// Input wakes the loop at once.
+// Input runs a frame at once (from a zero timer, right after the browser's event, rather than
+// on the next animation frame: a touch's sound starts up to a display frame sooner).
+void frameNow() {
+  Web& w = page();
+  if (w.stopped) return;
+  if (w.timer) emscripten_clear_timeout(w.timer);
+  w.timer = emscripten_set_timeout(onTimer, 0, nullptr);
+}
+
 int onEvent(void*, SDL_Event* e) {
   switch (e->type) {
     case SDL_MOUSEBUTTONDOWN:
@@ -115,6 +125,8 @@ int onEvent(void*, SDL_Event* e) {
     case SDL_FINGERUP:
     case SDL_KEYDOWN:
     case SDL_TEXTINPUT:
+      frameNow();
+      break;
     case SDL_WINDOWEVENT:
       requestFrame();
       break;
@@ -142,7 +154,10 @@ EMSCRIPTEN_KEEPALIVE const char* animals_stats() {
   Web& w = page();
   if (!w.app) return "{}";
   const desktop::Stats& s = w.app->stats();
-  out = "{\"framesDrawn\":" + std::to_string(s.framesDrawn) + ",\"frameMs\":[";
+  out = "{\"framesDrawn\":" + std::to_string(s.framesDrawn) +
+        ",\"drawsNext\":" + (w.app->drawsNext() ? "true" : "false") +
+        ",\"picturesPending\":" + (w.app->drawer().picturesPending() ? "true" : "false") +
+        ",\"frameMs\":[";
   for (std::size_t i = 0; i < s.frameCpuMs.size(); ++i)
     out += (i ? "," : "") + std::to_string(s.frameCpuMs[i]);
   out += "],\"touchToSoundMs\":[";

@@ -16,13 +16,15 @@ namespace {
 constexpr int kInFlight = 4;
 constexpr int kTries = 4;
 
-// A path of the pack as a URL path: bytes outside the unreserved set are percent-encoded.
+// A path of the pack as a URL path, encoded as the page's encodeURIComponent does (per part), so
+// that the service worker stores each file under one address.
 std::string urlPath(const std::string& rel) {
   static const char hex[] = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : rel) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-        c == '_' || c == '.' || c == '~' || c == '/') {
+        c == '_' || c == '.' || c == '~' || c == '/' || c == '!' || c == '*' || c == '\'' ||
+        c == '(' || c == ')') {
       out += static_cast<char>(c);
     } else {
       out += '%';

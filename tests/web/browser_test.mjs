@@ -1,7 +1,7 @@
 // The web game in Debian's Chromium: the served page comes up, a tap on a flag, a mouse click on
 // an animal, a second click and the browser's back each have the effects the native game has
 // (the lines ?verbose=1 logs, as the desktop's --verbose prints them), the canvas shows the
-// game, and a reload keeps the stored preferences.
+// game, a reload keeps the stored preferences, and once visited the game plays offline.
 //
 //   node tests/web/browser_test.mjs [--site build-web/site] [--native build/animals] [--assets build/assets]
 import { join } from 'node:path';
@@ -91,6 +91,21 @@ try {
   check(await firstFrame(), 'the reloaded page shows its first frame');
   const after = await prefs();
   check(after === stored, 'a reload keeps it: ' + after.replace(/\s+/g, ' '));
+
+  // Offline: once the pack has arrived, the page comes up again with no server.
+  await page.waitForFunction(() => {
+    const st = JSON.parse(window.animals.UTF8ToString(window.animals._animals_stats()));
+    return st.packArrived >= st.packTotal;
+  }, null, { timeout: 120000 });
+  await page.waitForTimeout(2000);  // the service worker stores what it had not seen
+  server.stop();
+  await context.setOffline(true);
+  const failedFetches = lines.length;
+  await page.reload();
+  check(await firstFrame(), 'offline, the page still comes up');
+  await page.waitForTimeout(1500);
+  const missing = lines.slice(failedFetches).filter((l) => l.includes('fetching'));
+  check(missing.length === 0, 'offline, every file of the pack is there' + (missing.length ? ': ' + missing[0] : ''));
 } finally {
   await browser.close();
   server.stop();

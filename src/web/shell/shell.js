@@ -18,6 +18,19 @@ function showMessage(text, onTap) {
   if (onTap) m.addEventListener('pointerup', onTap, {once: true});
 }
 
+// Once the whole pack is here: the service worker stores what it has not seen (the files fetched
+// on the first visit before it took over the page).
+let packKept = false;
+function keepPackOffline() {
+  const sw = navigator.serviceWorker && navigator.serviceWorker.controller;
+  if (packKept || !sw || !window.animals) return;
+  packKept = true;
+  const index = JSON.parse(new TextDecoder().decode(window.animals.FS.readFile('/pack/index.json')));
+  const urls = index.files.map((f) => 'pack/' + f.path.split('/').map(encodeURIComponent).join('/') +
+    '?v=' + index.version);
+  sw.postMessage({keep: urls});
+}
+
 function startAnimals() {
   const canvas = document.getElementById('canvas');
   const progress = document.getElementById('progress');
@@ -51,6 +64,7 @@ function startAnimals() {
     onPackProgress: (arrived, total) => {
       progress.style.width = (total > 0 ? (100 * arrived) / total : 100) + '%';
       progress.style.opacity = arrived >= total ? '0' : '1';
+      if (arrived >= total) setTimeout(keepPackOffline, 0);
     },
     onFirstFrame: () => {
       window.animalsFirstFrame = performance.now();

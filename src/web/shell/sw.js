@@ -30,3 +30,14 @@ self.addEventListener('fetch', (event) => {
       return res;
     }))));
 });
+
+// The page's list of the pack's files: those not stored yet are stored now.
+self.addEventListener('message', (event) => {
+  const urls = event.data && event.data.keep;
+  if (!Array.isArray(urls)) return;
+  event.waitUntil(caches.open(STORE).then((store) => Promise.all(urls.map((u) => {
+    const url = new URL(u, self.registration.scope);
+    if (url.origin !== self.location.origin) return null;
+    return store.match(url.href).then((hit) => hit || store.add(url.href).catch(() => {}));
+  }))));
+});
