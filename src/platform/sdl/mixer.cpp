@@ -130,7 +130,7 @@ void Mixer::post(Command&& c) {
 
 void Mixer::play(int voice, const ClipRef& clip, Micros from) {
   if (voice >= 0 && voice < kVoices) {
-    Held& h = held_[static_cast<std::size_t>(voice)];
+    Awaiting& h = awaiting_[static_cast<std::size_t>(voice)];
     h = {};
     if (clip && arrival_ && !arrival_->arrived(clip->path.string())) {
       arrival_->hurry(clip->path.string());
@@ -145,11 +145,11 @@ void Mixer::play(int voice, const ClipRef& clip, Micros from) {
   post(std::move(c));
 }
 void Mixer::pause(int voice) {
-  if (voice >= 0 && voice < kVoices) held_[static_cast<std::size_t>(voice)] = {};
+  if (voice >= 0 && voice < kVoices) awaiting_[static_cast<std::size_t>(voice)] = {};
   post({Op::Pause, voice, nullptr, 0, 0, 0});
 }
 void Mixer::stop(int voice) {
-  if (voice >= 0 && voice < kVoices) held_[static_cast<std::size_t>(voice)] = {};
+  if (voice >= 0 && voice < kVoices) awaiting_[static_cast<std::size_t>(voice)] = {};
   post({Op::Stop, voice, nullptr, 0, 0, 0});
 }
 void Mixer::setPitch(int voice, float pitch) {
@@ -166,9 +166,9 @@ void Mixer::collect() {
   while (spent_.pop()) {
   }
   for (int v = 0; v < kVoices; ++v) {
-    Held& h = held_[static_cast<std::size_t>(v)];
+    Awaiting& h = awaiting_[static_cast<std::size_t>(v)];
     if (!h.clip || !arrival_ || !arrival_->arrived(h.clip->path.string())) continue;
-    const Held go = std::move(h);
+    const Awaiting go = std::move(h);
     h = {};
     const std::uint64_t stamp = nextStamp_;
     nextStamp_ = go.stamp;
@@ -178,7 +178,7 @@ void Mixer::collect() {
 }
 
 bool Mixer::waitingForFiles() const {
-  for (const Held& h : held_)
+  for (const Awaiting& h : awaiting_)
     if (h.clip) return true;
   return false;
 }

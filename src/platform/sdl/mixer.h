@@ -150,7 +150,7 @@ class Mixer final : public AudioSink {
     std::atomic<bool> playing{false};
   };
 
-  struct Held {
+  struct Awaiting {
     ClipRef clip;
     Micros from = 0;
     std::uint64_t stamp = 0;
@@ -172,7 +172,7 @@ class Mixer final : public AudioSink {
   int rate_;
   std::size_t budget_;
   PackArrival* arrival_ = nullptr;
-  std::array<Held, kVoices> held_{};
+  std::array<Awaiting, kVoices> awaiting_{};
   // Main thread: the decoded clips, most recently used first.
   std::list<std::pair<std::string, PcmRef>> lru_;
   std::unordered_map<std::string, std::list<std::pair<std::string, PcmRef>>::iterator> cache_;
