@@ -15,6 +15,7 @@
 #include <string>
 
 #include "desktop/app.h"
+#include "headless/headless.h"
 #include "web/pack_loader.h"
 
 namespace {
@@ -146,6 +147,15 @@ EMSCRIPTEN_KEEPALIVE void animals_back() {
   e.type = SDL_KEYDOWN;
   e.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
   SDL_PushEvent(&e);
+}
+
+// An object of the scene by name, as the headless runner's `dump` prints it (for tests, which
+// read what the page shows and where: "null" when there is none).
+EMSCRIPTEN_KEEPALIVE const char* animals_dump(const char* name) {
+  static std::string out;
+  Web& w = page();
+  out = headless::dumpObject(w.app && name ? w.app->engine().scene().findAny(name) : nullptr);
+  return out.c_str();
 }
 
 // The figures of the running game (for the benchmark), as JSON.

@@ -4,6 +4,7 @@
 // game, a reload keeps the stored preferences, and once visited the game plays offline.
 //
 //   node tests/web/browser_test.mjs [--site build-web/site] [--native build/animals] [--assets build/assets]
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { args, colourCount, differs, launch, locate, nativeEffects, root, serve } from './lib.mjs';
 
@@ -33,13 +34,17 @@ try {
   check(await firstFrame(), 'the page shows its first frame');
   await page.waitForTimeout(3500);  // start-up settles, as `wait 3` does natively
 
-  // The same steps natively, on the simulated clock: what each step must have done. (Which of an
-  // animal's sounds plays is chosen at random: clip numbers are left out of the comparison.)
+  // The same steps natively, on the simulated clock: what each step must have done. Which of an
+  // animal's sounds plays is chosen at random: clip numbers are left out of the comparison. When
+  // a sound ends is a matter of the real clock (a frame that comes late finds a short clip over
+  // before the game starts it again): the ends are left out too; every start must match.
   const script = 'wait 3\nclick Lng_en\nwait 2\nclick Level0\nwait 2\nkey back\nwait 2\nkey back\nwait 2\n' +
     'click Level1\nwait 2\n';
   const norm = (l) => l.replace(/(Music\/[^ ]*?)\d+$/, '$1#');
   const expected = nativeEffects(o.native, o.assets, script, W, H);
-  const between = (a, b) => expected.filter((e) => e.t >= a && e.t < b).map((e) => norm(e.line));
+  const timed = (l) => / end$/.test(l);
+  const between = (a, b) => expected.filter((e) => e.t >= a && e.t < b && !timed(e.line))
+    .map((e) => norm(e.line));
   const flag = locate(o.native, o.assets, ['Lng_en'], W, H).Lng_en;
   const at = locate(o.native, o.assets, ['Level0', 'Level1', 'buttonrate'], W, H, 'wait 3\nclick Lng_en\nwait 2\n');
   const rate = locate(o.native, o.assets, ['ButtonRate'], W, H, 'wait 3\nclick Lng_en\nwait 2\nclick buttonrate\nwait 1\n').ButtonRate;
@@ -63,7 +68,7 @@ try {
     await act();
     await page.waitForTimeout(2000);
     if (act === backOpens || act === backCloses) changed.push(differs(before, await shot()));
-    const got = effectsSince(mark).map(norm);
+    const got = effectsSince(mark).filter((l) => !timed(l)).map(norm);
     const same = JSON.stringify(got) === JSON.stringify(want);
     check(same, what + ': ' + (same ? want.length + ' effects as natively'
       : '\n  native: ' + JSON.stringify(want) + '\n  web:    ' + JSON.stringify(got)));
@@ -72,11 +77,27 @@ try {
   check(changed[0] > 0.15 && changed[1] < 0.05, 'back opens the exit panel and closes it (' +
     changed.map((c) => (100 * c).toFixed(0) + '%').join(', ') + ' of the canvas changed)');
 
-  // A preference: the rating choice (the rating panel, then its rate button).
-  await page.touchscreen.tap(at.buttonrate.x, at.buttonrate.y);
-  await page.waitForTimeout(500);
-  await page.touchscreen.tap(rate.x, rate.y);
-  await page.waitForTimeout(500);
+  // A preference: the rating choice (the rating panel, its rate button, then the grown-ups' gate
+  // answered on its keys: the sum is read from the page's scene).
+  const dump = (name) => page.evaluate((n) => JSON.parse(window.animals.UTF8ToString(
+    window.animals.ccall('animals_dump', 'number', ['string'], [n]))), name);
+  const onCanvas = async (name) => {
+    const o = await dump(name);
+    const scene = JSON.parse(readFileSync(join(root, 'data/scene.json'), 'utf8'));
+    const [rw, rh] = scene.reference || [1920, 1080];
+    const scale = Math.min(W / rw, H / rh);
+    return { x: W / 2 + o.position[0] * scale, y: H / 2 - o.position[1] * scale };
+  };
+  const tapOn = async (name) => {
+    const p = await onCanvas(name);
+    await page.touchscreen.tap(p.x, p.y);
+    await page.waitForTimeout(400);
+  };
+  await tapOn('buttonrate');
+  await tapOn('ButtonRate');
+  const sum = ((await dump('GateSum')).text || '').match(/(\d+)\s*\+\s*(\d+)/);
+  check(sum !== null, 'the grown-ups\' gate shows a sum: ' + JSON.stringify((await dump('GateSum')).text));
+  if (sum) for (const d of String(Number(sum[1]) + Number(sum[2]))) await tapOn('GateKey' + d);
 
   const colours = colourCount(await page.locator('#canvas').screenshot());
   check(colours > 50, 'the canvas shows the game (' + colours + ' colours)');
