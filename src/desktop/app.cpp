@@ -212,6 +212,9 @@ bool App::start(std::string& error) {
   // when ready, so that a page of new buttons never holds a frame up.
 #ifndef ANIMALS_NO_THREADS
   drawer_->setBackgroundDecoding(true);
+#else
+  // Without threads the pictures are decoded in the frames themselves, a few at a time.
+  drawer_->setDecodeBudgetMs(4);
 #endif
   return true;
 }

@@ -81,6 +81,7 @@ try {
     pct(touch, 0.5).toFixed(1), Math.max(...touch).toFixed(1), touch.length);
   console.log('frame (logic + drawing): median %s ms, p99 %s ms over %d frames at %dx%d',
     pct(f, 0.5).toFixed(2), pct(f, 0.99).toFixed(2), f.length, W, H);
+  console.log('longest frames:         %s ms', [...f].sort((a, b) => b - a).slice(0, 12).map((v) => v.toFixed(1)).join(' '));
   console.log('idle:                   %d animation frames asked for in 5 s with nothing moving ' +
     '(%d in 5 s on the moving catalogue)', idle, moving);
 } finally {

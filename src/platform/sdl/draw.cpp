@@ -252,7 +252,11 @@ SDL_Texture* SceneDrawer::picture(const std::string& path) {
   }
   if (arrival_ && !arrival_->arrived(path)) {
     arrival_->hurry(path);
-    ++notArrived_;
+    ++leftOut_;
+    return nullptr;
+  }
+  if (!worker_.joinable() && decodeBudgetMs_ > 0 && decodedMs_ >= decodeBudgetMs_) {
+    ++leftOut_;
     return nullptr;
   }
   Tex& t = textures_[path];
@@ -267,7 +271,10 @@ SDL_Texture* SceneDrawer::picture(const std::string& path) {
     cv_.notify_one();
     return nullptr;
   }
+  const std::uint64_t t0 = SDL_GetPerformanceCounter();
   makeTexture(t, IMG_Load(path.c_str()));
+  decodedMs_ += static_cast<double>(SDL_GetPerformanceCounter() - t0) * 1000.0 /
+                static_cast<double>(SDL_GetPerformanceFrequency());
   return t.tex;  // a picture that cannot be read is not tried again
 }
 
@@ -510,7 +517,8 @@ void SceneDrawer::drawObject(const GameObject& o, const View& view, double t) {
 
 void SceneDrawer::draw(const Scene& scene, const View& view, double t) {
   ++frame_;
-  notArrived_ = 0;
+  leftOut_ = 0;
+  decodedMs_ = 0;
   adoptDecoded();
   SDL_RenderSetClipRect(r_, nullptr);
   SDL_SetRenderDrawColor(r_, 12, 14, 22, 255);

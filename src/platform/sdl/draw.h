@@ -83,8 +83,11 @@ class SceneDrawer {
   void setBackgroundDecoding(bool on);
   // Takes a picture decoded elsewhere (the surface is freed; null: it could not be read).
   void adopt(const std::string& path, SDL_Surface* decoded);
+  // Without background decoding, at most about this much of a frame goes to decoding pictures;
+  // the rest wait for the next frames (0: no limit, every picture in the frame that shows it).
+  void setDecodeBudgetMs(double ms) { decodeBudgetMs_ = ms; }
   // Pictures asked for and not drawn yet: the window keeps drawing until they are.
-  bool picturesPending() const { return waiting_ > 0 || notArrived_ > 0; }
+  bool picturesPending() const { return waiting_ > 0 || leftOut_ > 0; }
   // A pack still arriving: a picture whose file is not here yet is left out (and asked for
   // first) until it is.
   void setArrival(PackArrival* arrival) { arrival_ = arrival; }
@@ -132,7 +135,8 @@ class SceneDrawer {
   std::size_t textureBytes_ = 0;
   int waiting_ = 0;
   PackArrival* arrival_ = nullptr;
-  int notArrived_ = 0;  // in the latest frame
+  int leftOut_ = 0;  // pictures not here yet or not decoded yet, in the latest frame
+  double decodeBudgetMs_ = 0, decodedMs_ = 0;
   // The decoding worker and its queues.
   std::thread worker_;
   std::mutex m_;
