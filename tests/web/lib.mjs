@@ -22,6 +22,8 @@ export function serve(site) {
   return new Promise((resolve, reject) => {
     const p = spawn('/usr/bin/python3', [join(root, 'src/web/serve.py'), '--root', site, '--port', '0'],
       { stdio: ['ignore', 'pipe', 'inherit'] });
+    // The server goes with this process, however it ends.
+    process.on('exit', () => p.kill());
     let text = '';
     p.stdout.on('data', (d) => {
       text += d;
