@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "core/boot.h"
@@ -65,19 +63,6 @@ constexpr double kEarlyMs = 2.0;
 double msSinceProcessStart() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart)
       .count();
-}
-
-void referenceSize(const fs::path& sceneFile, int& w, int& h) {
-  w = 1920;
-  h = 1080;
-  std::ifstream in(sceneFile);
-  const auto j = nlohmann::json::parse(in, nullptr, false);
-  if (j.is_object() && j.contains("reference") && j["reference"].is_array() &&
-      j["reference"].size() == 2 && j["reference"][0].is_number() &&
-      j["reference"][1].is_number()) {
-    w = std::max(1, j["reference"][0].get<int>());
-    h = std::max(1, j["reference"][1].get<int>());
-  }
 }
 
 App::App(Options o) : opt_(std::move(o)) {}
@@ -151,8 +136,6 @@ bool App::start(std::string& error) {
   if (opt_.verbose) static_cast<eng::sim::PrintingLog&>(*log_).setClock(&engine_->clock());
   eng::SceneInfo info;
   if (!game::boot(*engine_, opt_.data, info, error)) return false;
-  refW_ = info.referenceWidth;
-  refH_ = info.referenceHeight;
   mixer().attach(*engine_);
 
   // The first frame's pictures are decoded while the window and its renderer are made.
@@ -222,8 +205,9 @@ bool App::start(std::string& error) {
 void App::updateView() {
   int w = opt_.windowW, h = opt_.windowH;
   if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
-  view_ = eng::sdl::View::fit(w, h, refW_, refH_);
+  // The engine chooses the layout for the new shape first; the view shows its world.
   if (engine_) engine_->setScreen({w, h});
+  view_ = engine_ ? eng::sdl::View::fit(w, h, engine_->layout()) : eng::sdl::View::fit(w, h, 1, 1);
   dirty_ = true;
 }
 

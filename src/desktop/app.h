@@ -132,7 +132,6 @@ class App {
   std::unique_ptr<eng::sdl::Fonts> fonts_;
   std::unique_ptr<eng::sdl::SceneDrawer> drawer_;
   eng::sdl::View view_;
-  int refW_ = 1920, refH_ = 1080;
   std::vector<Pending> pending_;
   std::vector<Pending> frameInput_;  // what this frame delivers; swapped with pending_
   std::map<std::int64_t, Pointer> pointers_;
@@ -151,8 +150,5 @@ class App {
 int screenshot(const std::filesystem::path& file, const std::string& scriptFile,
                std::vector<std::string> runnerArgs, const std::filesystem::path& assets,
                const std::filesystem::path& data);
-
-// Reads the layout's reference size from the scene file (1920x1080 when it says none).
-void referenceSize(const std::filesystem::path& sceneFile, int& w, int& h);
 
 }  // namespace desktop

@@ -56,8 +56,6 @@ int screenshot(const fs::path& file, const std::string& scriptFile,
     if (r == headless::Session::Result::Quit) break;
   }
 
-  int refW = 1920, refH = 1080;
-  referenceSize(opt->dataDir / "scene.json", refW, refH);
   const eng::Screen screen = session.engine().screen();
   if (TTF_Init() != 0) {
     std::cerr << "error: cannot start the font renderer: " << TTF_GetError() << "\n";
@@ -77,7 +75,7 @@ int screenshot(const fs::path& file, const std::string& scriptFile,
       eng::sdl::Fonts fonts;
       eng::sdl::SceneDrawer drawer(r, fonts);
       drawer.draw(session.engine().scene(),
-                  eng::sdl::View::fit(screen.width, screen.height, refW, refH),
+                  eng::sdl::View::fit(screen.width, screen.height, session.engine().layout()),
                   session.engine().clock().time());
       SDL_RenderPresent(r);
     }

@@ -224,7 +224,7 @@ eng::GameObject* Session::select(const std::string& sel) const {
   return o;
 }
 
-std::string dumpObject(const eng::GameObject* o) {
+std::string dumpObject(const eng::GameObject* o, const eng::View* view) {
   if (!o) return "null";
   nlohmann::ordered_json j;
   j["name"] = o->name();
@@ -245,6 +245,14 @@ std::string dumpObject(const eng::GameObject* o) {
   else
     j["anim"] = nullptr;
   j["childCount"] = o->childCount();
+  // Where it is on the screen, in pixels, rounded to tenths.
+  const auto rect = view ? view->rectOf(*o) : std::nullopt;
+  if (rect) {
+    auto tenth = [](float v) { return std::round(static_cast<double>(v) * 10) / 10; };
+    j["rect"] = {tenth((*rect)[0]), tenth((*rect)[1]), tenth((*rect)[2]), tenth((*rect)[3])};
+  } else {
+    j["rect"] = nullptr;
+  }
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -377,7 +385,9 @@ Session::Result Session::execute(const std::string& raw, std::string& error) {
       error = "dump needs an object";
       return Result::Error;
     }
-    print(dumpObject(select(sel)));
+    const eng::Screen screen = engine_->screen();
+    const eng::View view = eng::View::fit(screen.width, screen.height, engine_->layout());
+    print(dumpObject(select(sel), &view));
   } else if (cmd == "state") {
     eng::GameObject* gm = engine_->scene().findAny("GameManager");
     const eng::StateReporter* rep = nullptr;

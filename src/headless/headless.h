@@ -25,6 +25,7 @@
 #include "platform/settings.h"
 #include "platform/sim/printing_log.h"
 #include "platform/sim/sim_device.h"
+#include "platform/view.h"
 
 namespace headless {
 
@@ -79,8 +80,9 @@ class Session {
   std::unique_ptr<eng::Engine> engine_;
 };
 
-// The object as one JSON line (the `dump` command); "null" for no object.
-std::string dumpObject(const eng::GameObject* o);
+// The object as one JSON line (the `dump` command); "null" for no object. Its "rect" is where
+// `view` puts it on the screen (null without a view or a size).
+std::string dumpObject(const eng::GameObject* o, const eng::View* view = nullptr);
 
 // Entry point of `animals --headless ...`; returns the process exit status.
 int run(const std::vector<std::string>& args, const std::filesystem::path& defaultAssets,

@@ -12,6 +12,7 @@ Engine::Engine(const Platform& p)
       clock_(p.realTime),
       routines_(clock_.nowRef(), &clock_.frameRef()),
       screen_(p.screen),
+      layout_(chooseLayout({}, p.screen.width, p.screen.height, reference_)),
       scene_(std::make_unique<Scene>(*this)) {}
 
 Engine::~Engine() {
@@ -32,6 +33,21 @@ AudioSource* Engine::audioSource(std::string_view name) {
 
 void Engine::setAudioSink(AudioSink* sink) {
   for (auto& a : audio_) a.setSink(sink);
+}
+
+void Engine::setScreen(Screen s) {
+  screen_ = s;
+  const LayoutState next = chooseLayout(variants_, s.width, s.height, reference_);
+  if (next == layout_) return;
+  layout_ = next;
+  applyLayout(*scene_, layout_);
+}
+
+void Engine::setLayouts(std::vector<LayoutVariant> variants, Vec3 reference) {
+  variants_ = std::move(variants);
+  reference_ = reference;
+  layout_ = chooseLayout(variants_, screen_.width, screen_.height, reference_);
+  applyLayout(*scene_, layout_);
 }
 
 void Engine::firstFrame() {

@@ -15,11 +15,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/device.h"
 #include "platform/effect_log.h"
+#include "platform/layout.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/resources.h"
@@ -82,7 +84,16 @@ class Engine {
   Scene& scene() { return *scene_; }
   Input& input() { return input_; }
   const Screen& screen() const { return screen_; }
-  void setScreen(Screen s) { screen_ = s; }
+  // A new screen size (a window resized, a device turned): the scene is laid out again when its
+  // layout changes.
+  void setScreen(Screen s);
+
+  /* LAYOUT */
+  // The scene's layout variants and its reference size (used when it has no variants); lays the
+  // scene out for the current screen.
+  void setLayouts(std::vector<LayoutVariant> variants, Vec3 reference);
+  // The variant in use and the world rectangle the screen shows.
+  const LayoutState& layout() const { return layout_; }
 
   /* AUDIO */
   // Adds an audio source (the scene declares them by name); voices are numbered in order.
@@ -126,6 +137,9 @@ class Engine {
   Routines routines_;
   Input input_;
   Screen screen_;
+  std::vector<LayoutVariant> variants_;
+  Vec3 reference_{1920, 1080, 0};
+  LayoutState layout_;
   std::deque<AudioSource> audio_;
   std::unique_ptr<Scene> scene_;
   std::string failure_;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/elements.h"
+#include "platform/layout.h"
 
 namespace eng {
 
@@ -51,6 +52,15 @@ class Loader final : public SceneLinker {
       if (!error_.empty()) return fail(error, error_);
     }
     for (GameObject* t : gridParents_) scene_.relayout(*t);
+    std::vector<LayoutVariant> variants;
+    if (!layoutVariants(root.member("layouts"), variants)) return fail(error, error_);
+    for (auto& [obj, node] : made_)
+      if (const auto* pl = obj->get<Placement>())
+        for (const auto& [name, rule] : pl->variants)
+          if (std::none_of(variants.begin(), variants.end(),
+                           [&](const LayoutVariant& v) { return v.name == name; }))
+            return fail(error, "object '" + obj->name() + "': no layout named '" + name + "'");
+    engine_.setLayouts(std::move(variants), ref);
     return true;
   }
 
@@ -166,10 +176,89 @@ class Loader final : public SceneLinker {
       grid.spacing = vec(g.member("spacing"), grid.spacing);
       gridParents_.push_back(&o);
     }
+    placement(o, n);
+    if (!error_.empty()) return;
     made_.emplace_back(&o, n);
     const JsonNode kids = n.member("children");
     for (std::size_t i = 0; i < kids.count() && error_.empty(); ++i)
       create(kids.at(i), &o, isTemplate);
+  }
+
+  bool layoutVariants(const JsonNode& list, std::vector<LayoutVariant>& out) {
+    current_ = nullptr;
+    for (std::size_t i = 0; i < list.count(); ++i) {
+      const JsonNode v = list.at(i);
+      auto name = v.member("name").text();
+      const JsonNode frame = v.member("frame");
+      if (!v.isObject() || !name || name->empty() || !frame.isArray() || frame.count() != 2) {
+        error("every layout needs a \"name\" and a \"frame\": [width, height]");
+        return false;
+      }
+      LayoutVariant lv{*name, static_cast<float>(v.member("from").number(0)),
+                       vec(frame, {1920, 1080, 0})};
+      if (!(lv.frame.x > 0 && lv.frame.y > 0 && lv.from >= 0)) {
+        error("layout '" + *name + "': its frame must have a size and its \"from\" be at least 0");
+        return false;
+      }
+      out.push_back(std::move(lv));
+    }
+    return true;
+  }
+
+  // Reads one set of placement rules; `base` also takes the object's own position and size.
+  PlaceRule placeRule(const JsonNode& n) {
+    PlaceRule r;
+    if (const JsonNode a = n.member("anchor"); a.exists()) {
+      if (auto t = a.text(); t && a.isString()) {
+        r.anchor = anchorNamed(*t);
+        if (!r.anchor) error("unknown anchor '" + *t + "'");
+      } else {
+        r.anchor = vec(a, {});
+      }
+    }
+    if (n.member("pos").exists()) r.pos = vec(n.member("pos"), {});
+    if (n.member("size").exists()) r.size = vec(n.member("size"), {});
+    if (n.member("scale").exists()) r.scale = vec(n.member("scale"), {1, 1, 1});
+    if (n.member("fill").exists()) r.fill = n.member("fill").truth();
+    if (n.member("cover").exists()) r.cover = n.member("cover").truth();
+    if (const JsonNode g = n.member("grid"); g.exists()) {
+      if (g.member("columns").exists())
+        r.columns = std::max(1, static_cast<int>(g.member("columns").number(1)));
+      if (g.member("rows").exists())
+        r.rows = std::max(0, static_cast<int>(g.member("rows").number(0)));
+      if (g.member("cell").exists()) r.cell = vec(g.member("cell"), {});
+      if (g.member("spacing").exists()) r.spacing = vec(g.member("spacing"), {});
+    }
+    return r;
+  }
+
+  // An object with an anchor, a fill, a cover or layout overrides is placed by the layout. Its
+  // own settings are what every variant without an override gets back.
+  void placement(GameObject& o, const JsonNode& n) {
+    const JsonNode over = n.member("layout");
+    if (!n.member("anchor").exists() && !n.member("fill").exists() &&
+        !n.member("cover").exists() && !over.exists())
+      return;
+    if (over.exists() && !over.isObject()) {
+      error("\"layout\" must map layout names to placements");
+      return;
+    }
+    auto& pl = o.add<Placement>();
+    pl.base = placeRule(n);
+    pl.base.pos = o.localPosition();
+    pl.base.size = o.size();
+    if (const auto* g = o.get<GridLayout>()) {
+      pl.base.columns = g->columns;
+      pl.base.rows = g->rows;
+      pl.base.cell = g->cell;
+      pl.base.spacing = g->spacing;
+    }
+    for (const std::string& key : over.keys()) {
+      PlaceRule r = placeRule(over.member(key));
+      // A variant that scales the object gives it back its own scale elsewhere.
+      if (r.scale && !pl.base.scale) pl.base.scale = o.localScale();
+      pl.variants.emplace_back(key, std::move(r));
+    }
   }
 
   // References inside a template resolve to objects of the same template first.

@@ -5,16 +5,25 @@
 // File format (all members optional unless noted):
 //   { "reference": [W, H],                 reference resolution of the layout
 //     "audio": ["audio_src", ...],          audio sources, by name
+//     "layouts": [{"name", "from": aspect, "frame": [w, h]}...],  layout variants, widest first
 //     "objects": [OBJECT...], "templates": [OBJECT...] }
 //   OBJECT: { "name": "X" (required), "tag", "active", "pos": [x, y], "size": [w, h],
 //             "scale": [x, y, z] | k, "rot": degrees,
-//             "text": {"text", "color", "size", "align": "left|center|right"},
-//             "image": {"picture": resource name, "color"},
+//             "text": {"text", "color", "size", "align": "left|center|right",
+//                      "translations": {"CODE": "text", ...}},
+//             "image": {"picture": resource name, "color", "stretch": bool},
 //             "anim": {"an", "speed", "enabled", "style"},
 //             "button": [ACTION...], "pointer": {"down": [ACTION...], "up": [ACTION...]},
 //             "input": {"text", "max"},
 //             "grid": {"columns", "rows", "cell": [w, h], "spacing": [x, y]},
-//             "components": [{"type": "T", ...}], "children": [OBJECT...] }
+//             "components": [{"type": "T", ...}], "children": [OBJECT...],
+//             "anchor": "center|left|right|top|bottom|top-left|..." | [x, y],
+//             "fill": true, "cover": true, "layout": {"VARIANT": PLACE, ...},
+//             "swipe": {"left": [ACTION...], "right": [ACTION...]} }
+//   PLACE: {"anchor", "pos", "size", "scale", "fill", "cover",
+//           "grid": {"columns", "rows", "cell", "spacing"}}: what the object gets in that layout
+//           variant (see layout.h); with an anchor, "pos" is the offset from that point of the
+//           parent's rectangle (the world's for roots and parents without a size)
 //   ACTION: {"call": "Op", "arg": "text", "on": "Object"} | {"show": "Object"} | {"hide": "Object"}
 //           ("on" defaults to the object that holds the binding; names in a template may refer to
 //           objects of the same template, which copies then refer to as their own)

@@ -93,49 +93,44 @@ class Screenshot : public ::testing::Test {
 };
 
 TEST_F(Screenshot, DrawsTheCataloguePageWhereTheLayoutPutsIt) {
-  // Where the buttons are, from the same game on the simulated clock.
-  support::Game game(pack, {"--system-language", "en"});
-  game.run("click Lng_en");
-  game.run("wait 2");
-  std::vector<eng::Vec3> buttons;
-  for (int i = 0; i < 12; ++i) {
-    const auto d = game.dump("Level" + std::to_string(i));
-    ASSERT_TRUE(d["activeInHierarchy"].get<bool>()) << i;
-    buttons.push_back({d["position"][0].get<float>(), d["position"][1].get<float>(), 0});
-  }
-  int refW = 0, refH = 0;
-  desktop::referenceSize(fs::path(ANIMALS_SOURCE_DIR) / "data" / "scene.json", refW, refH);
-
-  for (const auto& [w, h] : {std::pair{960, 540}, std::pair{960, 720}, std::pair{1200, 540}}) {
-    const std::string file = "catalogue-" + std::to_string(w) + "x" + std::to_string(h) + ".png";
-    const auto r = shoot(file, std::to_string(w) + "x" + std::to_string(h), "catalogue.txt");
+  // Wide, 4:3 and upright screens, each with its own layout.
+  for (const auto& [w, h] : {std::pair{960, 540}, std::pair{960, 720}, std::pair{540, 960}}) {
+    const std::string screen = std::to_string(w) + "x" + std::to_string(h);
+    // Where the buttons are, from the same game on the simulated clock with the same screen.
+    support::Game game(pack, {"--system-language", "en", "--screen", screen});
+    game.run("click Lng_en");
+    game.run("wait 2");
+    const std::string file = "catalogue-" + screen + ".png";
+    const auto r = shoot(file, screen, "catalogue.txt");
     ASSERT_EQ(r.status, 0) << r.err;
     Picture pic(dir / file);
     ASSERT_TRUE(pic.ok());
     ASSERT_EQ(pic.w(), w);
     ASSERT_EQ(pic.h(), h);
-    const auto view = eng::sdl::View::fit(w, h, refW, refH);
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-      const float x = view.toPixelX(buttons[i].x), y = view.toPixelY(buttons[i].y);
+    float lowest = 0;  // the bottom of the last row
+    for (int i = 0; i < 12; ++i) {
+      const auto d = game.dump("Level" + std::to_string(i));
+      lowest = std::max(lowest, d["rect"][1].get<float>() + d["rect"][3].get<float>());
+    }
+    for (int i = 0; i < 12; ++i) {
+      const auto d = game.dump("Level" + std::to_string(i));
+      ASSERT_TRUE(d["activeInHierarchy"].get<bool>()) << i;
+      const float x = d["rect"][0].get<float>() + d["rect"][2].get<float>() / 2;
+      const float y = d["rect"][1].get<float>() + d["rect"][3].get<float>() / 2;
       // The frame is drawn across the button (its animal picture is a clear pixel here)...
       EXPECT_TRUE(near(pic.at(x, y), kFrame, 60))
           << file << ": Level" << i << " at " << x << "," << y << " is " << str(pic.at(x, y));
-      // ...and the sky shows between the rows of buttons.
-      const float gap = view.toPixelY(buttons[i].y - 119);
-      if (i < 8) {
+      // ...and the sky shows in the gap under it, above the next row.
+      const float gap = d["rect"][1].get<float>() + d["rect"][3].get<float>() + 2;
+      if (gap < lowest) {
         EXPECT_TRUE(near(pic.at(x, gap), kSky))
             << file << ": under Level" << i << " is " << str(pic.at(x, gap));
       }
     }
-    // Bars fill what the layout leaves over; the layout itself reaches the window's edges.
-    if (h > view.height + 2) {
-      EXPECT_FALSE(near(pic.at(w / 2.0f, 2), kSky)) << file;
-      EXPECT_TRUE(near(pic.at(w / 2.0f, view.top + 3), kSky)) << file;
-    }
-    if (w > view.width + 2) {
-      EXPECT_FALSE(near(pic.at(2, h / 2.0f), kSky)) << file;
-      EXPECT_TRUE(near(pic.at(view.left + 3, h / 2.0f), kSky)) << file;
-    }
+    // No bars: the background reaches every corner.
+    for (const auto& [px, py] : {std::pair{2, 2}, std::pair{w - 3, h - 3}})
+      EXPECT_TRUE(near(pic.at(static_cast<float>(px), static_cast<float>(py)), kSky))
+          << file << " at " << px << "," << py << " is " << str(pic.at(px, py));
   }
 }
 

@@ -27,7 +27,7 @@ const char* const kScene = R"({
     {"name": "Entry", "input": {"text": "old", "max": 4}},
     {"name": "Show", "button": [{"show": "Panel"}, {"hide": "Show"}]},
     {"name": "Plain", "tag": "Other"},
-    {"name": "Card", "tag": "Player", "pos": [10, 20], "scale": [2, 2, 1],
+    {"name": "Card", "tag": "Player", "pos": [10, 20], "size": [40, 30], "scale": [2, 2, 1],
      "text": {"text": "<color=yellow>Кот</color>", "color": [1, 0, 0, 1]},
      "image": {"picture": "Sprites/cat", "color": "#00FF00"},
      "anim": {"an": true, "speed": 0.5, "enabled": false},
@@ -125,10 +125,12 @@ TEST_F(Commands, DumpPrintsOneLineWithEveryField) {
       R"({"name":"Card","tag":"Player","active":true,"activeInHierarchy":true,)"
       R"("text":"<color=yellow>Кот</color>","textColor":[1.0,0.0,0.0,1.0],"image":"Sprites/cat",)"
       R"("imageColor":[0.0,1.0,0.0,1.0],"localPosition":[10.0,20.0,0.0],"position":[10.0,20.0,0.0],)"
-      R"("scale":[2.0,2.0,1.0],"anim":{"an":true,"speed":0.5,"enabled":false},"childCount":1})");
+      R"("scale":[2.0,2.0,1.0],"anim":{"an":true,"speed":0.5,"enabled":false},"childCount":1,)"
+      // 40 x 30 scaled twice, 10 right of and 20 above the centre of the default 1920 x 1080.
+      R"("rect":[930.0,490.0,80.0,60.0]})");
   const auto kid = dump("CardKid");
   EXPECT_EQ(kid["position"], nlohmann::json::parse("[20.0, 20.0, 0.0]"));
-  for (const char* field : {"text", "textColor", "image", "imageColor", "anim"})
+  for (const char* field : {"text", "textColor", "image", "imageColor", "anim", "rect"})
     EXPECT_TRUE(kid[field].is_null()) << field;
   const auto hidden = dump("Dup#0");
   EXPECT_TRUE(hidden["active"]);

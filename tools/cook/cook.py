@@ -561,7 +561,7 @@ class Plan:
             "shuffle": "shuffle-tracks-button", "random": "game-die",
             "play_stop": "play-or-pause-button", "slower": "fast-down-button", "faster": "fast-up-button",
             "loop": "repeat-button", "click": "backhand-index-pointing-up-default",
-            "language": "globe-with-meridians", "info": "information",
+            "language": "globe-with-meridians", "info": "information", "stop": "stop-button",
             "quiz_where": "magnifying-glass-tilted-left", "quiz_sound": "ear-default",
             "quiz_name": "speaking-head", "quiz_picture": "framed-picture",
             "no_card": "prohibited", "close": "cross-mark", "timer": "stopwatch",

@@ -73,7 +73,7 @@ UI_PICTURES = [
     "flag_ru", "flag_en", "flag_es", "flag_fr", "flag_de", "flag_hi", "flag_in", "flag_fi",
     "speed_normal", "speed_fast", "speed_slow",
     "arrow_left", "arrow_right", "shuffle", "random", "play_stop", "slower", "faster",
-    "loop", "click", "language", "info",
+    "loop", "click", "language", "info", "stop",
     "quiz_where", "quiz_sound", "quiz_name", "quiz_picture",
     "no_card", "close", "timer", "timer_off", "lock", "rate", "exit", "repeat", "ok",
     "mail", "mode_sound", "mode_name",
