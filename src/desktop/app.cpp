@@ -184,6 +184,7 @@ bool App::start(std::string& error) {
   fonts_ = std::make_unique<eng::sdl::Fonts>();
   drawer_ = std::make_unique<eng::sdl::SceneDrawer>(renderer_, *fonts_);
   drawer_->setArrival(opt_.arrival);
+  drawer_->showPresses(&pointers_);
 
   for (auto& t : decoders) t.join();
   for (std::size_t i = 0; i < first.size(); ++i) drawer_->adopt(first[i], decoded[i]);
@@ -245,6 +246,8 @@ void App::handle(const SDL_Event& e) {
         updateView();
       else if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
         dirty_ = true;
+      else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+        pending_.push_back({Pending::Cancel, 0, 0, 0, {}, now});
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -256,9 +259,21 @@ void App::handle(const SDL_Event& e) {
                           {},
                           now});
       break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
+      pending_.push_back({Pending::Move,
+                          -1,
+                          static_cast<float>(e.motion.x) * sx,
+                          static_cast<float>(e.motion.y) * sy,
+                          {},
+                          now});
+      break;
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
-      pending_.push_back({e.type == SDL_FINGERDOWN ? Pending::Down : Pending::Up,
+    case SDL_FINGERMOTION:
+      pending_.push_back({e.type == SDL_FINGERDOWN ? Pending::Down
+                          : e.type == SDL_FINGERUP ? Pending::Up
+                                                   : Pending::Move,
                           static_cast<std::int64_t>(e.tfinger.fingerId) & 0x7fffffffffffffff,
                           e.tfinger.x * static_cast<float>(view_.pixelsW),
                           e.tfinger.y * static_cast<float>(view_.pixelsH),
@@ -299,31 +314,24 @@ void App::deliver(const Pending& p) {
     case Pending::Backspace:
       if (auto* f = activeField()) f->backspace();
       return;
-    case Pending::Down: {
-      eng::GameObject* hit = eng::sdl::hitTest(engine_->scene(), view_.toWorld(p.x, p.y));
-      pointers_[p.id].pressed = hit ? hit->ref() : eng::ObjectRef{};
-      if (!hit) return;
-      if (auto* pb = hit->get<eng::PointerBindings>()) {
-        mixer().stampNextPlay(p.stamp);
-        eng::runActions(pb->down);
-      }
+    case Pending::Down:
+      mixer().stampNextPlay(p.stamp);
+      if (pointers_.down(engine_->scene(), view_, p.id, p.x, p.y) ==
+          eng::sdl::Pointers::Outcome::Pressed)
+        dirty_ = true;  // the press shows on this frame
       return;
-    }
-    case Pending::Up: {
-      const eng::ObjectRef pressed = pointers_[p.id].pressed;
-      pointers_.erase(p.id);
-      eng::GameObject* down = pressed.get();
-      if (!down) return;
-      eng::GameObject* hit = eng::sdl::hitTest(engine_->scene(), view_.toWorld(p.x, p.y));
-      // The pointer's release reaches whatever it went down on; a click needs it released there.
-      if (auto* pb = down->get<eng::PointerBindings>()) eng::runActions(pb->up);
-      if (hit == down && down->activeInHierarchy())
-        if (auto* b = down->get<eng::Button>(); b && b->hasBindings()) {
-          mixer().stampNextPlay(p.stamp);
-          b->click();
-        }
+    case Pending::Cancel:
+      pointers_.cancelAll();
+      dirty_ = true;
       return;
-    }
+    case Pending::Move:
+      if (pointers_.move(view_, p.id, p.x, p.y)) dirty_ = true;
+      return;
+    case Pending::Up:
+      mixer().stampNextPlay(p.stamp);
+      pointers_.up(engine_->scene(), view_, p.id, p.x, p.y);
+      dirty_ = true;
+      return;
   }
 }
 

@@ -20,6 +20,7 @@
 #include "platform/prefs.h"
 #include "platform/resources.h"
 #include "platform/sdl/draw.h"
+#include "platform/sdl/pointers.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/view.h"
 #include "platform/settings.h"
@@ -99,11 +100,8 @@ class App {
   const std::filesystem::path& prefDir() const { return prefDir_; }
 
  private:
-  struct Pointer {
-    eng::ObjectRef pressed;
-  };
   struct Pending {
-    enum Kind { Down, Up, Back, Digit, Backspace } kind;
+    enum Kind { Down, Move, Up, Cancel, Back, Digit, Backspace } kind;
     std::int64_t id = 0;  // pointer
     float x = 0, y = 0;   // drawable pixels
     std::string text;
@@ -134,7 +132,7 @@ class App {
   eng::sdl::View view_;
   std::vector<Pending> pending_;
   std::vector<Pending> frameInput_;  // what this frame delivers; swapped with pending_
-  std::map<std::int64_t, Pointer> pointers_;
+  eng::sdl::Pointers pointers_;
   std::uint64_t lastFingerprint_ = 0;
   bool dirty_ = true;
   bool wasAnimating_ = false;

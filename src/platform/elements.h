@@ -89,6 +89,18 @@ class PointerBindings final : public Cloneable<PointerBindings> {
   }
 };
 
+// Bindings run when a horizontal swipe starts on the object: `left` for a swipe towards the left
+// (the page that follows comes in from the right), `right` for one towards the right.
+class SwipeBindings final : public Cloneable<SwipeBindings> {
+ public:
+  std::vector<Action> left;
+  std::vector<Action> right;
+  void remap(const RefRemap& r) override {
+    remapActions(left, r);
+    remapActions(right, r);
+  }
+};
+
 // Whether a touch on the object does something: it has button bindings or pointer bindings.
 bool isControl(const GameObject& o);
 

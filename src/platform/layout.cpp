@@ -31,8 +31,7 @@ PlaceRule Placement::ruleFor(std::string_view variant) const {
   return base;
 }
 
-LayoutState chooseLayout(const std::vector<LayoutVariant>& variants, int w, int h,
-                         Vec3 reference) {
+LayoutState chooseLayout(const std::vector<LayoutVariant>& variants, int w, int h, Vec3 reference) {
   LayoutState s;
   const float sw = static_cast<float>(std::max(1, w)), sh = static_cast<float>(std::max(1, h));
   if (variants.empty()) {
@@ -125,8 +124,8 @@ std::optional<Vec3> anchorNamed(std::string_view n) {
     float x, y;
   };
   static constexpr Named kNames[] = {
-      {"center", 0, 0},    {"left", -1, 0},       {"right", 1, 0},
-      {"top", 0, 1},       {"bottom", 0, -1},     {"top-left", -1, 1},
+      {"center", 0, 0},    {"left", -1, 0},         {"right", 1, 0},
+      {"top", 0, 1},       {"bottom", 0, -1},       {"top-left", -1, 1},
       {"top-right", 1, 1}, {"bottom-left", -1, -1}, {"bottom-right", 1, -1},
   };
   for (const Named& k : kNames)

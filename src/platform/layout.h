@@ -19,7 +19,7 @@ namespace eng {
 
 struct LayoutVariant {
   std::string name;
-  float from = 0;              // the narrowest screen shape (width / height) it serves
+  float from = 0;             // the narrowest screen shape (width / height) it serves
   Vec3 frame{1920, 1080, 0};  // what must fit on screen, in world units
 };
 
@@ -54,8 +54,7 @@ class Placement final : public Cloneable<Placement> {
 
 // The variant for a screen of `w` x `h` pixels (the first listed whose `from` the screen's shape
 // reaches, else the last) and its world; without variants, the fixed `reference` size.
-LayoutState chooseLayout(const std::vector<LayoutVariant>& variants, int w, int h,
-                         Vec3 reference);
+LayoutState chooseLayout(const std::vector<LayoutVariant>& variants, int w, int h, Vec3 reference);
 
 // Places every object with a Placement (shown or hidden) for `state`, parents before children,
 // and re-arranges the grids whose settings changed.

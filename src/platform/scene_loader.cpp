@@ -236,8 +236,8 @@ class Loader final : public SceneLinker {
   // own settings are what every variant without an override gets back.
   void placement(GameObject& o, const JsonNode& n) {
     const JsonNode over = n.member("layout");
-    if (!n.member("anchor").exists() && !n.member("fill").exists() &&
-        !n.member("cover").exists() && !over.exists())
+    if (!n.member("anchor").exists() && !n.member("fill").exists() && !n.member("cover").exists() &&
+        !over.exists())
       return;
     if (over.exists() && !over.isObject()) {
       error("\"layout\" must map layout names to placements");
@@ -315,6 +315,11 @@ class Loader final : public SceneLinker {
       auto& pb = o.add<PointerBindings>();
       pb.down = actions(o, p.member("down"));
       pb.up = actions(o, p.member("up"));
+    }
+    if (auto sw = n.member("swipe"); sw.exists()) {
+      auto& sb = o.add<SwipeBindings>();
+      sb.left = actions(o, sw.member("left"));
+      sb.right = actions(o, sw.member("right"));
     }
     const JsonNode comps = n.member("components");
     for (std::size_t i = 0; i < comps.count() && error_.empty(); ++i) {

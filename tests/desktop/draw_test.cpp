@@ -1,6 +1,7 @@
 // The drawer's pictures stay within their budget: those drawn longest ago are let go first,
 // never one that is on screen, and a picture let go is drawn again when it comes back. Once
-// what is shown has been drawn, drawing it again allocates nothing, however it moves.
+// what is shown has been drawn, drawing it again allocates nothing, however it moves. A control
+// held down is drawn pressed.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -31,6 +32,7 @@ std::atomic<long> gAllocations{0};
 
 #include "platform/elements.h"
 #include "platform/sdl/draw.h"
+#include "platform/sdl/pointers.h"
 #include "platform/sdl/view.h"
 #include "platform/sim_env.h"
 
@@ -150,6 +152,33 @@ TEST_F(Drawer, SteadyFramesAllocateNothing) {
   const long before = gAllocations.load();
   for (int f = 1; f <= 600; ++f) d.draw(env.scene(), view, f / 60.0);
   EXPECT_EQ(gAllocations.load() - before, 0);
+}
+
+TEST_F(Drawer, APressedControlIsDrawnSmallerAndDarkerUntilReleased) {
+  eng::sdl::SceneDrawer d(renderer, *fonts);
+  eng::sdl::Pointers pointers;
+  d.showPresses(&pointers);
+  eng::GameObject& button = *shown[9];
+  int clicks = 0;
+  button.add<eng::Button>().addHandler([&] { ++clicks; });
+  const auto view = eng::sdl::View::fit(64, 64, 64, 64);
+  auto greenAt = [&](int x, int y) {
+    const auto* px = static_cast<const Uint32*>(target->pixels);
+    return static_cast<int>((px[y * (target->pitch / 4) + x] >> 8) & 0xff);
+  };
+  drawWith(d, {9});
+  EXPECT_EQ(greenAt(32, 32), 200);
+  EXPECT_EQ(greenAt(1, 32), 200) << "the picture fills its box";
+  // Held down: the very next frame shows it pressed.
+  EXPECT_EQ(pointers.down(env.scene(), view, 1, 32, 32), eng::sdl::Pointers::Outcome::Pressed);
+  drawWith(d, {9});
+  EXPECT_LT(greenAt(32, 32), 170) << "darker";
+  EXPECT_LT(greenAt(1, 32), 60) << "smaller: the edge shows what is behind";
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(pointers.up(env.scene(), view, 1, 32, 32), eng::sdl::Pointers::Outcome::Click);
+  drawWith(d, {9});
+  EXPECT_EQ(greenAt(32, 32), 200);
+  EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace

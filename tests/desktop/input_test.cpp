@@ -10,7 +10,10 @@
 #include <fstream>
 #include <iterator>
 
+#include <nlohmann/json.hpp>
+
 #include "desktop/app.h"
+#include "platform/inspect.h"
 #include "support/fixture.h"
 
 // SDL keeps a few small tables from its video start-up until the process ends; under the leak
@@ -86,6 +89,31 @@ class Input : public ::testing::Test {
     app->step();
   }
   bool shown(const std::string& name) { return object(name) && object(name)->activeInHierarchy(); }
+  void drag(SDL_Point p) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.state = SDL_BUTTON_LMASK;
+    e.motion.x = p.x;
+    e.motion.y = p.y;
+    SDL_PushEvent(&e);
+    app->step();
+  }
+  nlohmann::json state() {
+    for (auto& c : object("GameManager")->components())
+      if (auto* r = dynamic_cast<const eng::StateReporter*>(c.get()))
+        return nlohmann::json::parse(r->stateJson());
+    return {};
+  }
+  // The page builds on the real clock, one button every 0.07 s; paging waits for it.
+  void waitForThePage() {
+    for (int i = 0; i < 600 && state()["buildcat"].get<bool>(); ++i) app->step();
+    ASSERT_FALSE(state()["buildcat"].get<bool>());
+  }
+  void chooseEnglishAndWaitForThePage() {
+    mouse(SDL_MOUSEBUTTONDOWN, at("Lng_en"));
+    mouse(SDL_MOUSEBUTTONUP, at("Lng_en"));
+    waitForThePage();
+  }
 };
 
 TEST_F(Input, AClickFiresOnReleaseOverTheSameControl) {
@@ -119,6 +147,32 @@ TEST_F(Input, TheLockSeesPointerDownAndUpWhereverTheReleaseIs) {
   EXPECT_TRUE(shown("BlockText")) << "holding the lock shows its hint";
   mouse(SDL_MOUSEBUTTONUP, at("LockButton", -400, 300));
   EXPECT_FALSE(shown("BlockText")) << "letting go anywhere ends the hold";
+}
+
+TEST_F(Input, ASwipeAcrossTheCataloguePagesItAndTapsNothing) {
+  chooseEnglishAndWaitForThePage();
+  ASSERT_EQ(state()["page"], 1);
+  const int id = state()["ID2"];
+  // Towards the left, starting on an animal: the next page, as the right arrow gives.
+  mouse(SDL_MOUSEBUTTONDOWN, at("Level5"));
+  for (float dx : {-20.0f, -80.0f, -200.0f}) drag(at("Level5", dx, 5));
+  mouse(SDL_MOUSEBUTTONUP, at("Level5", -260, 5));
+  EXPECT_EQ(state()["page"], 2);
+  EXPECT_EQ(state()["ID2"], id) << "the animal the swipe began on was not touched";
+  // Towards the right: back to the first page. The swipe may end on another animal.
+  waitForThePage();
+  mouse(SDL_MOUSEBUTTONDOWN, at("Level17"));
+  drag(at("Level17", 150, 0));
+  mouse(SDL_MOUSEBUTTONUP, at("Level18"));
+  EXPECT_EQ(state()["page"], 1);
+  EXPECT_EQ(state()["ID2"], id);
+  // A short wobble is still a tap.
+  waitForThePage();
+  mouse(SDL_MOUSEBUTTONDOWN, at("Level5"));
+  drag(at("Level5", -12, 4));
+  mouse(SDL_MOUSEBUTTONUP, at("Level5", -12, 4));
+  EXPECT_EQ(state()["page"], 1);
+  EXPECT_EQ(state()["ID2"], 5);
 }
 
 TEST_F(Input, BackKeyAndTypedDigitsReachTheGame) {

@@ -85,7 +85,9 @@ struct State {
 const State kStates[] = {
     {"greeting", {"hide Pn_Start"}, {"StartScreen", "PnLng"}},
     {"catalogue", {"click Lng_en", "wait 2"}, {"Pn_Start"}},
-    {"locked catalogue", {"click Lng_en", "wait 2", "hide Pn_Block", "hide Pn_Block2"}, {"Pn_Start"}},
+    {"locked catalogue",
+     {"click Lng_en", "wait 2", "hide Pn_Block", "hide Pn_Block2"},
+     {"Pn_Start"}},
     {"second start", {"click Lng_en", "wait 2", "show Pn_Start2"}, {"Pn_Start2"}},
     {"animal card", {"click Lng_en", "wait 2", "click Level0", "click Level0"}, {"PnAnimal"}},
     {"animal text", {"click Lng_en", "wait 2", "show Pn_Pesni"}, {"Pn_Pesni"}},

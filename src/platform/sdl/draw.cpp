@@ -66,11 +66,19 @@ struct Placed {
   float scale = 1;
 };
 
-Placed place(const GameObject& o, double t) {
+// How much smaller a pressed control is drawn, and how much darker.
+constexpr float kPressedScale = 0.9f;
+constexpr float kPressedShade = 0.72f;
+
+Placed place(const GameObject& o, double t, const Pointers* presses) {
   const Vec3 s = scaled(o.size(), o.lossyScale());
   Placed p{o.position(), s.x, s.y, o.rotation(), 1};
   for (const GameObject* a = &o; a; a = a->parent()) {
-    const Tweak tw = animationAt(*a, t);
+    Tweak tw = animationAt(*a, t);
+    if (presses && presses->holds(*a)) {
+      tw.scale *= kPressedScale;
+      tw.moving = true;
+    }
     if (!tw.moving) continue;
     const Vec3 c = a->position();
     p.centre = c + rotatedZ((p.centre - c) * tw.scale, tw.turn) + Vec3{0, tw.dy, 0};
@@ -450,12 +458,15 @@ void SceneDrawer::drawObject(const GameObject& o, const View& view, double t) {
   const auto* img = o.get<Image>();
   const auto* txt = o.get<Text>();
   if (!img && !txt) return;
-  const Placed p = place(o, t);
+  const Placed p = place(o, t, presses_);
   const float cx = view.toPixelX(p.centre.x), cy = view.toPixelY(p.centre.y);
   const double angle = -p.turn;  // SDL turns clockwise on a y-down screen
   if (img && img->picture && img->color.a > 0 && p.w != 0 && p.h != 0) {
     if (SDL_Texture* tex = picture(img->picture->path.native())) {
-      const SDL_Color c = toSdl(img->color);
+      Color tint = img->color;
+      if (presses_ && presses_->pressed(o))
+        tint = {tint.r * kPressedShade, tint.g * kPressedShade, tint.b * kPressedShade, tint.a};
+      const SDL_Color c = toSdl(tint);
       SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
       SDL_SetTextureAlphaMod(tex, c.a);
       float w = std::fabs(p.w) * view.scale, h = std::fabs(p.h) * view.scale;

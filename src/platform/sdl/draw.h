@@ -1,8 +1,9 @@
 // Draws the scene with an SDL renderer: every object active in the hierarchy, back to front
 // (scene order), with its picture (tinted, turned, fitted inside its box and centred with its
-// proportions kept) and its text (shaped with HarfBuzz through SDL_ttf, word-wrapped and
-// aligned in its rectangle, colour markup drawn in colour).
-// Animations ("bounce", "pulse", "spin") move what is drawn only; the scene is never written.
+// proportions kept, or stretched to the box when the image says so) and its text (shaped with
+// HarfBuzz through SDL_ttf, word-wrapped and aligned in its rectangle, colour markup drawn in
+// colour). Animations ("bounce", "pulse", "spin") and presses move what is drawn only; the scene
+// is never written.
 // Pictures become textures once and stay while the pictures' bytes fit a budget; past it, the
 // pictures drawn longest ago go first (never one drawn in the latest frame). Laid-out texts are
 // kept while they are in use.
@@ -24,6 +25,7 @@
 
 #include "platform/arrival.h"
 #include "platform/scene.h"
+#include "platform/sdl/pointers.h"
 #include "platform/sdl/view.h"
 #include "platform/types.h"
 
@@ -70,6 +72,8 @@ class SceneDrawer {
 
   // Clears the drawable area (the bars dark) and draws the scene into the view.
   void draw(const Scene& scene, const View& view, double t);
+  // Controls these pointers hold down are drawn pressed: a little smaller and darker.
+  void showPresses(const Pointers* pointers) { presses_ = pointers; }
   // Whether an animation is running on something that is drawn.
   static bool animating(const Scene& scene, double t);
   // A fingerprint of everything drawn; when it stays the same, the picture on screen does too.
@@ -148,6 +152,7 @@ class SceneDrawer {
   std::unordered_map<std::string, Layout> layouts_;
   std::string layoutKey_;
   std::uint64_t frame_ = 0;
+  const Pointers* presses_ = nullptr;
 };
 
 }  // namespace eng::sdl

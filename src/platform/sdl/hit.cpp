@@ -37,4 +37,20 @@ GameObject* hitTest(const Scene& scene, Vec3 world) {
   return nullptr;
 }
 
+GameObject* swipeTarget(const Scene& scene, Vec3 world) {
+  GameObject* target = nullptr;
+  scene.forEach([&](GameObject& o) {
+    if (o.destroyPending() || !o.activeInHierarchy() || !contains(o, world)) return true;
+    if (o.get<SwipeBindings>()) {
+      target = &o;
+    } else if (target && (isControl(o) || covers(o))) {
+      bool own = false;
+      for (const GameObject* p = o.parent(); p && !own; p = p->parent()) own = p == target;
+      if (!own) target = nullptr;
+    }
+    return true;
+  });
+  return target;
+}
+
 }  // namespace eng::sdl

@@ -16,4 +16,8 @@ bool contains(const GameObject& o, Vec3 world);
 // The control under the world point, or null (nothing there, or covered by a picture).
 GameObject* hitTest(const Scene& scene, Vec3 world);
 
+// The object with swipe bindings under the world point, or null: the topmost one whose
+// rectangle holds the point, unless a picture or a control of something else lies over it there.
+GameObject* swipeTarget(const Scene& scene, Vec3 world);
+
 }  // namespace eng::sdl
