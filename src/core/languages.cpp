@@ -170,6 +170,8 @@ void gamemanager::writeLngTexts() {
   setText(AdBanner_Text, t->otherGames);
   setText(AdFull_Title, t->otherGames);
   setText(AdFull_Play_Text, t->playOn);
+  // The scene's own labels, titles and hints.
+  eng::translateTexts(gameObject().scene(), lng);
 }
 
 void gamemanager::ShowLng() {

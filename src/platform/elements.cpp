@@ -6,6 +6,21 @@
 
 namespace eng {
 
+void translateTexts(Scene& scene, std::string_view code) {
+  scene.forEach([&](GameObject& o) {
+    auto* t = o.get<Text>();
+    if (!t || t->translations.empty()) return true;
+    const std::string* want = nullptr;
+    bool known = false;
+    for (const auto& [lang, text] : t->translations) {
+      known |= text == t->text;
+      if (lang == code || (!want && lang == "en")) want = &text;
+    }
+    if (known && want) t->text = *want;
+    return true;
+  });
+}
+
 bool isControl(const GameObject& o) {
   if (const auto* b = o.get<Button>(); b && b->hasBindings()) return true;
   const auto* p = o.get<PointerBindings>();

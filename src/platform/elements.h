@@ -21,7 +21,13 @@ class Text final : public Cloneable<Text> {
   Color color;
   float fontSize = 40;  // reference pixels
   Align align = Align::Center;
+  // The text in other languages, by language code, for texts the scene writes itself.
+  std::vector<std::pair<std::string, std::string>> translations;
 };
+
+// Puts every scene-written text with translations into language `code` (English when it has
+// none for it). A text the game has since written itself is left as it is.
+void translateTexts(Scene& scene, std::string_view code);
 
 // A picture with a tint colour; no picture draws nothing.
 class Image final : public Cloneable<Image> {

@@ -146,6 +146,9 @@ class Loader final : public SceneLinker {
       text.text = t.member("text").text().value_or("");
       if (t.member("color").exists()) text.color = color(t.member("color")).value_or(Color{});
       text.fontSize = static_cast<float>(t.member("size").number(text.fontSize));
+      const JsonNode tr = t.member("translations");
+      for (const std::string& code : tr.keys())
+        if (auto v = tr.member(code).text()) text.translations.emplace_back(code, *v);
       const std::string align = t.member("align").text().value_or("center");
       text.align = align == "left"    ? Text::Align::Left
                    : align == "right" ? Text::Align::Right

@@ -17,6 +17,11 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
+// Twelve directions around a circle, for a text's outline.
+constexpr float kOutline[12][2] = {
+    {1, 0},  {0.866f, 0.5f},   {0.5f, 0.866f},   {0, 1},  {-0.5f, 0.866f}, {-0.866f, 0.5f},
+    {-1, 0}, {-0.866f, -0.5f}, {-0.5f, -0.866f}, {0, -1}, {0.5f, -0.866f}, {0.866f, -0.5f}};
+
 const char* const kFontFiles[Fonts::kFaces][2] = {
     {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
      "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
@@ -499,17 +504,23 @@ void SceneDrawer::drawObject(const GameObject& o, const View& view, double t) {
     const Layout& l = layout(s, txt->color, px, boxW, boxH, align);
     const float a = p.scale;
     const float left = -l.w / 2, top = -l.h / 2;
-    // A thin dark rim and a drop shadow first, so light texts read on the bright backgrounds.
-    const float rim = std::max(1.0f, static_cast<float>(px) / 28.0f) * a;
-    constexpr float kRim[][3] = {
-        {-1, 0, 0.45f}, {1, 0, 0.45f}, {0, -1, 0.45f}, {0, 1, 0.45f}, {1.6f, 1.6f, 0.4f}};
+    // A solid outline first, dark under light letters and light under dark ones, so that every
+    // text stands out from whatever picture lies behind it.
+    const float rim = std::max(3.0f, static_cast<float>(px) / 10.0f) * a;
+    const bool light =
+        0.2126f * txt->color.r + 0.7152f * txt->color.g + 0.0722f * txt->color.b > 0.4f;
+    const Uint8 ink[3] = {static_cast<Uint8>(light ? 14 : 250),
+                          static_cast<Uint8>(light ? 20 : 250),
+                          static_cast<Uint8>(light ? 40 : 244)};
+    constexpr int kDirections = 12;
     for (const Piece& piece : l.pieces) {
       if (!piece.tex) continue;
-      SDL_SetTextureColorMod(piece.tex, 16, 24, 48);
-      for (const auto& [dx, dy, alpha] : kRim) {
-        SDL_SetTextureAlphaMod(piece.tex, static_cast<Uint8>(piece.color.a * alpha));
-        const SDL_FRect dst{cx + (left + piece.x) * a + dx * rim,
-                            cy + (top + piece.y) * a + dy * rim, piece.w * a, piece.h * a};
+      SDL_SetTextureColorMod(piece.tex, ink[0], ink[1], ink[2]);
+      SDL_SetTextureAlphaMod(piece.tex, piece.color.a);
+      for (int d = 0; d < kDirections; ++d) {
+        const float dx = kOutline[d][0] * rim, dy = kOutline[d][1] * rim;
+        const SDL_FRect dst{cx + (left + piece.x) * a + dx, cy + (top + piece.y) * a + dy,
+                            piece.w * a, piece.h * a};
         const SDL_FPoint pivot{cx - dst.x, cy - dst.y};
         SDL_RenderCopyExF(r_, piece.tex, nullptr, &dst, angle, &pivot, SDL_FLIP_NONE);
       }
