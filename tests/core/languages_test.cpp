@@ -246,4 +246,30 @@ TEST(LanguageScreens, ShowLngReopensThePanelAndChangeStartShowsTheSecondScreen) 
   EXPECT_EQ(musicPlays(game), std::vector<std::string>({"Victory"}));
 }
 
+// The scene's own labels speak the chosen language only: at start-up the system's, then the
+// panel's or the language button's choice. A label the game has emptied stays empty.
+TEST(LanguageLabels, FollowTheChosenLanguage) {
+  support::Pack pack(12);
+  struct Step {
+    const char* command;
+    const char* title;
+    const char* loop;
+  } steps[] = {
+      {"", "Минуты", "ПОВТОР"},
+      {"click Lng_en", "Minutes", "LOOP"},
+      {"call NewChangeLng", "Minutos", "BUCLE"},  // en -> es
+      {"call ChangeLng hi", "मिनट", "दोहराएँ"},
+      {"call ChangeLng ru", "Минуты", "ПОВТОР"},
+  };
+  support::Game game(pack, {"--system-language", "ru"});
+  for (const Step& s : steps) {
+    if (*s.command) game.run(s.command);
+    EXPECT_EQ(text(game, "TimerTitle"), s.title) << s.command;
+    EXPECT_EQ(text(game, "Text_TImer1"), s.loop) << s.command;
+  }
+  setText(game, "BlockText", "");
+  game.run("call ChangeLng en");
+  EXPECT_EQ(text(game, "BlockText"), "");
+}
+
 }  // namespace

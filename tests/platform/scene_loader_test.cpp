@@ -124,6 +124,15 @@ TEST_F(Loader, ErrorsNameTheFileTheObjectAndThePlace) {
        "object 'G': unknown component type 'Nope'"},
       {R"({"objects": [{"name": "B", "button": [{"fly": "B"}]}]})",
        "object 'B': an action is one of {\"call\"}, {\"show\"}, {\"hide\"}"},
+      {R"({"layouts": [{"name": "wide"}]})",
+       "every layout needs a \"name\" and a \"frame\": [width, height]"},
+      {R"({"layouts": [{"name": "flat", "frame": [100, 0]}]})",
+       "layout 'flat': its frame must have a size and its \"from\" be at least 0"},
+      {R"({"objects": [{"name": "A", "anchor": "middle"}]})",
+       "object 'A': unknown anchor 'middle'"},
+      {R"({"layouts": [{"name": "wide", "frame": [16, 9]}],
+           "objects": [{"name": "A", "layout": {"tall": {"pos": [0, 1]}}}]})",
+       "object 'A': no layout named 'tall'"},
   };
   for (const auto& c : cases) {
     envtest::SimEnv fresh;
