@@ -29,11 +29,13 @@ class Text final : public Cloneable<Text> {
 // none for it). A text the game has since written itself is left as it is.
 void translateTexts(Scene& scene, std::string_view code);
 
-// A picture with a tint colour; no picture draws nothing.
+// A picture with a tint colour; no picture draws nothing. A picture keeps its proportions inside
+// its box unless it is stretched to it (panels and plates, whose art is meant to take any shape).
 class Image final : public Cloneable<Image> {
  public:
   PictureRef picture;
   Color color;
+  bool stretch = false;
 };
 
 // An object's animation: the boolean parameter "an", a playback speed and an on/off switch.

@@ -158,6 +158,7 @@ class Loader final : public SceneLinker {
       auto& image = o.add<Image>();
       if (auto p = im.member("picture").text(); p && !p->empty()) image.picture = picture(*p);
       if (im.member("color").exists()) image.color = color(im.member("color")).value_or(Color{});
+      image.stretch = im.member("stretch").truth();
     }
     if (auto a = n.member("anim"); a.exists()) {
       auto& anim = o.add<Animation>();

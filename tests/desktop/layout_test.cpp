@@ -25,7 +25,8 @@ enum class Kind { Animal, Child, GrownUp };
 Kind kindOf(const GameObject& o) {
   if (o.tag() == "Player") return Kind::Animal;
   for (const GameObject* p = &o; p; p = p->parent())
-    for (const char* grownUp : {"Pn_Block2", "LockButton", "Pn_Timer", "Pn_Rate", "Pn_Exit"})
+    for (const char* grownUp :
+         {"Pn_Block2", "LockButton", "Pn_Timer", "Pn_Rate", "Pn_Exit", "Pn_Gate"})
       if (p->name() == grownUp) return Kind::GrownUp;
   return Kind::Child;
 }
@@ -97,6 +98,9 @@ const State kStates[] = {
     {"rating", {"click Lng_en", "wait 2", "show Pn_Rate"}, {"Pn_Rate"}},
     {"exit", {"click Lng_en", "wait 2", "show Pn_Exit"}, {"Pn_Exit"}},
     {"full advert", {"click Lng_en", "wait 2", "show AdFull"}, {"AdFull"}},
+    {"grown-ups' gate",
+     {"click Lng_en", "wait 2", "click buttonrate", "click ButtonRate"},
+     {"Pn_Gate"}},
 };
 
 class Layout : public ::testing::Test {

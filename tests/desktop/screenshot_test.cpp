@@ -146,9 +146,8 @@ TEST_F(Screenshot, KeepsAPicturesProportionsInsideItsBox) {
   ASSERT_TRUE(box && box->activeInHierarchy());
   const eng::Vec3 size = box->size(), at = box->position();
   ASSERT_EQ(size.x, size.y);
-  int refW = 0, refH = 0;
-  desktop::referenceSize(fs::path(ANIMALS_SOURCE_DIR) / "data" / "scene.json", refW, refH);
-  const auto view = eng::sdl::View::fit(960, 540, refW, refH);
+  // The same shape as the game's own screen: the same layout.
+  const auto view = eng::sdl::View::fit(960, 540, game.engine().layout());
 
   for (const auto& [pw, ph] : {std::pair{64, 32}, std::pair{24, 48}}) {
     for (const auto& a : pack.animals())

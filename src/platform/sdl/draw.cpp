@@ -475,9 +475,11 @@ void SceneDrawer::drawObject(const GameObject& o, const View& view, double t) {
       SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
       SDL_SetTextureAlphaMod(tex, c.a);
       float w = std::fabs(p.w) * view.scale, h = std::fabs(p.h) * view.scale;
-      // Fitted inside the box and centred: a picture keeps its proportions, never stretched.
+      // Fitted inside the box and centred: a picture keeps its proportions unless the image is
+      // stretched to its box.
       int tw = 0, th = 0;
-      if (SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th) == 0 && tw > 0 && th > 0) {
+      if (!img->stretch && SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th) == 0 && tw > 0 &&
+          th > 0) {
         const float k = std::min(w / static_cast<float>(tw), h / static_cast<float>(th));
         w = static_cast<float>(tw) * k;
         h = static_cast<float>(th) * k;
