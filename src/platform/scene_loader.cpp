@@ -56,10 +56,11 @@ class Loader final : public SceneLinker {
     if (!layoutVariants(root.member("layouts"), variants)) return fail(error, error_);
     for (auto& [obj, node] : made_)
       if (const auto* pl = obj->get<Placement>())
-        for (const auto& [name, rule] : pl->variants)
+        for (const auto& over : pl->variants)
           if (std::none_of(variants.begin(), variants.end(),
-                           [&](const LayoutVariant& v) { return v.name == name; }))
-            return fail(error, "object '" + obj->name() + "': no layout named '" + name + "'");
+                           [&](const LayoutVariant& v) { return v.name == over.first; }))
+            return fail(error,
+                        "object '" + obj->name() + "': no layout named '" + over.first + "'");
     engine_.setLayouts(std::move(variants), ref);
     return true;
   }

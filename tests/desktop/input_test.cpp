@@ -175,6 +175,20 @@ TEST_F(Input, ASwipeAcrossTheCataloguePagesItAndTapsNothing) {
   EXPECT_EQ(state()["ID2"], 5);
 }
 
+TEST_F(Input, TurningTheWindowUprightLaysTheSceneOutAgain) {
+  ASSERT_EQ(app->engine().layout().variant, "wide");
+  SDL_SetWindowSize(app->window(), 540, 960);
+  for (int i = 0; i < 20 && app->engine().layout().variant != "portrait"; ++i) app->step();
+  EXPECT_EQ(app->engine().layout().variant, "portrait");
+  EXPECT_EQ(app->view().pixelsW, 540);
+  EXPECT_EQ(app->view().pixelsH, 960);
+  EXPECT_NEAR(app->view().width, 540, 1) << "no bars";
+  // A touch lands where the new layout put the control.
+  mouse(SDL_MOUSEBUTTONDOWN, at("Lng_fr"));
+  mouse(SDL_MOUSEBUTTONUP, at("Lng_fr"));
+  EXPECT_EQ(state()["lng"], "fr");
+}
+
 TEST_F(Input, BackKeyAndTypedDigitsReachTheGame) {
   key(SDL_SCANCODE_ESCAPE);
   EXPECT_TRUE(shown("Pn_Exit"));
