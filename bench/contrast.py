@@ -56,6 +56,9 @@ def states(lang):
         "sleep timer": (o + ["click ButTimer", "wait 0.2"], {"Pn_Timer"}),
         "rating": (o + ["call ExitRate", "wait 0.2"], {"Pn_Rate"}),
         "exit": (o + ["show Pn_Exit", "wait 0.2"], {"Pn_Exit"}),
+        "grown-ups' gate": (o + ["click buttonrate", "click ButtonRate", "wait 0.2"], {"Pn_Gate"}),
+        "banner": (o + ["show AdBanner", "wait 0.2"], {"Pn_Start", "AdBanner"}),
+        "full advert": (o + ["show AdFull", "wait 0.2"], {"AdFull"}),
     }
 
 
@@ -143,6 +146,7 @@ def main():
     os.makedirs(out, exist_ok=True)
     lowest_all = None
     failures = 0
+    measured = 0
     for screen in SCREENS:
         lowest = None
         for lang in LANGUAGES:
@@ -152,7 +156,7 @@ def main():
                 script = os.path.join(out, "script.txt")
                 with open(script, "w", encoding="utf-8") as f:
                     f.write("\n".join(cmds) + "\n")
-                png = os.path.join(out, "%s-%s-%s.png" % (screen, lang, state.replace(" ", "-")))
+                png = os.path.join(out, "%s-%s-%s.png" % (screen, lang, re.sub(r"\W+", "-", state)))
                 shot = run([args.animals, "--screenshot", png, "--script", script] + common)
                 dumps = run([args.animals, "--headless"] + common,
                             "\n".join(cmds + ["dump " + n for n in names]) + "\n")
@@ -181,6 +185,7 @@ def main():
                     c = contrast_of(pixels, d["rect"], colours, stroke)
                     if c is None:
                         continue
+                    measured += 1
                     if lowest is None or c < lowest[0]:
                         lowest = (c, lang, state, d["name"])
         if lowest:
@@ -189,7 +194,7 @@ def main():
                 lowest_all = (lowest[0], screen) + lowest[1:]
     if lowest_all:
         print("overall    lowest contrast %5.2f:1  (%s, %s, %s, %s)" % lowest_all)
-    print("screenshots in", out)
+    print("%d texts measured; screenshots in %s" % (measured, out))
     return 1 if failures else 0
 
 
