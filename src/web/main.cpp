@@ -154,7 +154,9 @@ EMSCRIPTEN_KEEPALIVE void animals_back() {
 EMSCRIPTEN_KEEPALIVE const char* animals_dump(const char* name) {
   static std::string out;
   Web& w = page();
-  out = headless::dumpObject(w.app && name ? w.app->engine().scene().findAny(name) : nullptr);
+  const eng::View view = w.app ? w.app->view() : eng::View{};
+  out = headless::dumpObject(w.app && name ? w.app->engine().scene().findAny(name) : nullptr,
+                             w.app ? &view : nullptr);
   return out.c_str();
 }
 

@@ -82,11 +82,8 @@ try {
   const dump = (name) => page.evaluate((n) => JSON.parse(window.animals.UTF8ToString(
     window.animals.ccall('animals_dump', 'number', ['string'], [n]))), name);
   const onCanvas = async (name) => {
-    const o = await dump(name);
-    const scene = JSON.parse(readFileSync(join(root, 'data/scene.json'), 'utf8'));
-    const [rw, rh] = scene.reference || [1920, 1080];
-    const scale = Math.min(W / rw, H / rh);
-    return { x: W / 2 + o.position[0] * scale, y: H / 2 - o.position[1] * scale };
+    const o = await dump(name);  // its rectangle on the page's canvas
+    return { x: o.rect[0] + o.rect[2] / 2, y: o.rect[1] + o.rect[3] / 2 };
   };
   const tapOn = async (name) => {
     const p = await onCanvas(name);

@@ -47,15 +47,12 @@ export function locate(native, assets, names, w, h, script = '') {
   const cmds = script + names.map((n) => 'dump ' + n + '\n').join('');
   const out = execFileSync(native, ['--headless', '--assets', assets, '--screen', `${w}x${h}`],
     { input: cmds }).toString();
-  const scene = JSON.parse(readFileSync(join(root, 'data/scene.json'), 'utf8'));
-  const [rw, rh] = scene.reference || [1920, 1080];
-  const scale = Math.min(w / rw, h / rh);
-  const left = (w - rw * scale) / 2, top = (h - rh * scale) / 2;
   const found = {};
   for (const line of out.split('\n')) {
     if (!line.startsWith('{')) continue;
     const o = JSON.parse(line);
-    found[o.name] = { x: left + (rw * scale) / 2 + o.position[0] * scale, y: top + (rh * scale) / 2 - o.position[1] * scale };
+    // The centre of its rectangle on that screen, laid out as the page lays it out.
+    if (o.rect) found[o.name] = { x: o.rect[0] + o.rect[2] / 2, y: o.rect[1] + o.rect[3] / 2 };
   }
   return found;
 }
