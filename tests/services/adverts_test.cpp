@@ -264,37 +264,43 @@ TEST(HouseAdverts, FullScreenAdvertClosesWithALargeTarget) {
   EXPECT_TRUE(large);
 }
 
-// With every element of the layout shown (a built catalogue page included), no control and no
-// text of the game reaches into the banner's strip.
+// On every screen shape, with every element of the layout shown (a built catalogue page
+// included), no control and no text of the game reaches into the banner's strip.
 TEST(HouseAdverts, TheBannerStripIsKeptClear) {
   support::Pack pack;
-  support::Game game(pack);
-  game.run("call StartGame");
-  game.run("wait 2");
-  eng::Scene& scene = game.engine().scene();
-  eng::GameObject* banner = scene.findAny("AdBanner");
-  eng::GameObject* full = scene.findAny("AdFull");
-  auto rect = [](const eng::GameObject& o) {
-    const eng::Vec3 p = o.position(), s = eng::scaled(o.size(), o.lossyScale());
-    return std::array<float, 4>{p.x - s.x / 2, p.x + s.x / 2, p.y - s.y / 2, p.y + s.y / 2};
-  };
-  scene.forEach([&](eng::GameObject& o) {
-    o.setActive(true);
-    return true;
-  });
-  const auto b = rect(*banner);
-  int checked = 0;
-  scene.forEach([&](eng::GameObject& o) {
-    for (const eng::GameObject* p = &o; p; p = p->parent())
-      if (p == banner || p == full) return true;  // the adverts themselves
-    if (!eng::isControl(o) && !o.get<eng::Text>()) return true;
-    ++checked;
-    const auto r = rect(o);
-    EXPECT_FALSE(r[0] < b[1] && r[1] > b[0] && r[2] < b[3] && r[3] > b[2])
-        << o.name() << " reaches into the banner's strip";
-    return true;
-  });
-  EXPECT_GT(checked, 100);
+  for (const char* screen : {"720x1280", "1024x768", "1280x720", "1920x1080"}) {
+    SCOPED_TRACE(screen);
+    support::Game game(pack, {"--screen", screen});
+    ASSERT_TRUE(game.started()) << game.startError();
+    game.run("call StartGame");
+    game.run("wait 2");
+    eng::Scene& scene = game.engine().scene();
+    eng::GameObject* banner = scene.findAny("AdBanner");
+    eng::GameObject* full = scene.findAny("AdFull");
+    auto rect = [](const eng::GameObject& o) {
+      const eng::Vec3 p = o.position(), s = eng::scaled(o.size(), o.lossyScale());
+      return std::array<float, 4>{p.x - s.x / 2, p.x + s.x / 2, p.y - s.y / 2, p.y + s.y / 2};
+    };
+    scene.forEach([&](eng::GameObject& o) {
+      o.setActive(true);
+      return true;
+    });
+    const auto b = rect(*banner);
+    int checked = 0;
+    scene.forEach([&](eng::GameObject& o) {
+      for (const eng::GameObject* p = &o; p; p = p->parent())
+        if (p == banner || p == full) return true;  // the adverts themselves
+      if (!eng::isControl(o) && !o.get<eng::Text>()) return true;
+      ++checked;
+      const auto r = rect(o);
+      EXPECT_FALSE(r[0] < b[1] && r[1] > b[0] && r[2] < b[3] && r[3] > b[2])
+          << o.name() << " [" << r[0] << " " << r[1] << " " << r[2] << " " << r[3]
+          << "] reaches into the banner's strip [" << b[0] << " " << b[1] << " " << b[2] << " "
+          << b[3] << "]";
+      return true;
+    });
+    EXPECT_GT(checked, 100);
+  }
 }
 
 }  // namespace

@@ -589,13 +589,16 @@ class Plan:
         games = [self.fl("puzzle-piece"), self.fl("artist-palette"), self.fl("rocket")]
         self.add(job_composite(ui + "ad_banner.png", os.path.join(ART, "ad_banner.svg"),
                                [(g, 48, 20 + 56 * i, 8, 1.0) for i, g in enumerate(games)]))
-        self.add(job_composite(ui + "ad_full.png", os.path.join(ART, "ad_full.svg"),
+        # The full-screen advert: a backdrop that may be cropped to any screen, and the games'
+        # icons on a clear picture of the same size that is fitted whole.
+        self.add(job_svg(ui + "ad_full_bg.png", os.path.join(ART, "ad_full.svg")))
+        self.add(job_composite(ui + "ad_full.png", os.path.join(ART, "ad_full_games.svg"),
                                [(g, 104, 76 + 128 * i, 104, 1.0) for i, g in enumerate(games)]))
         self.add(job_composite(ui + "icon.png", os.path.join(ART, "icon.svg"),
                                [(self.fl("cat-face"), 132, 14, 92, 1.0),
                                 (self.fl("dog-face"), 132, 110, 92, 1.0),
                                 (self.fl("sun"), 72, 168, 14, 1.0)]))
-        done |= {"timer_off", "ad_banner", "ad_full", "icon"}
+        done |= {"timer_off", "ad_banner", "ad_full", "ad_full_bg", "icon"}
         self.add(job_composite("Sprites/pobedaa.png", os.path.join(ART, "blank.svg"),
                                [(self.fl("trophy"), 352, 80, 112, 1.0),
                                 (self.fl("party-popper"), 176, 4, 316, 1.0),

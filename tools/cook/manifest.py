@@ -78,7 +78,7 @@ UI_PICTURES = [
     "no_card", "close", "timer", "timer_off", "lock", "rate", "exit", "repeat", "ok",
     "mail", "mode_sound", "mode_name",
     "key", "button", "panel", "frame", "bubble",
-    "ad_banner", "ad_full", "icon",
+    "ad_banner", "ad_full", "ad_full_bg", "icon",
 ]
 
 OTHER_PICTURES = ["Sprites/pobedaa"]
