@@ -1,26 +1,52 @@
 // A child pressing whatever is on screen, in any order and at any pace: long random runs touch
 // only controls that are shown (as a finger would), hold the lock, type into the timer and press
-// back, and after every step the game must still run with its state in range.
+// back, and after every step the game must still run with its state in range. The rating
+// buttons are pressed too: they lead to the grown-ups' gate, and no link ever opens unless the
+// step was the key that completed the gate's right answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "platform/elements.h"
 #include "support/fixture.h"
 
 namespace {
 
-// Names of the controls a finger can reach now: shown, with a touch or pointer binding. The two
-// that leave the game are left out, so that a run goes on.
+// Names of the controls a finger can reach now: shown, with a touch or pointer binding. The exit
+// dialog's exit button is left out, so that a run goes on.
 std::vector<std::string> reachable(eng::Scene& scene) {
   std::vector<std::string> out;
   scene.forEach([&](eng::GameObject& o) {
     if (o.destroyPending() || !o.activeInHierarchy()) return true;
-    if (o.name() == "ButExitYes" || o.name() == "ButtonRateExit") return true;
+    if (o.name() == "ButExitYes") return true;
     if (eng::isControl(o)) out.push_back(o.name());
     return true;
   });
   return out;
+}
+
+std::string textOf(eng::Scene& scene, const char* name) {
+  const eng::GameObject* o = scene.findAny(name);
+  const auto* t = o ? o->get<eng::Text>() : nullptr;
+  return t ? t->text : std::string();
+}
+
+// The step that would pass the grown-ups' gate now, "click GateKeyD", or "" when the gate is not
+// shown or no digit has been typed yet: the gate shows "A + B = ?" and the typed digits as "D _".
+std::string gatePassingStep(eng::Scene& scene) {
+  const eng::GameObject* gate = scene.findAny("Pn_Gate");
+  if (!gate || !gate->activeInHierarchy()) return "";
+  int a = 0, b = 0;
+  if (std::sscanf(textOf(scene, "GateSum").c_str(), "%d + %d", &a, &b) != 2) return "";
+  const std::string typed = textOf(scene, "GateAnswer");
+  if (typed.empty() || typed[0] < '0' || typed[0] > '9') return "";
+  const int second = a + b - (typed[0] - '0') * 10;
+  if (second < 0 || second > 9) return "";
+  return "click GateKey" + std::to_string(second);
 }
 
 // What must hold after any step.
@@ -43,11 +69,13 @@ void expectInRange(support::Game& game, const std::string& step) {
 
 TEST(Soak, RandomTouchesOnWhatIsShownKeepTheGameRunningAndInRange) {
   support::Pack pack;
+  int gatesShown = 0, gatesPassed = 0;
   for (unsigned seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     support::Game game(pack, {"--seed", std::to_string(seed), "--ad-load-seconds", "0.5"});
     ASSERT_TRUE(game.started()) << game.startError();
     std::mt19937 rnd(seed);
+    eng::Scene& scene = game.engine().scene();
     auto pick = [&](int n) { return static_cast<int>(rnd() % static_cast<unsigned>(n)); };
     for (int i = 0; i < 400; ++i) {
       const auto controls = reachable(game.engine().scene());
@@ -69,13 +97,27 @@ TEST(Soak, RandomTouchesOnWhatIsShownKeepTheGameRunningAndInRange) {
       } else {
         step = "frames " + std::to_string(1 + pick(5));
       }
+      const std::string passing = gatePassingStep(scene);
+      const bool gateWasShown = scene.findAny("Pn_Gate")->activeInHierarchy();
+      game.mark();
       // A control may have gone (a page rebuilt) or a field be hidden: such steps just fail.
       game.tryRun(step);
+      const std::vector<std::string> effects = game.effects();
+      const bool linked = std::any_of(effects.begin(), effects.end(), [](const std::string& e) {
+        return e.rfind("device link ", 0) == 0;
+      });
+      EXPECT_TRUE(!linked || (!passing.empty() && step == passing))
+          << i << " " << step << ": a link opened without the gate's answer";
+      if (!gateWasShown && scene.findAny("Pn_Gate")->activeInHierarchy()) ++gatesShown;
+      if (linked) ++gatesPassed;
       if (game.engine().device().quitRequested()) break;
       expectInRange(game, std::to_string(i) + " " + step);
       if (HasFatalFailure() || HasFailure()) return;
     }
   }
+  // Random play reaches the gate, and random taps on its keys hardly ever give the answer.
+  EXPECT_GT(gatesShown, 0);
+  EXPECT_LE(gatesPassed * 10, gatesShown) << gatesPassed << " of " << gatesShown << " passed";
 }
 
 }  // namespace
