@@ -1,7 +1,9 @@
 // Plays the desktop game like a toddler for a while: taps and finger touches on whatever control
 // is shown, presses on empty places and outside the picture, the back key, digits and
-// backspace, full screen on and off, window resizes and pauses, all at random. Meant to run
-// under a sanitizer build (address, undefined, thread) to catch what no scripted test reaches.
+// backspace, full screen on and off, window resizes and pauses, all at random. The rating buttons
+// are pressed too and lead to the grown-ups' gate; a release that would complete the gate's right
+// answer is moved off the screen, so the soak never opens a web page. Meant to run under a
+// sanitizer build (address, undefined, thread) to catch what no scripted test reaches.
 //   animals_soak ASSETS [SECONDS] [SEED]
 #include <cstdio>
 #include <cstdlib>
@@ -12,21 +14,56 @@
 #include "desktop/app.h"
 #include "driver.h"
 #include "platform/elements.h"
+#include "platform/sdl/hit.h"
 
 namespace {
 
-// Controls shown now, leaving out those that leave the game or open a web page.
+// Controls shown now, leaving out the exit dialog's exit button (the game would only quit).
 std::vector<eng::GameObject*> reachable(eng::Scene& scene) {
   std::vector<eng::GameObject*> out;
   scene.forEach([&](eng::GameObject& o) {
     if (o.destroyPending() || !o.activeInHierarchy()) return true;
-    const std::string& n = o.name();
-    if (n == "ButExitYes" || n == "ButtonRateExit" || n == "ButtonRate" || n == "buttonrate")
-      return true;
+    if (o.name() == "ButExitYes") return true;
     if (eng::isControl(o)) out.push_back(&o);
     return true;
   });
   return out;
+}
+
+std::string textOf(const eng::Scene& scene, const char* name) {
+  const eng::GameObject* o = scene.findAny(name);
+  const auto* t = o ? o->get<eng::Text>() : nullptr;
+  return t ? t->text : std::string();
+}
+
+// The gate key that would complete the right answer now ("GateKeyD"), or "" when the gate is not
+// shown or no digit has been typed yet: the gate shows "A + B = ?" and the typed digits as "D _".
+std::string gatePassingKey(const eng::Scene& scene) {
+  const eng::GameObject* gate = scene.findAny("Pn_Gate");
+  if (!gate || !gate->activeInHierarchy()) return "";
+  int a = 0, b = 0;
+  if (std::sscanf(textOf(scene, "GateSum").c_str(), "%d + %d", &a, &b) != 2) return "";
+  const std::string typed = textOf(scene, "GateAnswer");
+  if (typed.empty() || typed[0] < '0' || typed[0] > '9') return "";
+  const int second = a + b - (typed[0] - '0') * 10;
+  if (second < 0 || second > 9) return "";
+  return "GateKey" + std::to_string(second);
+}
+
+// Where to release a press meant for window point `p`: there, unless the control under it is the
+// gate key that would pass the gate; then off the screen, where the press is let go unclicked.
+SDL_Point safeRelease(desktop::App& app, SDL_Point p, long& withheld) {
+  const std::string key = gatePassingKey(app.engine().scene());
+  if (key.empty()) return p;
+  const auto v = app.view();
+  int winW = 1, winH = 1;
+  SDL_GetWindowSize(app.window(), &winW, &winH);
+  const float k = static_cast<float>(v.pixelsW) / static_cast<float>(winW);
+  const eng::GameObject* hit = eng::sdl::hitTest(
+      app.engine().scene(), v.toWorld(static_cast<float>(p.x) * k, static_cast<float>(p.y) * k));
+  if (!hit || hit->name() != key) return p;
+  ++withheld;
+  return {-20, -20};
 }
 
 }  // namespace
@@ -42,7 +79,7 @@ int main(int argc, char** argv) {
   std::mt19937 rnd(seed);
   auto pick = [&](int n) { return static_cast<int>(rnd() % static_cast<unsigned>(n)); };
   const double end = drive::now() + seconds;
-  long steps = 0;
+  long steps = 0, gates = 0, withheld = 0;
   int games = 0;
   // A touch meant for a control can land on whatever lies in front of it, the exit dialog's
   // exit button too: a game that quits is started again until the time is up.
@@ -56,6 +93,8 @@ int main(int argc, char** argv) {
     ++games;
     drive::Driver d(app);
     bool running = true;
+    const eng::GameObject* gate = app.engine().scene().findAny("Pn_Gate");
+    bool gateShown = false;
     while (running && drive::now() < end) {
       const auto controls = reachable(app.engine().scene());
       int w = 1, h = 1;
@@ -69,12 +108,15 @@ int main(int argc, char** argv) {
         const double hold = pick(4) == 0 ? pick(25) / 10.0 : 0;  // now and then a long press
         byFinger ? d.finger(SDL_FINGERDOWN, id, p.x, p.y) : d.mouse(SDL_MOUSEBUTTONDOWN, p.x, p.y);
         running = app.step() && d.run(hold);
-        byFinger ? d.finger(SDL_FINGERUP, id, p.x, p.y) : d.mouse(SDL_MOUSEBUTTONUP, p.x, p.y);
+        const SDL_Point up = safeRelease(app, p, withheld);
+        byFinger ? d.finger(SDL_FINGERUP, id, up.x, up.y) : d.mouse(SDL_MOUSEBUTTONUP, up.x, up.y);
       } else if (kind < 14) {
         const Uint32 type = pick(2) ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
         const int x = pick(w + 40) - 20;  // one at a time: the same seed, the same run
         const int y = pick(h + 40) - 20;
-        d.mouse(type, x, y);
+        const SDL_Point at =
+            type == SDL_MOUSEBUTTONUP ? safeRelease(app, {x, y}, withheld) : SDL_Point{x, y};
+        d.mouse(type, at.x, at.y);
       } else if (kind < 15) {
         const SDL_Scancode keys[] = {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_AC_BACK,
                                      SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_F11};
@@ -91,12 +133,19 @@ int main(int argc, char** argv) {
       }
       running = running && app.step();
       ++steps;
+      if (gate && gate->activeInHierarchy() != gateShown) {
+        gateShown = !gateShown;
+        gates += gateShown ? 1 : 0;
+      }
     }
     if (app.engine().failed()) {
       std::printf("the game failed after %ld steps: %s\n", steps, app.engine().failure().c_str());
       return 1;
     }
   }
-  std::printf("soak: %ld steps in %.0f s over %d games, seed %u\n", steps, seconds, games, seed);
+  std::printf(
+      "soak: %ld steps in %.0f s over %d games, seed %u; the gate shown %ld times, %ld right "
+      "answers withheld\n",
+      steps, seconds, games, seed, gates, withheld);
   return 0;
 }
