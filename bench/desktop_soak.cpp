@@ -18,13 +18,14 @@
 
 namespace {
 
-// Controls shown now, leaving out the exit dialog's exit button (the game would only quit).
+// Controls a finger reaches now: shown and on top at their centre (a dialog's own controls while
+// it is open), leaving out the exit dialog's exit button (the game would only quit).
 std::vector<eng::GameObject*> reachable(eng::Scene& scene) {
   std::vector<eng::GameObject*> out;
   scene.forEach([&](eng::GameObject& o) {
     if (o.destroyPending() || !o.activeInHierarchy()) return true;
     if (o.name() == "ButExitYes") return true;
-    if (eng::isControl(o)) out.push_back(&o);
+    if (eng::isControl(o) && eng::sdl::hitTest(scene, o.position()) == &o) out.push_back(&o);
     return true;
   });
   return out;
