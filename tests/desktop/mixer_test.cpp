@@ -410,58 +410,67 @@ TEST(Mixer, TrustsWhatDecodesOverWhatTheHeaderClaims) {
 }
 
 TEST(Mixer, SkipsAClipThatDoesNotDecodeOrIsTooLongOnceWithALogLine) {
-  Rig rig;
-  std::vector<std::string> lines;
-  rig.mixer.setLog([&](const std::string& l) { lines.push_back(l); });
-  writeSound(rig.music("long.wav"), eng::kMaxClipSeconds + 1, 1000, kWav,
-             [](std::size_t) { return 0.5; });
-  std::ofstream(rig.music("text.ogg")) << "not a sound";
-  // Clips as a header that understates would describe them to the game.
-  for (const char* file : {"long.wav", "text.ogg"}) {
-    lines.clear();
-    auto clip = std::make_shared<eng::Clip>(
-        eng::Clip{std::string("Music/") + file, rig.music(file), 1'000'000, 1000, 1});
-    for (int i = 0; i < 2; ++i) {
-      rig.mixer.play(0, clip, 0);
-      rig.frames(1);
-      EXPECT_FALSE(rig.mixer.voice(0).playing) << file;
-      EXPECT_EQ(rig.peak(), 0.0f) << file;
+  for (bool sliced : {false, true}) {
+    SCOPED_TRACE(sliced ? "in slices" : "whole");
+    Rig rig;
+    if (sliced) rig.slice();
+    std::vector<std::string> lines;
+    rig.mixer.setLog([&](const std::string& l) { lines.push_back(l); });
+    writeSound(rig.music("long.wav"), eng::kMaxClipSeconds + 1, 1000, kWav,
+               [](std::size_t) { return 0.5; });
+    std::ofstream(rig.music("text.ogg")) << "not a sound";
+    // Clips as a header that understates would describe them to the game.
+    for (const char* file : {"long.wav", "text.ogg"}) {
+      lines.clear();
+      auto clip = std::make_shared<eng::Clip>(
+          eng::Clip{std::string("Music/") + file, rig.music(file), 1'000'000, 1000, 1});
+      for (int i = 0; i < 2; ++i) {
+        rig.mixer.play(0, clip, 0);
+        rig.frames(1);
+        EXPECT_FALSE(rig.mixer.voice(0).playing) << file;
+        EXPECT_EQ(rig.peak(), 0.0f) << file;
+      }
+      ASSERT_EQ(lines.size(), 1u) << file;
+      EXPECT_NE(lines[0].find(file), std::string::npos) << lines[0];
+      EXPECT_NE(lines[0].find("skipped"), std::string::npos) << lines[0];
     }
-    ASSERT_EQ(lines.size(), 1u) << file;
-    EXPECT_NE(lines[0].find(file), std::string::npos) << lines[0];
-    EXPECT_NE(lines[0].find("skipped"), std::string::npos) << lines[0];
+    EXPECT_EQ(rig.mixer.cachedBytes(), 0u);
   }
-  EXPECT_EQ(rig.mixer.cachedBytes(), 0u);
 }
 
 TEST(Mixer, ResumingPastWhereTheClipDecodedEndsReadsNothingBeyondIt) {
-  Rig rig;
-  // Holds 1 s, and its last granule says 2 s: the game believes 2 s.
-  writeNoiseOgg(rig.music("short.ogg"), 1.0);
-  setLastGranule(rig.music("short.ogg"), 2 * 44100);
-  auto clip = rig.res.clip("Music/short");
-  ASSERT_TRUE(clip);
-  ASSERT_NEAR(eng::toSeconds(clip->length), 2.0, 1e-6);
-  for (bool loop : {false, true}) {
-    rig.src.stop();
-    rig.src.setLoop(loop);
-    rig.src.setClip(clip);
-    rig.src.play();
-    rig.frames(150);  // the slower button: pause at 1.5 s, then play on
-    rig.src.pause();
-    rig.frames(2);
-    rig.src.play();
-    rig.frames(5);
-    const auto v = rig.mixer.voice(0);
-    for (float s : rig.out) ASSERT_TRUE(std::isfinite(s) && std::fabs(s) <= 1.0f);
-    if (loop) {
-      // Wrapped into what decoded.
-      EXPECT_TRUE(v.playing);
-      EXPECT_LT(v.seconds, 1.01);
-      EXPECT_GT(rig.peak(), 0.0f);
-    } else {
-      EXPECT_FALSE(v.playing);
-      EXPECT_EQ(rig.peak(), 0.0f);
+  // In slices with no collect, the clip has decoded only its first block when it resumes.
+  for (bool sliced : {false, true}) {
+    SCOPED_TRACE(sliced ? "in slices" : "whole");
+    Rig rig;
+    if (sliced) rig.mixer.setSlices({true, 0.0, 0.0});
+    // Holds 1 s, and its last granule says 2 s: the game believes 2 s.
+    writeNoiseOgg(rig.music("short.ogg"), 1.0);
+    setLastGranule(rig.music("short.ogg"), 2 * 44100);
+    auto clip = rig.res.clip("Music/short");
+    ASSERT_TRUE(clip);
+    ASSERT_NEAR(eng::toSeconds(clip->length), 2.0, 1e-6);
+    for (bool loop : {false, true}) {
+      rig.src.stop();
+      rig.src.setLoop(loop);
+      rig.src.setClip(clip);
+      rig.src.play();
+      rig.frames(150);  // the slower button: pause at 1.5 s, then play on
+      rig.src.pause();
+      rig.frames(2);
+      rig.src.play();
+      rig.frames(5);
+      const auto v = rig.mixer.voice(0);
+      for (float s : rig.out) ASSERT_TRUE(std::isfinite(s) && std::fabs(s) <= 1.0f);
+      if (loop) {
+        // Wrapped into what decoded.
+        EXPECT_TRUE(v.playing);
+        EXPECT_LT(v.seconds, 1.01);
+        EXPECT_GT(rig.peak(), 0.0f);
+      } else {
+        EXPECT_FALSE(v.playing);
+        EXPECT_EQ(rig.peak(), 0.0f);
+      }
     }
   }
 }

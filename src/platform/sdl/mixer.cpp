@@ -54,8 +54,9 @@ bool ClipDecoder::open(const std::filesystem::path& file, const std::string& nam
   return true;
 }
 
-std::int64_t ClipDecoder::claimed() const {
-  return reader_ ? reader_->file.info().frames : -1;
+void ClipDecoder::end() {
+  if (pcm_) pcm_->complete_.store(true, std::memory_order_release);
+  done_ = true;
 }
 
 PcmRef ClipDecoder::share() {
@@ -189,9 +190,8 @@ PcmRef Mixer::load(const ClipRef& clip) {
   try {
     auto d = std::make_unique<ClipDecoder>();
     if (d->open(clip->path, clip->name, &why)) {
-      // In slices only where the header says how long it is, so that its samples can be laid
-      // out beforehand (else it decodes whole, now).
-      const bool sliced = slices_.on && d->claimed() > 0;
+      // In slices only where the header says how long it is (else it decodes whole, now).
+      const bool sliced = slices_.on && d->sized();
       const auto first = sliced
                              ? std::max<std::int64_t>(
                                    ClipDecoder::kBlock,
@@ -203,8 +203,8 @@ PcmRef Mixer::load(const ClipRef& clip) {
       if (r == ClipDecoder::Result::Done) {
         pcm = d->pcm();
       } else if (r == ClipDecoder::Result::More) {
-        pcm = d->share();
         decoding_.push_back({key, std::move(d)});
+        pcm = decoding_.back().decoder->share();
       }
     }
   } catch (const std::exception& e) {  // out of memory within the limit
@@ -300,6 +300,7 @@ bool Mixer::decodeMore(Decoding& d, std::int64_t frames) {
   }
   auto it = cache_.find(d.key);
   if (r == ClipDecoder::Result::Failed) {
+    d.decoder->end();
     forget(d.key);
     skip(d.key, d.decoder->pcm() ? d.decoder->pcm()->name : d.key, why);
     return false;

@@ -80,12 +80,15 @@ class ClipDecoder {
   ClipDecoder& operator=(const ClipDecoder&) = delete;
   // False (and `why`) when the file cannot be read.
   bool open(const std::filesystem::path& file, const std::string& name, std::string* why);
-  // The frames the file's header claims (negative: it does not say).
-  std::int64_t claimed() const;
+  // Whether the header gave a length within the limit: then the samples are laid out for it
+  // beforehand, and the clip can play while it decodes.
+  bool sized() const { return pcm_ && !pcm_->samples.empty(); }
   // Decodes at least `frames` more frames (whole blocks) unless the clip ends first; Failed
   // (and `why`) when it holds more than clipFrameLimit(rate) frames.
   Result decode(std::int64_t frames, std::string* why);
   bool done() const { return done_; }
+  // Gives up: the clip ends where it is (so that nothing waits for the rest).
+  void end();
   // The clip as decoded so far, to be played while decoding goes on: from here on its samples
   // are never moved. Should the file hold more than its header said, decode() goes on into a
   // new clip (this one ends where it was) and pcm() changes: share that one again.
