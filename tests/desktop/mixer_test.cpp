@@ -611,7 +611,9 @@ TEST(Mixer, AVoiceThatCatchesUpWithTheDecodingWaitsThereAndPlaysOn) {
   EXPECT_TRUE(v.playing);
   EXPECT_NEAR(v.seconds, 1023.0 / 8000, 1e-3);
   EXPECT_EQ(rig.peak(), 0.0f);
-  // Decoding on, it plays on from there to the end of the clip.
+  // Decoding on, it plays on from there to the end of the clip (the first collect after the
+  // start leaves it be: the frame that started it decoded its first blocks).
+  rig.mixer.collect();
   rig.collect = true;
   rig.frames(10);
   v = rig.mixer.voice(0);

@@ -318,10 +318,16 @@ void Mixer::collect() {
   while (spent_.pop()) {
   }
   if (!decoding_.empty()) {
-    // Oldest first, at least a block of each, within the frame's budget.
+    // Oldest first, at least a block of each, within the frame's budget; none in the frame that
+    // started it, which has decoded its first blocks already.
     const auto until = std::chrono::steady_clock::now() +
                        std::chrono::duration<double, std::milli>(slices_.budgetMs);
     for (std::size_t i = 0; i < decoding_.size();) {
+      if (decoding_[i].fresh) {
+        decoding_[i].fresh = false;
+        ++i;
+        continue;
+      }
       bool more = true;
       do {
         more = decodeMore(decoding_[i], ClipDecoder::kBlock);

@@ -15,8 +15,8 @@
 //
 // Decoding in slices (the web build, where decoding runs on the page's only thread and a whole
 // clip would hold up the frame that starts it): a clip starts from its first blocks, decoded at
-// once, and the rest is decoded a slice each frame within a time budget, far faster than it
-// plays. A voice that catches up with the decoding waits there rather than end. The desktop
+// once, and the rest is decoded a slice each later frame within a time budget, far faster than
+// it plays. A voice that catches up with the decoding waits there rather than end. The desktop
 // decodes every clip whole when it first plays.
 //
 // Bad files: a clip is decoded to at most kMaxClipFrames (its header's length is only a hint)
@@ -135,8 +135,8 @@ class Mixer final : public AudioSink {
 #else
     bool on = false;
 #endif
-    double firstSeconds = 0.25;
-    double budgetMs = 2.0;
+    double firstSeconds = 0.1;
+    double budgetMs = 1.5;
   };
   void setSlices(Slices s) {
     slices_ = s;
@@ -240,10 +240,12 @@ class Mixer final : public AudioSink {
     std::uint64_t stamp = 0;
   };
 
-  // A clip still decoding, in the cache under `key`.
+  // A clip still decoding, in the cache under `key`; `fresh` until the first collect() after
+  // it started, which leaves it be (the frame that started it has decoded enough of it).
   struct Decoding {
     std::string key;
     std::unique_ptr<ClipDecoder> decoder;
+    bool fresh = true;
   };
 
   PcmRef load(const ClipRef& clip);
