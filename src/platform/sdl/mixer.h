@@ -111,6 +111,14 @@ class ClipDecoder {
 PcmRef decodeClip(const std::filesystem::path& file, const std::string& name,
                   std::string* why = nullptr);
 
+// The browser decodes in slices (its one thread runs the game, the sound and the decoding); the
+// desktop decodes whole.
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kDecodeInSlices = true;
+#else
+inline constexpr bool kDecodeInSlices = false;
+#endif
+
 class Mixer final : public AudioSink {
  public:
   static constexpr int kVoices = 8;
@@ -130,21 +138,13 @@ class Mixer final : public AudioSink {
   // Decoding in slices: what a clip decodes before it starts (seconds of it), and how long each
   // collect() may spend decoding the rest (at least a block of each clip). Off: whole at once.
   struct Slices {
-#ifdef __EMSCRIPTEN__
-    bool on = true;
-#else
-    bool on = false;
-#endif
+    bool on = kDecodeInSlices;
     double firstSeconds = 0.1;
     double budgetMs = 1.5;
   };
-  void setSlices(Slices s) {
-    slices_ = s;
-  }
+  void setSlices(Slices s) { slices_ = s; }
   // Clips still decoding.
-  std::size_t decoding() const {
-    return decoding_.size();
-  }
+  std::size_t decoding() const { return decoding_.size(); }
 
   // Becomes the sink of every source of `engine` and takes over what they are playing now.
   void attach(Engine& engine);
@@ -162,26 +162,18 @@ class Mixer final : public AudioSink {
   void collect();
   // A pack still arriving: a sound whose file is not here yet waits for it (asking for it first)
   // and then starts where the game started it, rather than being lost.
-  void setArrival(PackArrival* arrival) {
-    arrival_ = arrival;
-  }
+  void setArrival(PackArrival* arrival) { arrival_ = arrival; }
   bool waitingForFiles() const;
   // Latency probe: the play() calls made until the stamp is cleared (0) carry `stamp` (a
   // performance-counter value); the audio thread reports the time from it to the first sample
   // it mixes of the first of those sounds to be heard.
-  void stampNextPlay(std::uint64_t stamp) {
-    nextStamp_ = stamp;
-  }
+  void stampNextPlay(std::uint64_t stamp) { nextStamp_ = stamp; }
   // Latencies measured so far, in performance-counter ticks (drained).
   std::vector<std::uint64_t> takeLatencies();
   // The performance counter, set by the device backend (tests leave it at zero).
-  void setCounter(std::uint64_t (*counter)()) {
-    counter_ = counter;
-  }
+  void setCounter(std::uint64_t (*counter)()) { counter_ = counter; }
   // Where the lines about skipped clips go (main thread; standard error unless set).
-  void setLog(std::function<void(const std::string&)> log) {
-    log_ = std::move(log);
-  }
+  void setLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
 
   /* Audio thread */
   // Mixes `frames` stereo frames into `out` (overwriting it).
@@ -194,9 +186,7 @@ class Mixer final : public AudioSink {
     bool playing = false;
   };
   VoiceState voice(int v) const;
-  std::size_t cachedBytes() const {
-    return cachedBytes_;
-  }
+  std::size_t cachedBytes() const { return cachedBytes_; }
 
  private:
   enum class Op : std::uint8_t { None, Play, Pause, Stop, Pitch, Volume, Loop };
