@@ -136,13 +136,20 @@ struct Rig {
   std::vector<eng::AudioSource*> sources{&src};
   std::vector<float> out;  // the last frame rendered
   std::vector<float> all;  // every frame since the last clear
+  bool collect = false;    // as the front end does once a frame
 
   Rig() { src.setSink(&mixer); }
+  // Decoding in slices, a block a frame after a first block.
+  void slice() {
+    mixer.setSlices({true, 0.0, 0.0});
+    collect = true;
+  }
   fs::path music(const std::string& file) const { return pack.root() / "Music" / file; }
   // One simulated frame: the sources move on by the frame time, the mixer renders as long.
   void frames(int n) {
     for (int i = 0; i < n; ++i) {
       for (eng::AudioSource* s : sources) s->advance(kFrame);
+      if (collect) mixer.collect();
       out.assign(static_cast<std::size_t>(kRate / 100) * 2, 0.0f);
       gRendering = true;
       mixer.render(out.data(), kRate / 100);
@@ -170,60 +177,64 @@ struct Step {
   int frames;
 };
 
-TEST(Mixer, FollowsTheSimulatedSourceThroughASequence) {
-  Rig rig;
-  auto clipA = rig.res.clip("Music/a01");       // 2 s
-  auto clipB = rig.res.clip("Music/a0_golos");  // 1 s
-  ASSERT_TRUE(clipA && clipB);
-  const std::vector<Step> steps = {
-      {"play from the start",
-       [&](Rig& r) {
-         r.src.setClip(clipA);
-         r.src.play();
-       },
-       50},
-      {"pause holds the position", [](Rig& r) { r.src.pause(); }, 30},
-      {"play resumes where it paused", [](Rig& r) { r.src.play(); }, 20},
-      {"faster pitch moves on faster", [](Rig& r) { r.src.setPitch(1.5f); }, 40},
-      {"a loop wraps past the end", [](Rig& r) { r.src.setLoop(true); }, 70},
-      {"slower pitch while looping", [](Rig& r) { r.src.setPitch(0.5f); }, 30},
-      {"without the loop it runs out",
-       [](Rig& r) {
-         r.src.setLoop(false);
-         r.src.setPitch(1);
-       },
-       220},
-      {"play after the end starts over", [](Rig& r) { r.src.play(); }, 25},
-      {"a new clip silences the old one", [&](Rig& r) { r.src.setClip(clipB); }, 5},
-      {"and plays from its start", [](Rig& r) { r.src.play(); }, 40},
-      {"stop rewinds", [](Rig& r) { r.src.stop(); }, 10},
-      {"paused, then stopped",
-       [&](Rig& r) {
-         r.src.play();
-         r.frames(10);
-         r.src.pause();
-         r.src.stop();
-       },
-       5},
-      {"a clip running out at pitch 2",
-       [&](Rig& r) {
-         r.src.setPitch(2);
-         r.src.play();
-       },
-       60},
-  };
-  for (const Step& s : steps) {
-    s.act(rig);
-    for (int f = 0; f < s.frames; ++f) {
-      rig.frames(1);
-      const auto v = rig.mixer.voice(0);
-      ASSERT_EQ(v.playing, rig.src.isPlaying()) << s.what << ", frame " << f;
-      if (rig.src.isPlaying()) {
-        ASSERT_NE(v.clip, nullptr) << s.what;
-        ASSERT_EQ(v.clip->name, rig.src.clip()->name) << s.what;
-      }
-      if (rig.src.isPlaying() || rig.src.isPaused() || !v.playing) {
-        ASSERT_NEAR(v.seconds, rig.src.time(), 0.002) << s.what << ", frame " << f;
+TEST(Mixer, FollowsTheSimulatedSourceThroughASequenceDecodingWholeOrInSlices) {
+  for (bool sliced : {false, true}) {
+    SCOPED_TRACE(sliced ? "in slices" : "whole");
+    Rig rig;
+    if (sliced) rig.slice();
+    auto clipA = rig.res.clip("Music/a01");       // 2 s
+    auto clipB = rig.res.clip("Music/a0_golos");  // 1 s
+    ASSERT_TRUE(clipA && clipB);
+    const std::vector<Step> steps = {
+        {"play from the start",
+         [&](Rig& r) {
+           r.src.setClip(clipA);
+           r.src.play();
+         },
+         50},
+        {"pause holds the position", [](Rig& r) { r.src.pause(); }, 30},
+        {"play resumes where it paused", [](Rig& r) { r.src.play(); }, 20},
+        {"faster pitch moves on faster", [](Rig& r) { r.src.setPitch(1.5f); }, 40},
+        {"a loop wraps past the end", [](Rig& r) { r.src.setLoop(true); }, 70},
+        {"slower pitch while looping", [](Rig& r) { r.src.setPitch(0.5f); }, 30},
+        {"without the loop it runs out",
+         [](Rig& r) {
+           r.src.setLoop(false);
+           r.src.setPitch(1);
+         },
+         220},
+        {"play after the end starts over", [](Rig& r) { r.src.play(); }, 25},
+        {"a new clip silences the old one", [&](Rig& r) { r.src.setClip(clipB); }, 5},
+        {"and plays from its start", [](Rig& r) { r.src.play(); }, 40},
+        {"stop rewinds", [](Rig& r) { r.src.stop(); }, 10},
+        {"paused, then stopped",
+         [&](Rig& r) {
+           r.src.play();
+           r.frames(10);
+           r.src.pause();
+           r.src.stop();
+         },
+         5},
+        {"a clip running out at pitch 2",
+         [&](Rig& r) {
+           r.src.setPitch(2);
+           r.src.play();
+         },
+         60},
+    };
+    for (const Step& s : steps) {
+      s.act(rig);
+      for (int f = 0; f < s.frames; ++f) {
+        rig.frames(1);
+        const auto v = rig.mixer.voice(0);
+        ASSERT_EQ(v.playing, rig.src.isPlaying()) << s.what << ", frame " << f;
+        if (rig.src.isPlaying()) {
+          ASSERT_NE(v.clip, nullptr) << s.what;
+          ASSERT_EQ(v.clip->name, rig.src.clip()->name) << s.what;
+        }
+        if (rig.src.isPlaying() || rig.src.isPaused() || !v.playing) {
+          ASSERT_NEAR(v.seconds, rig.src.time(), 0.002) << s.what << ", frame " << f;
+        }
       }
     }
   }
@@ -392,65 +403,74 @@ TEST(Mixer, TrustsWhatDecodesOverWhatTheHeaderClaims) {
     ASSERT_TRUE(v.playing) << c.what;
     ASSERT_NE(v.clip, nullptr) << c.what;
     // The game's length and the mixer's agree: both come from the decoded frames.
-    EXPECT_NEAR(static_cast<double>(v.clip->frames) / v.clip->rate, eng::toSeconds(clip->length),
+    EXPECT_NEAR(static_cast<double>(v.clip->frames()) / v.clip->rate, eng::toSeconds(clip->length),
                 1e-5)
         << c.what;
   }
 }
 
 TEST(Mixer, SkipsAClipThatDoesNotDecodeOrIsTooLongOnceWithALogLine) {
-  Rig rig;
-  std::vector<std::string> lines;
-  rig.mixer.setLog([&](const std::string& l) { lines.push_back(l); });
-  writeSound(rig.music("long.wav"), eng::kMaxClipSeconds + 1, 1000, kWav,
-             [](std::size_t) { return 0.5; });
-  std::ofstream(rig.music("text.ogg")) << "not a sound";
-  // Clips as a header that understates would describe them to the game.
-  for (const char* file : {"long.wav", "text.ogg"}) {
-    lines.clear();
-    auto clip = std::make_shared<eng::Clip>(
-        eng::Clip{std::string("Music/") + file, rig.music(file), 1'000'000, 1000, 1});
-    for (int i = 0; i < 2; ++i) {
-      rig.mixer.play(0, clip, 0);
-      rig.frames(1);
-      EXPECT_FALSE(rig.mixer.voice(0).playing) << file;
-      EXPECT_EQ(rig.peak(), 0.0f) << file;
+  for (bool sliced : {false, true}) {
+    SCOPED_TRACE(sliced ? "in slices" : "whole");
+    Rig rig;
+    if (sliced) rig.slice();
+    std::vector<std::string> lines;
+    rig.mixer.setLog([&](const std::string& l) { lines.push_back(l); });
+    writeSound(rig.music("long.wav"), eng::kMaxClipSeconds + 1, 1000, kWav,
+               [](std::size_t) { return 0.5; });
+    std::ofstream(rig.music("text.ogg")) << "not a sound";
+    // Clips as a header that understates would describe them to the game.
+    for (const char* file : {"long.wav", "text.ogg"}) {
+      lines.clear();
+      auto clip = std::make_shared<eng::Clip>(
+          eng::Clip{std::string("Music/") + file, rig.music(file), 1'000'000, 1000, 1});
+      for (int i = 0; i < 2; ++i) {
+        rig.mixer.play(0, clip, 0);
+        rig.frames(1);
+        EXPECT_FALSE(rig.mixer.voice(0).playing) << file;
+        EXPECT_EQ(rig.peak(), 0.0f) << file;
+      }
+      ASSERT_EQ(lines.size(), 1u) << file;
+      EXPECT_NE(lines[0].find(file), std::string::npos) << lines[0];
+      EXPECT_NE(lines[0].find("skipped"), std::string::npos) << lines[0];
     }
-    ASSERT_EQ(lines.size(), 1u) << file;
-    EXPECT_NE(lines[0].find(file), std::string::npos) << lines[0];
-    EXPECT_NE(lines[0].find("skipped"), std::string::npos) << lines[0];
+    EXPECT_EQ(rig.mixer.cachedBytes(), 0u);
   }
-  EXPECT_EQ(rig.mixer.cachedBytes(), 0u);
 }
 
 TEST(Mixer, ResumingPastWhereTheClipDecodedEndsReadsNothingBeyondIt) {
-  Rig rig;
-  // Holds 1 s, and its last granule says 2 s: the game believes 2 s.
-  writeNoiseOgg(rig.music("short.ogg"), 1.0);
-  setLastGranule(rig.music("short.ogg"), 2 * 44100);
-  auto clip = rig.res.clip("Music/short");
-  ASSERT_TRUE(clip);
-  ASSERT_NEAR(eng::toSeconds(clip->length), 2.0, 1e-6);
-  for (bool loop : {false, true}) {
-    rig.src.stop();
-    rig.src.setLoop(loop);
-    rig.src.setClip(clip);
-    rig.src.play();
-    rig.frames(150);  // the slower button: pause at 1.5 s, then play on
-    rig.src.pause();
-    rig.frames(2);
-    rig.src.play();
-    rig.frames(5);
-    const auto v = rig.mixer.voice(0);
-    for (float s : rig.out) ASSERT_TRUE(std::isfinite(s) && std::fabs(s) <= 1.0f);
-    if (loop) {
-      // Wrapped into what decoded.
-      EXPECT_TRUE(v.playing);
-      EXPECT_LT(v.seconds, 1.01);
-      EXPECT_GT(rig.peak(), 0.0f);
-    } else {
-      EXPECT_FALSE(v.playing);
-      EXPECT_EQ(rig.peak(), 0.0f);
+  // In slices with no collect, the clip has decoded only its first block when it resumes.
+  for (bool sliced : {false, true}) {
+    SCOPED_TRACE(sliced ? "in slices" : "whole");
+    Rig rig;
+    if (sliced) rig.mixer.setSlices({true, 0.0, 0.0});
+    // Holds 1 s, and its last granule says 2 s: the game believes 2 s.
+    writeNoiseOgg(rig.music("short.ogg"), 1.0);
+    setLastGranule(rig.music("short.ogg"), 2 * 44100);
+    auto clip = rig.res.clip("Music/short");
+    ASSERT_TRUE(clip);
+    ASSERT_NEAR(eng::toSeconds(clip->length), 2.0, 1e-6);
+    for (bool loop : {false, true}) {
+      rig.src.stop();
+      rig.src.setLoop(loop);
+      rig.src.setClip(clip);
+      rig.src.play();
+      rig.frames(150);  // the slower button: pause at 1.5 s, then play on
+      rig.src.pause();
+      rig.frames(2);
+      rig.src.play();
+      rig.frames(5);
+      const auto v = rig.mixer.voice(0);
+      for (float s : rig.out) ASSERT_TRUE(std::isfinite(s) && std::fabs(s) <= 1.0f);
+      if (loop) {
+        // Wrapped into what decoded.
+        EXPECT_TRUE(v.playing);
+        EXPECT_LT(v.seconds, 1.01);
+        EXPECT_GT(rig.peak(), 0.0f);
+      } else {
+        EXPECT_FALSE(v.playing);
+        EXPECT_EQ(rig.peak(), 0.0f);
+      }
     }
   }
 }
@@ -510,6 +530,99 @@ TEST(Mixer, TakesOverWhatTheSourcesPlayedBeforeItWasAttached) {
   ASSERT_TRUE(v.playing);
   EXPECT_EQ(v.clip->name, src->clip()->name);
   EXPECT_NEAR(v.seconds, src->time(), 0.002);
+}
+
+TEST(ClipDecoder, GivesTheSameSamplesInSlicesAsWhole) {
+  Rig rig;
+  const struct Case {
+    const char* what;
+    const char* file;
+    std::function<void(const fs::path&)> make;
+  } cases[] = {
+      {"a WAV tone", "tone.wav", [](const fs::path& f) { writeTone(f, 1.3, 0.7); }},
+      {"an Ogg", "noise.ogg", [](const fs::path& f) { writeNoiseOgg(f, 1.5); }},
+      {"an Ogg cut short", "cut.ogg",
+       [](const fs::path& f) {
+         writeNoiseOgg(f, 2.0);
+         auto b = readBytes(f);
+         b.resize(8000);
+         writeBytes(f, b);
+       }},
+      {"an Ogg claiming twice its length", "over.ogg",
+       [](const fs::path& f) {
+         writeNoiseOgg(f, 1.0);
+         setLastGranule(f, 2 * 44100);
+       }},
+      {"an Ogg claiming a third of its length", "under.ogg",
+       [](const fs::path& f) {
+         writeNoiseOgg(f, 1.5);
+         setLastGranule(f, 22050);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make(rig.music(c.file));
+    std::string why;
+    const eng::sdl::PcmRef whole = eng::sdl::decodeClip(rig.music(c.file), "x", &why);
+    ASSERT_TRUE(whole) << why;
+    ASSERT_TRUE(whole->complete());
+    eng::sdl::ClipDecoder d;
+    ASSERT_TRUE(d.open(rig.music(c.file), "x", &why)) << why;
+    // Shared (as if playing) before anything is decoded: its samples must stay where they are.
+    eng::sdl::PcmRef playing = d.share();
+    const std::int16_t* at = playing->samples.data();
+    int slices = 0;
+    eng::sdl::ClipDecoder::Result r;
+    while ((r = d.decode(eng::sdl::ClipDecoder::kBlock, &why)) ==
+           eng::sdl::ClipDecoder::Result::More) {
+      ++slices;
+      if (d.pcm() != playing) {
+        // Outgrew its header: the one playing ends where it was, decoding goes on in a copy.
+        EXPECT_TRUE(playing->complete());
+        EXPECT_EQ(playing->samples.data(), at);
+        playing = d.share();
+        at = playing->samples.data();
+      }
+    }
+    ASSERT_EQ(r, eng::sdl::ClipDecoder::Result::Done) << why;
+    EXPECT_GT(slices, 3);
+    const eng::sdl::Pcm& p = *d.pcm();
+    EXPECT_TRUE(p.complete());
+    EXPECT_EQ(p.samples.data(), at);
+    EXPECT_EQ(p.rate, whole->rate);
+    EXPECT_EQ(p.channels, whole->channels);
+    ASSERT_EQ(p.frames(), whole->frames());
+    const auto n = static_cast<std::ptrdiff_t>(p.frames() * p.channels);
+    EXPECT_TRUE(std::equal(p.samples.begin(), p.samples.begin() + n, whole->samples.begin()));
+  }
+}
+
+TEST(Mixer, AVoiceThatCatchesUpWithTheDecodingWaitsThereAndPlaysOn) {
+  Rig rig;
+  rig.mixer.setSlices({true, 0.0, 0.0});
+  writeTone(rig.music("tone.wav"), 1.0, 0.8);  // 8000 frames a second
+  auto tone = rig.res.clip("Music/tone");
+  ASSERT_TRUE(tone);
+  rig.mixer.play(0, tone, 0);
+  EXPECT_EQ(rig.mixer.decoding(), 1u);
+  // No collect: the first block (0.128 s) plays, then the voice waits in silence.
+  rig.frames(30);
+  auto v = rig.mixer.voice(0);
+  EXPECT_TRUE(v.playing);
+  EXPECT_NEAR(v.seconds, 1023.0 / 8000, 1e-3);
+  EXPECT_EQ(rig.peak(), 0.0f);
+  // Decoding on, it plays on from there to the end of the clip (the first collect after the
+  // start leaves it be: the frame that started it decoded its first blocks).
+  rig.mixer.collect();
+  rig.collect = true;
+  rig.frames(10);
+  v = rig.mixer.voice(0);
+  EXPECT_TRUE(v.playing);
+  EXPECT_NEAR(v.seconds, 1023.0 / 8000 + 0.1, 2e-3);
+  EXPECT_NEAR(rig.peak(), 0.8f, 0.02f);
+  EXPECT_EQ(rig.mixer.decoding(), 0u);
+  rig.frames(80);
+  EXPECT_FALSE(rig.mixer.voice(0).playing);
 }
 
 TEST(Mixer, MeasuresFromTheTouchToTheFirstSampleMixed) {

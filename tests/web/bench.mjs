@@ -5,6 +5,7 @@
 //
 //   node tests/web/bench.mjs [--site build-web/site] [--native build/animals] [--assets build/assets] [--touches 24]
 import { readFileSync } from 'node:fs';
+import { cpus, loadavg } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { args, launch, locate, root, serve } from './lib.mjs';
@@ -81,9 +82,12 @@ try {
     pct(touch, 0.5).toFixed(1), Math.max(...touch).toFixed(1), touch.length);
   console.log('frame (logic + drawing): median %s ms, p99 %s ms over %d frames at %dx%d',
     pct(f, 0.5).toFixed(2), pct(f, 0.99).toFixed(2), f.length, W, H);
-  console.log('longest frames:         %s ms', [...f].sort((a, b) => b - a).slice(0, 12).map((v) => v.toFixed(1)).join(' '));
+  console.log('longest frames:         %s ms; %d over 8 ms', [...f].sort((a, b) => b - a).slice(0, 12).map((v) => v.toFixed(1)).join(' '),
+    f.filter((v) => v > 8).length);
   console.log('idle:                   %d animation frames asked for in 5 s with nothing moving ' +
     '(%d in 5 s on the moving catalogue)', idle, moving);
+  // The page's times are wall-clock times on its one thread: a busy machine lengthens them.
+  console.log('machine:                load %s over the last minute on %d cores', loadavg()[0].toFixed(1), cpus().length);
 } finally {
   await browser.close();
   server.stop();

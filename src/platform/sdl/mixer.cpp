@@ -1,6 +1,7 @@
 #include "platform/sdl/mixer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <thread>
@@ -18,42 +19,122 @@ float finiteOr0(float v) {
 
 }  // namespace
 
-PcmRef decodeClip(const std::filesystem::path& file, const std::string& name, std::string* why) {
-  auto fail = [&](std::string reason) -> PcmRef {
-    if (why) *why = std::move(reason);
-    return nullptr;
-  };
-  SoundReader f;
+struct ClipDecoder::Reader {
+  SoundReader file;
+};
+
+ClipDecoder::ClipDecoder() = default;
+ClipDecoder::~ClipDecoder() = default;
+
+bool ClipDecoder::open(const std::filesystem::path& file, const std::string& name,
+                       std::string* why) {
+  reader_ = std::make_unique<Reader>();
   std::string reason;
-  if (!f.open(file, &reason)) return fail(reason);
-  const SoundInfo& info = f.info();
-  if (info.rate <= 0 || info.channels <= 0) return fail("no sample rate or no channels");
-  const std::int64_t limit = clipFrameLimit(info.rate);
-  auto pcm = std::make_shared<Pcm>();
-  pcm->name = name;
-  pcm->rate = info.rate;
-  // Mono and stereo are kept as they are; more channels are folded into the first two.
-  const int inCh = info.channels;
-  pcm->channels = inCh >= 2 ? 2 : 1;
-  // The header's length is a hint: a file cut short or damaged may claim anything.
-  if (info.frames > 0 && info.frames <= limit)
-    pcm->samples.reserve(static_cast<std::size_t>(info.frames) *
-                         static_cast<std::size_t>(pcm->channels));
-  constexpr std::int64_t kBlock = 1024;
-  std::vector<short> block(static_cast<std::size_t>(kBlock) * static_cast<std::size_t>(inCh));
-  for (;;) {
-    const std::int64_t got = f.read(block.data(), kBlock);
-    if (got <= 0) break;
-    if (pcm->frames + got > limit)
-      return fail("longer than " + std::to_string(kMaxClipSeconds) + " s or " +
-                  std::to_string(kMaxClipFrames) + " frames");
-    for (std::int64_t i = 0; i < got; ++i)
-      for (int c = 0; c < pcm->channels; ++c)
-        pcm->samples.push_back(block[static_cast<std::size_t>(i * inCh + c)]);
-    pcm->frames += got;
+  if (!reader_->file.open(file, &reason)) {
+    if (why) *why = reason;
+    return false;
   }
-  pcm->samples.shrink_to_fit();
-  return pcm;
+  const SoundInfo& info = reader_->file.info();
+  if (info.rate <= 0 || info.channels <= 0) {
+    if (why) *why = "no sample rate or no channels";
+    return false;
+  }
+  limit_ = clipFrameLimit(info.rate);
+  pcm_ = std::make_shared<Pcm>();
+  pcm_->name = name;
+  pcm_->rate = info.rate;
+  // Mono and stereo are kept as they are; more channels are folded into the first two.
+  inChannels_ = info.channels;
+  pcm_->channels = inChannels_ >= 2 ? 2 : 1;
+  // The header's length is a hint: a file cut short or damaged may claim anything.
+  if (info.frames > 0 && info.frames <= limit_)
+    pcm_->samples.resize(static_cast<std::size_t>(info.frames) *
+                         static_cast<std::size_t>(pcm_->channels));
+  block_.resize(static_cast<std::size_t>(kBlock) * static_cast<std::size_t>(inChannels_));
+  return true;
+}
+
+void ClipDecoder::end() {
+  if (pcm_) pcm_->complete_.store(true, std::memory_order_release);
+  done_ = true;
+}
+
+PcmRef ClipDecoder::share() {
+  shared_ = true;
+  return pcm_;
+}
+
+ClipDecoder::Result ClipDecoder::decode(std::int64_t frames, std::string* why) {
+  if (!pcm_ || done_) return done_ ? Result::Done : Result::Failed;
+  const auto ch = static_cast<std::size_t>(pcm_->channels);
+  std::int64_t have = pcm_->decoded_.load(std::memory_order_relaxed);
+  auto finish = [&] {
+    if (!shared_) {
+      pcm_->samples.resize(static_cast<std::size_t>(have) * ch);
+      pcm_->samples.shrink_to_fit();
+    }
+    pcm_->complete_.store(true, std::memory_order_release);
+    done_ = true;
+  };
+  for (std::int64_t left = frames; left > 0;) {
+    const std::int64_t got = reader_->file.read(block_.data(), kBlock);
+    if (got <= 0) {
+      finish();
+      return Result::Done;
+    }
+    if (have + got > limit_) {
+      if (why)
+        *why = "longer than " + std::to_string(kMaxClipSeconds) + " s or " +
+               std::to_string(kMaxClipFrames) + " frames";
+      pcm_->complete_.store(true, std::memory_order_release);  // ends where it is
+      done_ = true;
+      return Result::Failed;
+    }
+    const std::size_t need = static_cast<std::size_t>(have + got) * ch;
+    if (need > pcm_->samples.size()) {
+      const std::size_t room =
+          std::min(std::max(need, 2 * pcm_->samples.size()), static_cast<std::size_t>(limit_) * ch);
+      if (shared_) {
+        // Being played: it ends where it is, and decoding goes on into a copy.
+        auto next = std::make_shared<Pcm>();
+        next->name = pcm_->name;
+        next->rate = pcm_->rate;
+        next->channels = pcm_->channels;
+        next->samples.reserve(room);
+        next->samples.assign(pcm_->samples.begin(),
+                             pcm_->samples.begin() + static_cast<std::ptrdiff_t>(have) *
+                                                         static_cast<std::ptrdiff_t>(ch));
+        next->decoded_.store(have, std::memory_order_relaxed);
+        pcm_->complete_.store(true, std::memory_order_release);
+        pcm_ = std::move(next);
+        shared_ = false;
+      }
+      pcm_->samples.resize(room);
+    }
+    std::int16_t* to = pcm_->samples.data() + static_cast<std::size_t>(have) * ch;
+    for (std::int64_t i = 0; i < got; ++i)
+      for (std::size_t c = 0; c < ch; ++c)
+        *to++ = block_[static_cast<std::size_t>(i * inChannels_) + c];
+    have += got;
+    pcm_->decoded_.store(have, std::memory_order_release);
+    left -= got;
+  }
+  return Result::More;
+}
+
+PcmRef decodeClip(const std::filesystem::path& file, const std::string& name, std::string* why) {
+  ClipDecoder d;
+  if (!d.open(file, name, why)) return nullptr;
+  for (;;) {
+    switch (d.decode(std::int64_t{1} << 40, why)) {
+      case ClipDecoder::Result::More:
+        continue;
+      case ClipDecoder::Result::Done:
+        return d.pcm();
+      case ClipDecoder::Result::Failed:
+        return nullptr;
+    }
+  }
 }
 
 Mixer::Mixer(int outputRate, std::size_t budgetBytes)
@@ -78,6 +159,24 @@ void Mixer::attach(Engine& engine) {
   }
 }
 
+void Mixer::skip(const std::string& key, const std::string& name, const std::string& why) {
+  // Skipped, and said once: every later play of it is silent at once.
+  failed_.insert(key);
+  const std::string line = "cannot play " + name + " (" + key + "): " + why + "; skipped";
+  if (log_)
+    log_(line);
+  else
+    std::fprintf(stderr, "animals: %s\n", line.c_str());
+}
+
+void Mixer::forget(const std::string& key) {
+  auto it = cache_.find(key);
+  if (it == cache_.end()) return;
+  cachedBytes_ -= it->second->second->bytes();
+  lru_.erase(it->second);
+  cache_.erase(it);
+}
+
 PcmRef Mixer::load(const ClipRef& clip) {
   if (!clip) return nullptr;
   const std::string key = clip->path.string();
@@ -89,18 +188,31 @@ PcmRef Mixer::load(const ClipRef& clip) {
   PcmRef pcm;
   std::string why;
   try {
-    pcm = decodeClip(clip->path, clip->name, &why);
+    auto d = std::make_unique<ClipDecoder>();
+    if (d->open(clip->path, clip->name, &why)) {
+      // In slices only where the header says how long it is (else it decodes whole, now).
+      const bool sliced = slices_.on && d->sized();
+      const auto first = sliced
+                             ? std::max<std::int64_t>(
+                                   ClipDecoder::kBlock,
+                                   static_cast<std::int64_t>(slices_.firstSeconds * d->pcm()->rate))
+                             : std::int64_t{1} << 40;
+      ClipDecoder::Result r;
+      while ((r = d->decode(first, &why)) == ClipDecoder::Result::More && !sliced) {
+      }
+      if (r == ClipDecoder::Result::Done) {
+        pcm = d->pcm();
+      } else if (r == ClipDecoder::Result::More) {
+        decoding_.push_back({key, std::move(d)});
+        pcm = decoding_.back().decoder->share();
+      }
+    }
   } catch (const std::exception& e) {  // out of memory within the limit
     why = e.what();
+    pcm = nullptr;
   }
   if (!pcm) {
-    // Skipped, and said once: every later play of it is silent at once.
-    failed_.insert(key);
-    const std::string line = "cannot play " + clip->name + " (" + key + "): " + why + "; skipped";
-    if (log_)
-      log_(line);
-    else
-      std::fprintf(stderr, "animals: %s\n", line.c_str());
+    skip(key, clip->name, why);
     return nullptr;
   }
   lru_.emplace_front(key, pcm);
@@ -142,6 +254,22 @@ void Mixer::play(int voice, const ClipRef& clip, Micros from) {
   PcmRef pcm = load(clip);
   Command c{Op::Play, voice, std::move(pcm), 0, 0, nextStamp_};
   if (c.pcm) c.from = toSeconds(from) * c.pcm->rate;
+  // A clip still decoding that starts further in (a resumed one) has decoded that far first.
+  if (c.pcm && !c.pcm->complete() && c.pcm->frames() < static_cast<std::int64_t>(c.from) + 2) {
+    for (std::size_t i = 0; i < decoding_.size(); ++i) {
+      if (decoding_[i].decoder->pcm() != c.pcm) continue;
+      const auto need = static_cast<std::int64_t>(c.from) + 2 - c.pcm->frames() +
+                        static_cast<std::int64_t>(slices_.firstSeconds * c.pcm->rate);
+      if (!decodeMore(decoding_[i], need))
+        decoding_.erase(decoding_.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+    // A clip that outgrew its header goes on in a copy: play that.
+    if (auto it = cache_.find(clip->path.string()); it != cache_.end())
+      c.pcm = it->second->second;
+    else if (failed_.count(clip->path.string()))
+      c.pcm = nullptr;
+  }
   post(std::move(c));
 }
 void Mixer::pause(int voice) {
@@ -162,8 +290,53 @@ void Mixer::setLoop(int voice, bool loop) {
   post({Op::Loop, voice, nullptr, 0, loop ? 1.0f : 0.0f, 0});
 }
 
+bool Mixer::decodeMore(Decoding& d, std::int64_t frames) {
+  std::string why;
+  ClipDecoder::Result r = ClipDecoder::Result::Failed;
+  try {
+    r = d.decoder->decode(frames, &why);
+  } catch (const std::exception& e) {  // out of memory within the limit
+    why = e.what();
+  }
+  auto it = cache_.find(d.key);
+  if (r == ClipDecoder::Result::Failed) {
+    d.decoder->end();
+    forget(d.key);
+    skip(d.key, d.decoder->pcm() ? d.decoder->pcm()->name : d.key, why);
+    return false;
+  }
+  // Went on into a copy (more than the header said): the cache holds that one from now on.
+  if (it != cache_.end() && it->second->second != d.decoder->pcm()) {
+    cachedBytes_ -= it->second->second->bytes();
+    it->second->second = d.decoder->share();
+    cachedBytes_ += it->second->second->bytes();
+  }
+  return r == ClipDecoder::Result::More;
+}
+
 void Mixer::collect() {
   while (spent_.pop()) {
+  }
+  if (!decoding_.empty()) {
+    // Oldest first, at least a block of each, within the frame's budget; none in the frame that
+    // started it, which has decoded its first blocks already.
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::duration<double, std::milli>(slices_.budgetMs);
+    for (std::size_t i = 0; i < decoding_.size();) {
+      if (decoding_[i].fresh) {
+        decoding_[i].fresh = false;
+        ++i;
+        continue;
+      }
+      bool more = true;
+      do {
+        more = decodeMore(decoding_[i], ClipDecoder::kBlock);
+      } while (more && std::chrono::steady_clock::now() < until);
+      if (more)
+        ++i;
+      else
+        decoding_.erase(decoding_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
   }
   for (int v = 0; v < kVoices; ++v) {
     Awaiting& h = awaiting_[static_cast<std::size_t>(v)];
@@ -265,17 +438,22 @@ void Mixer::apply(Command& c) {
 }
 
 bool Mixer::mix(const Pcm& p, double& pos, double step, bool loop, float volume, float& env,
-                float slope, float* out, int frames) const {
-  const auto n = static_cast<double>(p.frames);
+                float slope, bool wait, float* out, int frames) const {
+  // Whether it is complete is read first: then the frames read after it are all there are.
+  const bool complete = p.complete();
+  const std::int64_t have = p.frames();
+  const auto n = static_cast<double>(have);
   const float gain = std::clamp(volume, 0.0f, 1.0f) / 32768.0f;
   const std::int16_t* s = p.samples.data();
-  const std::int64_t last = p.frames - 1;
+  const std::int64_t last = have - 1;
   if (!(step >= 0)) step = 0;
   // Steps such as 1000/48000 are inexact in binary: a position within a millionth of a frame
   // of the end has reached it, as the game's exact clock says. A position past the end (a clip
   // resumed beyond where it decoded, being shorter than its header said) wraps or ends too.
   auto atEnd = [&] {
     if (!(pos >= 0)) pos = 0;
+    // Still decoding: the next frame must be there too, to blend towards it.
+    if (!complete) return !(pos < n - 1);
     if (pos < n - 1e-6) return false;
     if (!loop) return true;
     pos = std::fmod(pos + 1e-6, n) - 1e-6;
@@ -283,7 +461,7 @@ bool Mixer::mix(const Pcm& p, double& pos, double step, bool loop, float volume,
     return false;
   };
   for (int i = 0; i < frames; ++i) {
-    if (atEnd()) return false;
+    if (atEnd()) return !complete && wait;
     const std::int64_t i0 = std::min(static_cast<std::int64_t>(pos), last);
     const float frac = static_cast<float>(pos - static_cast<double>(i0));
     std::int64_t i1 = i0 + 1;
@@ -302,7 +480,7 @@ bool Mixer::mix(const Pcm& p, double& pos, double step, bool loop, float volume,
     pos += step;
     if (env <= 0) return false;
   }
-  return !atEnd();
+  return !atEnd() || (!complete && wait);
 }
 
 void Mixer::limit(float* out, int frames) {
@@ -340,7 +518,7 @@ void Mixer::render(float* out, int frames) {
   const float fadeStep = 1.0f / static_cast<float>(fadeFrames_);
   for (std::size_t vi = 0; vi < voices_.size(); ++vi) {
     Voice& v = voices_[vi];
-    if (v.playing && v.pcm && v.pcm->frames > 0) {
+    if (v.playing && v.pcm && (v.pcm->frames() > 0 || !v.pcm->complete())) {
       if (v.stamp && v.stamp != lastStamp_) {
         // One figure per touch: the first of its sounds to be heard.
         if (counter_) latencies_.push(counter_() - v.stamp);
@@ -348,7 +526,7 @@ void Mixer::render(float* out, int frames) {
       }
       v.stamp = 0;
       const double step = static_cast<double>(v.pitch) * v.pcm->rate / rate_;
-      if (!mix(*v.pcm, v.pos, step, v.loop, v.volume, v.env, v.env < 1 ? fadeStep : 0.0f, out,
+      if (!mix(*v.pcm, v.pos, step, v.loop, v.volume, v.env, v.env < 1 ? fadeStep : 0.0f, true, out,
                frames)) {
         v.playing = false;
         v.pos = 0;
@@ -364,8 +542,8 @@ void Mixer::render(float* out, int frames) {
     pub.playing.store(v.playing, std::memory_order_release);
   }
   for (Tail& t : tails_) {
-    if (t.env > 0 && t.pcm && t.pcm->frames > 0 &&
-        mix(*t.pcm, t.pos, t.step, t.loop, t.volume, t.env, -fadeStep, out, frames)) {
+    if (t.env > 0 && t.pcm && t.pcm->frames() > 0 &&
+        mix(*t.pcm, t.pos, t.step, t.loop, t.volume, t.env, -fadeStep, false, out, frames)) {
       continue;
     }
     t.env = 0;

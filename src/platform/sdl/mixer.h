@@ -13,6 +13,12 @@
 // output keeps any sum of voices within full scale: it lowers the gain at once when a frame
 // would exceed it, holds it briefly and lets it back up slowly (no effect below full scale).
 //
+// Decoding in slices (the web build, where decoding runs on the page's only thread and a whole
+// clip would hold up the frame that starts it): a clip starts from its first blocks, decoded at
+// once, and the rest is decoded a slice each later frame within a time budget, far faster than
+// it plays. A voice that catches up with the decoding waits there rather than end. The desktop
+// decodes every clip whole when it first plays.
+//
 // Bad files: a clip is decoded to at most kMaxClipFrames (its header's length is only a hint)
 // and a clip that does not decode or is too long is skipped with a log line, once.
 //
@@ -40,21 +46,78 @@
 
 namespace eng::sdl {
 
-// A decoded clip: interleaved 16-bit samples (mono or stereo) at the file's rate.
+// A decoded clip: interleaved 16-bit samples (mono or stereo) at the file's rate. A clip may
+// still be decoding while it plays: the main thread fills `samples` (sized for the whole clip
+// beforehand, never moved while shared) and then publishes how many frames are there; the audio
+// thread reads no further than that. Once complete, frames() is the clip's length.
 struct Pcm {
   std::string name;
   int rate = 48000;
   int channels = 1;
-  std::int64_t frames = 0;
   std::vector<std::int16_t> samples;
+  std::int64_t frames() const { return decoded_.load(std::memory_order_acquire); }
+  bool complete() const { return complete_.load(std::memory_order_acquire); }
   std::size_t bytes() const { return samples.size() * sizeof(std::int16_t); }
+
+ private:
+  friend class ClipDecoder;
+  std::atomic<std::int64_t> decoded_{0};
+  std::atomic<bool> complete_{false};
 };
 using PcmRef = std::shared_ptr<const Pcm>;
+
+// Decodes an Ogg Vorbis or WAV file block by block, so that a long clip can start playing from
+// its first blocks while the rest is decoded in slices (the web build, with no thread to decode
+// on). Whole or in slices, the samples are the same.
+class ClipDecoder {
+ public:
+  enum class Result { More, Done, Failed };
+  static constexpr std::int64_t kBlock = 1024;
+
+  ClipDecoder();
+  ~ClipDecoder();
+  ClipDecoder(const ClipDecoder&) = delete;
+  ClipDecoder& operator=(const ClipDecoder&) = delete;
+  // False (and `why`) when the file cannot be read.
+  bool open(const std::filesystem::path& file, const std::string& name, std::string* why);
+  // Whether the header gave a length within the limit: then the samples are laid out for it
+  // beforehand, and the clip can play while it decodes.
+  bool sized() const { return pcm_ && !pcm_->samples.empty(); }
+  // Decodes at least `frames` more frames (whole blocks) unless the clip ends first; Failed
+  // (and `why`) when it holds more than clipFrameLimit(rate) frames.
+  Result decode(std::int64_t frames, std::string* why);
+  bool done() const { return done_; }
+  // Gives up: the clip ends where it is (so that nothing waits for the rest).
+  void end();
+  // The clip as decoded so far, to be played while decoding goes on: from here on its samples
+  // are never moved. Should the file hold more than its header said, decode() goes on into a
+  // new clip (this one ends where it was) and pcm() changes: share that one again.
+  PcmRef share();
+  const std::shared_ptr<Pcm>& pcm() const { return pcm_; }
+
+ private:
+  struct Reader;
+  std::unique_ptr<Reader> reader_;
+  std::shared_ptr<Pcm> pcm_;
+  std::vector<short> block_;
+  int inChannels_ = 0;
+  std::int64_t limit_ = 0;
+  bool shared_ = false;
+  bool done_ = false;
+};
 
 // Decodes an Ogg Vorbis or WAV file; null when it cannot be read or holds more than
 // clipFrameLimit(rate) frames (then `why`, if given, says which).
 PcmRef decodeClip(const std::filesystem::path& file, const std::string& name,
                   std::string* why = nullptr);
+
+// The browser decodes in slices (its one thread runs the game, the sound and the decoding); the
+// desktop decodes whole.
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kDecodeInSlices = true;
+#else
+inline constexpr bool kDecodeInSlices = false;
+#endif
 
 class Mixer final : public AudioSink {
  public:
@@ -72,6 +135,17 @@ class Mixer final : public AudioSink {
   explicit Mixer(int outputRate = 48000, std::size_t budgetBytes = 32u << 20);
   ~Mixer() override;
 
+  // Decoding in slices: what a clip decodes before it starts (seconds of it), and how long each
+  // collect() may spend decoding the rest (at least a block of each clip). Off: whole at once.
+  struct Slices {
+    bool on = kDecodeInSlices;
+    double firstSeconds = 0.1;
+    double budgetMs = 1.5;
+  };
+  void setSlices(Slices s) { slices_ = s; }
+  // Clips still decoding.
+  std::size_t decoding() const { return decoding_.size(); }
+
   // Becomes the sink of every source of `engine` and takes over what they are playing now.
   void attach(Engine& engine);
 
@@ -83,8 +157,8 @@ class Mixer final : public AudioSink {
   void setVolume(int voice, float volume) override;
   void setLoop(int voice, bool loop) override;
 
-  // Main thread, once a frame: frees what the audio thread has let go of, and starts the sounds
-  // that were waiting for their files.
+  // Main thread, once a frame: frees what the audio thread has let go of, starts the sounds
+  // that were waiting for their files and decodes a slice of the clips still decoding.
   void collect();
   // A pack still arriving: a sound whose file is not here yet waits for it (asking for it first)
   // and then starts where the game started it, rather than being lost.
@@ -156,7 +230,19 @@ class Mixer final : public AudioSink {
     std::uint64_t stamp = 0;
   };
 
+  // A clip still decoding, in the cache under `key`; `fresh` until the first collect() after
+  // it started, which leaves it be (the frame that started it has decoded enough of it).
+  struct Decoding {
+    std::string key;
+    std::unique_ptr<ClipDecoder> decoder;
+    bool fresh = true;
+  };
+
   PcmRef load(const ClipRef& clip);
+  // Decodes clip `d` by at least `frames`; false when it is done (or failed and was dropped).
+  bool decodeMore(Decoding& d, std::int64_t frames);
+  void forget(const std::string& key);
+  void skip(const std::string& key, const std::string& name, const std::string& why);
   void post(Command&& c);
   void apply(Command& c);
   // Hands `p` back to the main thread; false (and `p` kept) when the queue is full.
@@ -164,9 +250,10 @@ class Mixer final : public AudioSink {
   // Moves what voice `v` plays to a tail that fades it out (`copy`: the voice keeps its clip).
   void fadeOut(Voice& v, bool copy);
   // Adds `frames` frames of `p` from `pos` at `volume` times a fade `env` moving by `slope` a
-  // frame; false when the clip ran out (or the fade ended) before.
+  // frame; false when the clip ran out (or the fade ended) before. At the end of what has
+  // decoded of a clip still decoding, a voice waits (`wait`: true, position kept) or ends.
   bool mix(const Pcm& p, double& pos, double step, bool loop, float volume, float& env, float slope,
-           float* out, int frames) const;
+           bool wait, float* out, int frames) const;
   void limit(float* out, int frames);
 
   int rate_;
@@ -178,6 +265,8 @@ class Mixer final : public AudioSink {
   std::unordered_map<std::string, std::list<std::pair<std::string, PcmRef>>::iterator> cache_;
   std::size_t cachedBytes_ = 0;
   std::unordered_set<std::string> failed_;  // clips skipped, reported once
+  Slices slices_;
+  std::vector<Decoding> decoding_;  // oldest first
   std::function<void(const std::string&)> log_;
   std::uint64_t nextStamp_ = 0;
   std::uint64_t (*counter_)() = nullptr;
