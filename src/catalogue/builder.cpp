@@ -44,9 +44,15 @@ eng::Routine gamemanager::BuildCat(int str) {
   buildcat = false;
 }
 
+eng::RoutineId gamemanager::StartPageBuild(int str) {
+  auto& r = engine().routines();
+  r.stop(this, "BuildCat");
+  return r.start(this, BuildCat(str), "BuildCat", true);
+}
+
 void gamemanager::StartGame() {
   if (Pn_Start) Pn_Start->setActive(true);
-  StartCoroutine(BuildCat(1), "BuildCat");
+  StartPageBuild(1);
 }
 
 namespace {
@@ -87,7 +93,7 @@ void turnPage(gamemanager& g, int delta) {
   g.bc += delta;
   if (g.bc < 1) g.bc = 4;
   if (g.bc > 4) g.bc = 1;
-  if (!g.buildcat) g.StartCoroutine(g.BuildCat(g.bc), "BuildCat");
+  if (!g.buildcat) g.StartPageBuild(g.bc);
 }
 
 }  // namespace
@@ -112,7 +118,7 @@ void gamemanager::Random() {
     const auto j = static_cast<std::size_t>(rng.range(0, static_cast<int>(i)));
     std::swap(questions[i], questions[j]);
   }
-  if (!buildcat) StartCoroutine(BuildCat(1), "BuildCat");
+  if (!buildcat) StartPageBuild(1);
 }
 
 }  // namespace game

@@ -75,7 +75,7 @@ eng::Routine gamemanager::PlaySndPesnia() {
       co_await eng::WaitSeconds(3);
       // List-end step.
       if (emptied) {
-        StartCoroutine(BuildCat(bc), "BuildCat");
+        StartPageBuild(bc);
         Play_ReklamaBig();
       }
     } else {
@@ -99,7 +99,7 @@ eng::Routine gamemanager::PlaySndPesnia() {
   // End step.
   setAn(Last.get(), false);
   if (TypePesnia == 2 && audio_src && !audio_src->isPlaying() && bsound) {
-    const eng::RoutineId build = StartCoroutine(BuildCat(1), "BuildCat");
+    const eng::RoutineId build = StartPageBuild(1);
     co_await eng::WaitFor{build};
     // Next-animal step: its touch restarts this routine.
     playNextAnimal(*this);
@@ -117,7 +117,7 @@ eng::Routine gamemanager::PlaySndPesnia2() {
     setAn(last, false);
     tintChild(last, 1, palette(3));
   }
-  const eng::RoutineId build = StartCoroutine(BuildCat(page), "BuildCat");
+  const eng::RoutineId build = StartPageBuild(page);
   co_await eng::WaitFor{build};
   playNextAnimal(*this);
 }

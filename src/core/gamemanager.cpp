@@ -128,7 +128,7 @@ const std::map<std::string, Op, std::less<>>& operations() {
        [](gamemanager& g, std::string_view a) {
          int page = 0;
          if (!toInt(a, page)) return false;
-         g.StartCoroutine(g.BuildCat(page), "BuildCat");
+         g.StartPageBuild(page);
          return true;
        }},
   };

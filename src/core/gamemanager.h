@@ -189,6 +189,9 @@ class gamemanager final : public eng::Cloneable<gamemanager, eng::Behaviour>,
   // Builds catalogue page `str` (and its background): the old animal buttons go, the new ones
   // appear one every 0.07 s, each with the "PLAY" effect.
   eng::Routine BuildCat(int str);
+  // Starts building page `str`; a build still running is stopped first (the new build removes
+  // its buttons), so that a page never holds the buttons of two builds.
+  eng::RoutineId StartPageBuild(int str);
   // Shows the catalogue screen and builds page 1.
   void StartGame();
   // Left arrow: the previous catalogue page (1 follows 4), or, while the animal card is open, the

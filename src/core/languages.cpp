@@ -158,7 +158,7 @@ void gamemanager::NewChangeLng() {
   setPicture(ButLng, sprite(static_cast<std::size_t>(e.flag)));
   if (!ru) PlaySnd(lng);
   writeLngTexts();
-  StartCoroutine(BuildCat(bc), "BuildCat");
+  StartPageBuild(bc);
 }
 
 void gamemanager::writeLngTexts() {

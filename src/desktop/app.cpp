@@ -158,7 +158,7 @@ bool App::start(std::string& error) {
   for (std::size_t lane = 0; lane < lanes; ++lane)
     decoders.emplace_back([&, lane] {
       for (std::size_t i = lane; i < first.size(); i += lanes)
-        decoded[i] = IMG_Load(first[i].c_str());
+        decoded[i] = eng::sdl::loadPicture(first[i]);
     });
 #endif
 

@@ -35,6 +35,11 @@ bool parseSeconds(const std::string& s, double& out) {
   }
 }
 
+// The longest a single `wait` or `frames` may run: a simulated day at 60 frames a second. A
+// longer span is a typo or an attack, not a test, and would keep the runner busy for hours.
+constexpr double kMaxWaitSeconds = 86400;
+constexpr long kMaxFrames = 86400L * 60;
+
 // Rounds a float to the digits it was written with, so 0.07f prints as 0.07.
 double clean(float v) {
   char buf[32];
@@ -314,11 +319,22 @@ Session::Result Session::execute(const std::string& raw, std::string& error) {
       error = "wait expects a number of seconds, got '" + rest + "'";
       return Result::Error;
     }
+    if (s > kMaxWaitSeconds || s * opt_.fps > static_cast<double>(kMaxFrames)) {
+      error = "wait " + rest + " is too long: at most " +
+              std::to_string(static_cast<long>(kMaxWaitSeconds)) + " seconds and " +
+              std::to_string(kMaxFrames) + " frames at a time";
+      return Result::Error;
+    }
     runFor(eng::toMicros(s));
   } else if (cmd == "frames") {
     long n = 0;
     if (!parseNumber(rest, n) || n < 0) {
       error = "frames expects a number of frames, got '" + rest + "'";
+      return Result::Error;
+    }
+    if (n > kMaxFrames) {
+      error = "frames " + rest + " is too many: at most " + std::to_string(kMaxFrames) +
+              " frames at a time";
       return Result::Error;
     }
     for (long i = 0; i < n && !device_->quitRequested() && !engine_->failed(); ++i) nextFrame();

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -74,6 +75,17 @@ double JsonNode::number(double fallback) const {
   return j_ && j_->is_number() ? j_->get<double>() : fallback;
 }
 
+std::optional<long long> JsonNode::integer() const {
+  if (!j_) return std::nullopt;
+  if (j_->is_number_unsigned()) {
+    const auto u = j_->get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(std::numeric_limits<long long>::max())) return std::nullopt;
+    return static_cast<long long>(u);
+  }
+  if (j_->is_number_integer()) return j_->get<long long>();
+  return std::nullopt;
+}
+
 JsonDoc::JsonDoc() = default;
 JsonDoc::~JsonDoc() = default;
 JsonDoc::JsonDoc(JsonDoc&&) noexcept = default;
@@ -84,6 +96,33 @@ JsonNode JsonDoc::root() const {
 }
 
 namespace {
+
+// "line L, column C" of the character at 0-based byte `at` of `text` (columns count characters).
+std::string position(std::string_view text, std::size_t at) {
+  at = std::min(at, text.size());
+  std::size_t line = 1, col = 1;
+  for (std::size_t i = 0; i < at; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      col = 1;
+    } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      ++col;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+// The library's own message without its prefix: "[json.exception.parse_error.N] parse error at
+// line L, column C: WHAT" gives WHAT, "[json.exception.out_of_range.N] WHAT" gives WHAT.
+std::string reason(const std::string& what) {
+  std::string out = what;
+  if (!out.empty() && out[0] == '[')
+    if (auto close = out.find("] "); close != std::string::npos) out = out.substr(close + 2);
+  if (out.rfind("parse error", 0) == 0)
+    if (auto colon = out.find(": "); colon != std::string::npos) out = out.substr(colon + 2);
+  return out;
+}
+
 
 // A second reading of an already parsed text that notes where each floating-point number sits
 // (the keys and indices that lead to it) and how it was written.
@@ -123,9 +162,15 @@ class NumberFinder final : public nlohmann::json_sax<nlohmann::json> {
     return true;
   }
   bool end_array() override { return close(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception&) override {
+  bool parse_error(std::size_t at, const std::string&, const nlohmann::json::exception& e) override {
+    failed = true;
+    failedAt = at;
+    why = reason(e.what());
     return false;
   }
+  bool failed = false;
+  std::size_t failedAt = 0;
+  std::string why;
 
  private:
   struct Frame {
@@ -178,12 +223,46 @@ const nlohmann::json* follow(const nlohmann::json& root, const std::vector<std::
   return j;
 }
 
+// Nesting is checked on the raw text before anything is built, so that a file of a million
+// opening brackets is turned away at its first few hundred bytes.
+std::optional<std::string> tooDeep(std::string_view text) {
+  std::size_t depth = 0;
+  bool inString = false, escaped = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kJsonMaxDepth)
+        return position(text, i) + ": nested deeper than " + std::to_string(kJsonMaxDepth) +
+               " levels";
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<JsonDoc> JsonDoc::parseFile(const std::filesystem::path& file, std::string& error) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
   std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  if (ec || !in) {
     error = file.string() + ": cannot be read";
+    return std::nullopt;
+  }
+  if (size > kJsonMaxBytes) {
+    error = file.string() + ": larger than " + std::to_string(kJsonMaxBytes / (1024 * 1024)) +
+            " MB, too large for a data file";
     return std::nullopt;
   }
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -194,11 +273,27 @@ std::optional<JsonDoc> JsonDoc::parseFile(const std::filesystem::path& file, std
 }
 
 std::optional<JsonDoc> JsonDoc::parse(std::string_view text, std::string& error) {
+  if (text.size() > kJsonMaxBytes) {
+    error = "larger than " + std::to_string(kJsonMaxBytes / (1024 * 1024)) +
+            " MB, too large for a data file";
+    return std::nullopt;
+  }
+  if (auto deep = tooDeep(text)) {
+    error = *deep;
+    return std::nullopt;
+  }
+  // The event reading comes first: it reports every fault (syntax, and numbers beyond the range
+  // of a double) with its place, and builds nothing but the list of written numbers.
+  NumberFinder finder;
+  if (!nlohmann::json::sax_parse(text.begin(), text.end(), &finder) || finder.failed) {
+    // The place is the 1-based offset of the character at which reading failed.
+    const std::size_t at = finder.failedAt == 0 ? 0 : finder.failedAt - 1;
+    error = position(text, at) + ": " + (finder.failed ? finder.why : "malformed");
+    return std::nullopt;
+  }
   try {
     JsonDoc d;
     d.j_ = std::make_unique<nlohmann::json>(nlohmann::json::parse(text.begin(), text.end()));
-    NumberFinder finder;
-    nlohmann::json::sax_parse(text.begin(), text.end(), &finder);
     d.numbers_ = std::make_unique<JsonNumberTexts>();
     // A key given twice keeps its last value: a number noted for the earlier one is dropped
     // when the value found there now is not a floating-point number.
@@ -206,26 +301,8 @@ std::optional<JsonDoc> JsonDoc::parse(std::string_view text, std::string& error)
       if (const nlohmann::json* j = follow(*d.j_, f.path); j && j->is_number_float())
         (*d.numbers_)[j] = f.text;
     return d;
-  } catch (const nlohmann::json::parse_error& e) {
-    // e.byte is the 1-based offset of the character at which parsing failed.
-    const std::size_t at = e.byte == 0 ? 0 : std::min<std::size_t>(e.byte - 1, text.size());
-    std::size_t line = 1, col = 1;
-    for (std::size_t i = 0; i < at; ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        col = 1;
-      } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-        ++col;
-      }
-    }
-    // The library's text reads "[json.exception.parse_error.N] parse error at line L, column C:
-    // WHAT"; keep only WHAT, after our own position (counted in characters, not bytes).
-    std::string what = e.what();
-    if (auto p = what.find("parse error"); p != std::string::npos) {
-      const auto colon = what.find(": ", p);
-      what = colon == std::string::npos ? what.substr(p) : what.substr(colon + 2);
-    }
-    error = "line " + std::to_string(line) + ", column " + std::to_string(col) + ": " + what;
+  } catch (const nlohmann::json::exception& e) {
+    error = position(text, 0) + ": " + reason(e.what());
     return std::nullopt;
   }
 }

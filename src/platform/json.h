@@ -14,6 +14,11 @@
 
 namespace eng {
 
+// Limits on what the reader accepts: data files are small and shallow, and a document beyond
+// these is turned away before any of it is built.
+inline constexpr std::size_t kJsonMaxBytes = 8 * 1024 * 1024;
+inline constexpr std::size_t kJsonMaxDepth = 128;
+
 // The written form of each floating-point number of a document ("1.50", "1E2"), which the parsed
 // value no longer holds.
 using JsonNumberTexts = std::unordered_map<const nlohmann::json*, std::string>;
@@ -42,6 +47,8 @@ class JsonNode {
   // any other value is true.
   bool truth() const;
   double number(double fallback = 0) const;
+  // An integer written without fraction or exponent, when it fits; nothing otherwise.
+  std::optional<long long> integer() const;
 
  private:
   const nlohmann::json* j_ = nullptr;
@@ -55,6 +62,8 @@ class JsonDoc {
   JsonDoc(JsonDoc&&) noexcept;
   JsonDoc& operator=(JsonDoc&&) noexcept;
   // Parses `text`; on failure `error` says what is wrong and where ("line 3, column 7: ...").
+  // Syntax errors, numbers beyond the range of a double, nesting deeper than kJsonMaxDepth and
+  // texts over kJsonMaxBytes are all such failures.
   static std::optional<JsonDoc> parse(std::string_view text, std::string& error);
   // Reads and parses `file`; on failure `error` names the file ("FILE: cannot be read",
   // "FILE: line 3, column 7: ...").

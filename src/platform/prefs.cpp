@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/json.h"
+
 namespace eng {
 
 std::optional<int> MemoryPrefs::getInt(std::string_view key) const {
@@ -19,21 +21,20 @@ std::optional<int> MemoryPrefs::getInt(std::string_view key) const {
 
 FilePrefs::FilePrefs(std::filesystem::path file, EffectLog& log)
     : file_(std::move(file)), log_(log) {
-  std::ifstream in(file_, std::ios::binary);
-  if (!in) return;  // no file yet: no preferences
-  std::stringstream ss;
-  ss << in.rdbuf();
-  auto doc = nlohmann::json::parse(ss.str(), nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file_, ec)) return;  // no file yet: no preferences
+  // The shared reader turns away oversized and deeply nested files before building anything.
+  std::string error;
+  auto doc = JsonDoc::parseFile(file_, error);
+  if (!doc || !doc->root().isObject()) {
     log_.effect("log", "preferences file " + file_.string() + " is corrupt; starting with none");
     return;
   }
-  for (auto& [k, v] : doc.items()) {
-    if (v.is_number_integer()) {
-      const auto n = v.get<long long>();
-      if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
-        values_[k] = static_cast<int>(n);
-    }
+  const JsonNode root = doc->root();
+  for (const std::string& k : root.keys()) {
+    if (auto n = root.member(k).integer();
+        n && *n >= std::numeric_limits<int>::min() && *n <= std::numeric_limits<int>::max())
+      values_[k] = static_cast<int>(*n);
   }
 }
 

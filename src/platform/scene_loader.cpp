@@ -1,6 +1,7 @@
 #include "platform/scene_loader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/elements.h"
@@ -15,18 +16,12 @@ const ComponentTypes::Loader* ComponentTypes::find(std::string_view type) const 
 
 namespace {
 
-Vec3 vec(const JsonNode& n, Vec3 fallback) {
-  if (n.isNumber()) {
-    const auto k = static_cast<float>(n.number());
-    return {k, k, k};
-  }
-  if (!n.isArray()) return fallback;
-  Vec3 v = fallback;
-  if (n.count() > 0) v.x = static_cast<float>(n.at(0).number(v.x));
-  if (n.count() > 1) v.y = static_cast<float>(n.at(1).number(v.y));
-  if (n.count() > 2) v.z = static_cast<float>(n.at(2).number(v.z));
-  return v;
-}
+// Bounds on the numbers a scene may give: far beyond any real layout, well inside what the
+// integer and float types that hold them can represent.
+constexpr long long kMaxReference = 16384;
+constexpr long long kMaxInput = 4096;
+constexpr long long kMaxGrid = 1024;
+constexpr double kMaxCoordinate = 1e7;
 
 class Loader final : public SceneLinker {
  public:
@@ -35,9 +30,12 @@ class Loader final : public SceneLinker {
 
   bool run(const JsonNode& root, SceneInfo& info, std::string& error) {
     if (!root.isObject()) return fail(error, "the scene must be a JSON object");
-    const Vec3 ref = vec(root.member("reference"), {1920, 1080, 0});
-    info.referenceWidth = static_cast<int>(ref.x);
-    info.referenceHeight = static_cast<int>(ref.y);
+    const JsonNode ref = root.member("reference");
+    if (ref.isArray()) {
+      info.referenceWidth = static_cast<int>(whole(ref.at(0), 1920, 1, kMaxReference, "reference width"));
+      info.referenceHeight = static_cast<int>(whole(ref.at(1), 1080, 1, kMaxReference, "reference height"));
+      if (!error_.empty()) return fail(error, error_);
+    }
     const JsonNode audio = root.member("audio");
     for (std::size_t i = 0; i < audio.count(); ++i)
       if (auto n = audio.at(i).text()) engine_.addAudioSource(*n);
@@ -92,10 +90,10 @@ class Loader final : public SceneLinker {
   std::optional<Color> color(const JsonNode& n) override {
     if (n.isArray() && n.count() >= 3) {
       Color c;
-      c.r = static_cast<float>(n.at(0).number());
-      c.g = static_cast<float>(n.at(1).number());
-      c.b = static_cast<float>(n.at(2).number());
-      c.a = n.count() > 3 ? static_cast<float>(n.at(3).number()) : 1.0f;
+      c.r = coordinate(n.at(0), 0, "a colour");
+      c.g = coordinate(n.at(1), 0, "a colour");
+      c.b = coordinate(n.at(2), 0, "a colour");
+      c.a = n.count() > 3 ? coordinate(n.at(3), 0, "a colour") : 1.0f;
       return c;
     }
     if (auto t = n.text(); t && n.isString() && (t->size() == 7 || t->size() == 9) &&
@@ -121,6 +119,45 @@ class Loader final : public SceneLinker {
     return false;
   }
 
+  // A whole number in [lo, hi]: `fallback` when absent or not a number, an error naming `what`
+  // when it lies outside (fractions are cut towards zero, as the layout always did).
+  long long whole(const JsonNode& n, long long fallback, long long lo, long long hi,
+                  const char* what) {
+    if (!n.isNumber()) return fallback;
+    const double v = n.number();
+    if (!(v >= static_cast<double>(lo) && v < static_cast<double>(hi) + 1)) {
+      error(std::string(what) + " must be a number from " + std::to_string(lo) + " to " +
+            std::to_string(hi));
+      return fallback;
+    }
+    return static_cast<long long>(v);
+  }
+
+  // Positions, sizes, scales and angles: finite and within kMaxCoordinate of zero.
+  float coordinate(const JsonNode& n, float fallback, const char* what) {
+    if (!n.isNumber()) return fallback;
+    const double v = n.number();
+    if (!(std::fabs(v) <= kMaxCoordinate)) {
+      error(std::string(what) + " must be a number within " +
+            std::to_string(static_cast<long long>(kMaxCoordinate)) + " of zero");
+      return fallback;
+    }
+    return static_cast<float>(v);
+  }
+
+  Vec3 vec(const JsonNode& n, Vec3 fallback, const char* what) {
+    if (n.isNumber()) {
+      const float k = coordinate(n, 0, what);
+      return {k, k, k};
+    }
+    if (!n.isArray()) return fallback;
+    Vec3 v = fallback;
+    if (n.count() > 0) v.x = coordinate(n.at(0), v.x, what);
+    if (n.count() > 1) v.y = coordinate(n.at(1), v.y, what);
+    if (n.count() > 2) v.z = coordinate(n.at(2), v.z, what);
+    return v;
+  }
+
   void createAll(const JsonNode& list, GameObject* parent, bool isTemplate) {
     for (std::size_t i = 0; i < list.count() && error_.empty(); ++i)
       create(list.at(i), parent, isTemplate);
@@ -138,15 +175,15 @@ class Loader final : public SceneLinker {
     current_ = &o;
     if (auto t = n.member("tag").text()) o.setTag(*t);
     if (n.member("active").exists()) o.setActive(n.member("active").truth());
-    o.setLocalPosition(vec(n.member("pos"), {}));
-    o.setSize(vec(n.member("size"), {}));
-    o.setLocalScale(vec(n.member("scale"), {1, 1, 1}));
-    o.setLocalRotation(static_cast<float>(n.member("rot").number(0)));
+    o.setLocalPosition(vec(n.member("pos"), {}, "\"pos\""));
+    o.setSize(vec(n.member("size"), {}, "\"size\""));
+    o.setLocalScale(vec(n.member("scale"), {1, 1, 1}, "\"scale\""));
+    o.setLocalRotation(coordinate(n.member("rot"), 0, "\"rot\""));
     if (auto t = n.member("text"); t.exists()) {
       auto& text = o.add<Text>();
       text.text = t.member("text").text().value_or("");
       if (t.member("color").exists()) text.color = color(t.member("color")).value_or(Color{});
-      text.fontSize = static_cast<float>(t.member("size").number(text.fontSize));
+      text.fontSize = coordinate(t.member("size"), text.fontSize, "text size");
       const JsonNode tr = t.member("translations");
       for (const std::string& code : tr.keys())
         if (auto v = tr.member(code).text()) text.translations.emplace_back(code, *v);
@@ -164,21 +201,21 @@ class Loader final : public SceneLinker {
     if (auto a = n.member("anim"); a.exists()) {
       auto& anim = o.add<Animation>();
       anim.an = a.member("an").truth();
-      anim.speed = static_cast<float>(a.member("speed").number(1));
+      anim.speed = coordinate(a.member("speed"), 1, "anim speed");
       anim.enabled = !a.member("enabled").exists() || a.member("enabled").truth();
       anim.style = a.member("style").text().value_or("");
     }
     if (auto in = n.member("input"); in.exists()) {
       auto& field = o.add<InputField>();
       field.text = in.member("text").text().value_or("");
-      field.maxLength = static_cast<std::size_t>(std::max(0.0, in.member("max").number(4)));
+      field.maxLength = static_cast<std::size_t>(whole(in.member("max"), 4, 0, kMaxInput, "input max"));
     }
     if (auto g = n.member("grid"); g.exists()) {
       auto& grid = o.add<GridLayout>();
-      grid.columns = static_cast<int>(g.member("columns").number(4));
-      grid.rows = static_cast<int>(g.member("rows").number(0));
-      grid.cell = vec(g.member("cell"), grid.cell);
-      grid.spacing = vec(g.member("spacing"), grid.spacing);
+      grid.columns = static_cast<int>(whole(g.member("columns"), 4, 0, kMaxGrid, "grid columns"));
+      grid.rows = static_cast<int>(whole(g.member("rows"), 0, 0, kMaxGrid, "grid rows"));
+      grid.cell = vec(g.member("cell"), grid.cell, "grid cell");
+      grid.spacing = vec(g.member("spacing"), grid.spacing, "grid spacing");
       gridParents_.push_back(&o);
     }
     placement(o, n);

@@ -5,12 +5,20 @@
 namespace eng {
 
 namespace {
-void flatten(const JsonNode& n, const std::string& prefix,
+// One key buffer grows and shrinks with the walk, so that deep nesting costs one copy of the
+// longest key rather than one per level (nesting itself is bounded by the reader).
+void flatten(const JsonNode& n, std::string& key,
              std::map<std::string, std::string, std::less<>>& out) {
   if (n.isObject()) {
-    for (const auto& k : n.keys()) flatten(n.member(k), prefix.empty() ? k : prefix + "." + k, out);
+    const std::size_t mark = key.size();
+    for (const auto& k : n.keys()) {
+      if (mark > 0) key += '.';
+      key += k;
+      flatten(n.member(k), key, out);
+      key.resize(mark);
+    }
   } else if (auto t = n.text()) {
-    out[prefix] = *t;
+    out[key] = *t;
   }
 }
 }  // namespace
@@ -22,7 +30,8 @@ bool Settings::load(const std::filesystem::path& file, std::string& error) {
     error = file.string() + ": the settings must be a JSON object";
     return false;
   }
-  flatten(doc->root(), "", values_);
+  std::string key;
+  flatten(doc->root(), key, values_);
   return true;
 }
 

@@ -45,7 +45,10 @@ void gamemanager::TimerOn() {
 }
 
 eng::Routine gamemanager::Night() {
-  TimerSon = TimerSon * 60;
+  // Minutes to seconds. The timer may be started again while it runs, with the length already in
+  // seconds: the product is cut to what the length can hold instead of overflowing.
+  TimerSon = static_cast<int>(
+      std::clamp<long long>(static_cast<long long>(TimerSon) * 60, INT_MIN, INT_MAX));
   // Seconds are counted in double precision: a float stops telling one second from the next
   // past 2^24 s, which lengths that fit the timer reach.
   double elapsed = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -16,6 +17,10 @@ namespace eng::sdl {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
+// The most of a text that is laid out, in bytes (a card's description is well under it), and
+// the widest a piece of laid-out text may be, in pixels.
+constexpr std::size_t kMaxLaidOutText = 4096;
+constexpr float kMaxPieceWidth = 2048;
 
 // Twelve directions around a circle, for a text's outline.
 constexpr float kOutline[12][2] = {
@@ -108,6 +113,41 @@ bool drawsSomething(const GameObject& o) {
 
 }  // namespace
 
+/* PICTURES */
+
+SDL_Surface* loadPicture(const std::string& path) {
+  // A PNG starts with its eight-byte signature and then its IHDR chunk: length, "IHDR", width and
+  // height (big-endian). The size is checked there, before any pixel memory is taken.
+  SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+  if (!rw) return nullptr;
+  unsigned char head[24] = {};
+  const bool whole = SDL_RWread(rw, head, 1, sizeof head) == sizeof head;
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  auto be32 = [&](int at) {
+    return (std::uint32_t{head[at]} << 24) | (std::uint32_t{head[at + 1]} << 16) |
+           (std::uint32_t{head[at + 2]} << 8) | std::uint32_t{head[at + 3]};
+  };
+  if (!whole || std::memcmp(head, kSignature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) {
+    SDL_RWclose(rw);
+    std::fprintf(stderr, "animals: picture %s is not a PNG file; not drawn\n", path.c_str());
+    return nullptr;
+  }
+  const std::uint32_t w = be32(16), h = be32(20);
+  if (w == 0 || h == 0 || w > kMaxPictureSide || h > kMaxPictureSide ||
+      std::uint64_t{w} * h > kMaxPicturePixels) {
+    SDL_RWclose(rw);
+    std::fprintf(stderr,
+                 "animals: picture %s is %u x %u pixels, more than the %u x %u (or %u pixels) "
+                 "a picture may have; not drawn\n",
+                 path.c_str(), static_cast<unsigned>(w), static_cast<unsigned>(h),
+                 static_cast<unsigned>(kMaxPictureSide), static_cast<unsigned>(kMaxPictureSide),
+                 static_cast<unsigned>(kMaxPicturePixels));
+    return nullptr;
+  }
+  SDL_RWseek(rw, 0, RW_SEEK_SET);
+  return IMG_LoadTyped_RW(rw, 1, "PNG");  // closes rw
+}
+
 /* FONTS */
 
 Fonts::Fonts() {
@@ -194,7 +234,7 @@ void SceneDrawer::decodeLoop() {
       path = std::move(todo_.front());
       todo_.pop_front();
     }
-    SDL_Surface* s = IMG_Load(path.c_str());
+    SDL_Surface* s = loadPicture(path);
     std::lock_guard lock(m_);
     done_.emplace_back(std::move(path), s);
   }
@@ -285,7 +325,7 @@ SDL_Texture* SceneDrawer::picture(const std::string& path) {
     return nullptr;
   }
   const std::uint64_t t0 = SDL_GetPerformanceCounter();
-  makeTexture(t, IMG_Load(path.c_str()));
+  makeTexture(t, loadPicture(path));
   decodedMs_ += static_cast<double>(SDL_GetPerformanceCounter() - t0) * 1000.0 /
                 static_cast<double>(SDL_GetPerformanceFrequency());
   return t.tex;  // a picture that cannot be read is not tried again
@@ -307,9 +347,16 @@ SDL_Texture* SceneDrawer::glyphs(int face, int px, const char* script, const std
   return tex;
 }
 
-const SceneDrawer::Layout& SceneDrawer::layout(const std::string& text, Color color, int px0,
+const SceneDrawer::Layout& SceneDrawer::layout(const std::string& fullText, Color color, int px0,
                                                float wrapW, float boxH, int align) {
   const SDL_Color c0 = toSdl(color);
+  // A text longer than any screen shows is cut (at a character) before anything is made of it.
+  std::string_view text(fullText);
+  if (text.size() > kMaxLaidOutText) {
+    std::size_t cut = kMaxLaidOutText;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text = text.substr(0, cut);
+  }
   // The key is built in a buffer kept between calls, so that finding a kept layout allocates
   // nothing.
   std::string& key = layoutKey_;
@@ -371,46 +418,45 @@ const SceneDrawer::Layout& SceneDrawer::layout(const std::string& text, Color co
   }
   if (words.back().bits.empty()) words.pop_back();
 
-  int px = std::max(1, px0);
+  // Measuring only (no drawing) until a size fits, then one texture for each run of one face
+  // and one colour on a line, so that a long text costs a few textures and one rendering.
+  TTF_Font* main = fonts_.face(Fonts::Main);
+  auto scriptOf = [](const Bit& b) -> const char* {
+    return b.face == Fonts::Devanagari ? "Deva"
+           : b.face == Fonts::Main     ? (b.cyrillic ? "Cyrl" : "Latn")
+                                       : nullptr;
+  };
+  struct Line {
+    std::size_t first, count;  // words
+    float w;
+  };
+  std::vector<float> bitW, wordW;  // bit widths in order; each word's width
+  std::vector<Line> lines;
+  int px = std::max(1, px0), spaceW = 0, lineH = 0;
   for (int attempt = 0; attempt < 8; ++attempt) {
-    forget(out);
-    TTF_Font* main = fonts_.face(Fonts::Main);
-    TTF_SetFontSize(main, px);
-    int spaceW = 0, lineH = TTF_FontLineSkip(main);
+    for (int f = 0; f < Fonts::kFaces; ++f)
+      if (TTF_Font* ff = fonts_.face(f)) TTF_SetFontSize(ff, px);
+    lineH = TTF_FontLineSkip(main);
     TTF_SizeUTF8(main, " ", &spaceW, nullptr);
-    for (int f = 1; f < Fonts::kFaces; ++f)
-      if (TTF_Font* ff = fonts_.face(f)) {
-        TTF_SetFontSize(ff, px);
-        (void)ff;
+    bitW.clear();
+    wordW.clear();
+    for (const Word& w : words) {
+      float ww = 0;
+      for (const Bit& b : w.bits) {
+        int bw = 0;
+        if (TTF_Font* f = fonts_.face(b.face)) {
+          if (const char* script = scriptOf(b)) TTF_SetFontScriptName(f, script);
+          TTF_SizeUTF8(f, b.text.c_str(), &bw, nullptr);
+        }
+        bitW.push_back(static_cast<float>(bw));
+        ww += static_cast<float>(bw);
       }
-    // Render every bit and break the words into lines.
-    struct Line {
-      std::size_t first, count;  // pieces
-      float w;
-    };
-    std::vector<Piece> pieces;
-    std::vector<std::pair<std::size_t, float>> wordSpan;  // first piece, width
-    std::vector<std::size_t> wordCount;
-    for (auto& w : words) {
-      const std::size_t first = pieces.size();
-      float x = 0;
-      for (auto& b : w.bits) {
-        const char* script = b.face == Fonts::Devanagari ? "Deva"
-                             : b.face == Fonts::Main     ? (b.cyrillic ? "Cyrl" : "Latn")
-                                                         : nullptr;
-        int gw = 0, gh = 0;
-        SDL_Texture* tex = glyphs(b.face, px, script, b.text, &gw, &gh);
-        pieces.push_back(
-            {tex, x, 0, static_cast<float>(gw), static_cast<float>(gh), toSdl(b.color)});
-        x += static_cast<float>(gw);
-      }
-      wordSpan.emplace_back(first, x);
-      wordCount.push_back(pieces.size() - first);
+      wordW.push_back(ww);
     }
-    std::vector<Line> lines;
+    lines.clear();
     float lineW = 0;
     for (std::size_t k = 0; k < words.size(); ++k) {
-      const float ww = wordSpan[k].second;
+      const float ww = wordW[k];
       const bool fresh =
           lines.empty() || words[k].breakBefore ||
           (lineW > 0 && lineW + static_cast<float>(spaceW) + ww > wrapW && wrapW > 0);
@@ -428,34 +474,66 @@ const SceneDrawer::Layout& SceneDrawer::layout(const std::string& text, Color co
     bool wide = false;
     for (auto& l : lines) wide |= wrapW > 0 && l.w > wrapW * 1.02f;
     if ((!fits || wide) && attempt < 7 && px > px0 / 2 + 1) {
-      for (auto& p : pieces)
-        if (p.tex) SDL_DestroyTexture(p.tex);
       px = std::max(px0 / 2, static_cast<int>(static_cast<float>(px) * 0.9f));
       continue;
     }
-    float maxW = 0;
-    for (std::size_t li = 0; li < lines.size(); ++li) {
-      const Line& l = lines[li];
-      maxW = std::max(maxW, l.w);
-      float x = align == 0 ? 0 : align == 2 ? wrapW - l.w : (wrapW - l.w) / 2;
-      if (wrapW <= 0) x = 0;
-      const float y = static_cast<float>(li) * static_cast<float>(lineH);
-      for (std::size_t k = l.first; k < l.first + l.count; ++k) {
-        const std::size_t first = wordSpan[k].first;
-        for (std::size_t q = first; q < first + wordCount[k]; ++q) {
-          Piece p = pieces[q];
-          p.x += x;
-          // Faces differ in height: sit every piece on the line's middle.
-          p.y = y + (static_cast<float>(lineH) - p.h) / 2;
-          out.pieces.push_back(p);
-        }
-        x += wordSpan[k].second + static_cast<float>(spaceW);
-      }
-    }
-    out.w = wrapW > 0 ? wrapW : maxW;
-    out.h = totalH;
     break;
   }
+
+  // The first bit of each word, to find a word's widths again.
+  std::vector<std::size_t> firstBit(words.size() + 1, 0);
+  for (std::size_t k = 0; k < words.size(); ++k)
+    firstBit[k + 1] = firstBit[k] + words[k].bits.size();
+  float maxW = 0;
+  std::string run;
+  for (std::size_t li = 0; li < lines.size(); ++li) {
+    const Line& l = lines[li];
+    maxW = std::max(maxW, l.w);
+    float x = align == 0 ? 0 : align == 2 ? wrapW - l.w : (wrapW - l.w) / 2;
+    if (wrapW <= 0) x = 0;
+    const float y = static_cast<float>(li) * static_cast<float>(lineH);
+    // A run gathers bits of one face, script and colour, with the spaces between their words;
+    // it is cut where it would grow wider than a texture should be.
+    const Bit* runBit = nullptr;
+    float runX = 0, runW = 0;
+    auto flush = [&] {
+      if (!runBit || run.empty()) return;
+      int gw = 0, gh = 0;
+      SDL_Texture* tex = glyphs(runBit->face, px, scriptOf(*runBit), run, &gw, &gh);
+      const float h = static_cast<float>(gh);
+      // Faces differ in height: sit every piece on the line's middle.
+      out.pieces.push_back({tex, runX, y + (static_cast<float>(lineH) - h) / 2,
+                            static_cast<float>(gw), h, toSdl(runBit->color)});
+      run.clear();
+      runBit = nullptr;
+    };
+    for (std::size_t k = l.first; k < l.first + l.count; ++k) {
+      bool wordStart = k != l.first;
+      for (std::size_t q = 0; q < words[k].bits.size(); ++q) {
+        const Bit& b = words[k].bits[q];
+        const float bw = bitW[firstBit[k] + q];
+        const float gap = wordStart ? static_cast<float>(spaceW) : 0;
+        const bool same = runBit && runBit->face == b.face && runBit->color == b.color &&
+                          (b.face != Fonts::Main || runBit->cyrillic == b.cyrillic);
+        if (!same || runW + gap + bw > kMaxPieceWidth) {
+          flush();
+          runBit = &b;
+          runX = x + gap;
+          runW = 0;
+        } else if (wordStart) {
+          run += ' ';
+          runW += gap;
+        }
+        run += b.text;
+        runW += bw;
+        x += gap + bw;
+        wordStart = false;
+      }
+    }
+    flush();
+  }
+  out.w = wrapW > 0 ? wrapW : maxW;
+  out.h = static_cast<float>(lines.size()) * static_cast<float>(lineH);
   return out;
 }
 

@@ -49,6 +49,16 @@ class Fonts {
   TTF_Font* faces_[kFaces] = {};
 };
 
+// The largest picture that is decoded: a side of kMaxPictureSide and kMaxPicturePixels in all
+// (64 MB as a texture). Far beyond any picture of the game, far below what a forged header can
+// ask for.
+inline constexpr std::uint32_t kMaxPictureSide = 8192;
+inline constexpr std::uint32_t kMaxPicturePixels = 4096 * 4096;
+
+// Decodes the PNG file `path`, or gives null (with a line on standard error) when it is no PNG
+// or its header claims more than the bounds above; the size is read before anything is decoded.
+SDL_Surface* loadPicture(const std::string& path);
+
 // How an animation moves what is drawn at game time `t` (seconds).
 struct Tweak {
   float dy = 0;     // reference pixels up
@@ -119,7 +129,7 @@ class SceneDrawer {
   // A white rendering of `text` in one face (owned by the layout that asked for it).
   SDL_Texture* glyphs(int face, int px, const char* script, const std::string& text, int* w,
                       int* h);
-  const Layout& layout(const std::string& text, Color color, int px, float wrapW, float boxH,
+  const Layout& layout(const std::string& fullText, Color color, int px, float wrapW, float boxH,
                        int align);
   void drawObject(const GameObject& o, const View& view, double t);
   void forget(Layout& l);
