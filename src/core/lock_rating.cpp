@@ -8,6 +8,8 @@
 // out what was asked for.
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "core/gamemanager.h"
 
@@ -57,9 +59,29 @@ namespace {
 std::string storeLink(const eng::Settings& s) {
   return "https://" + s.get("store.host") + "/store/apps/details?id=" + s.get("store.package");
 }
+// Percent-encodes every byte of `s` but letters, digits, "-._~" and those in `keep`, so that a
+// space, "&", "?" or a non-ASCII letter cannot end or change a part of the link.
+std::string percentEncoded(std::string_view s, std::string_view keep = {}) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+        std::string_view("-._~").find(ch) != std::string_view::npos ||
+        keep.find(ch) != std::string_view::npos) {
+      out += ch;
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
 std::string feedbackLink(const eng::Settings& s) {
-  return "mailto:" + s.get("feedback.address") + "?subject=" + s.get("feedback.subject") +
-         "&body=Что добавить в игру (What to add to the game)";
+  return "mailto:" + percentEncoded(s.get("feedback.address"), "@") +
+         "?subject=" + percentEncoded(s.get("feedback.subject")) +
+         "&body=" + percentEncoded("Что добавить в игру (What to add to the game)");
 }
 }  // namespace
 

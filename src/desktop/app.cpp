@@ -162,10 +162,24 @@ bool App::start(std::string& error) {
     });
 #endif
 
-  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+  // The window is made hidden and for OpenGL, which the accelerated renderer draws with: made
+  // without that flag, SDL destroys and makes the window again as the renderer attaches, and a
+  // window shown before that could be lost on a busy display. It is shown once it can be drawn.
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN |
                        (opt_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   window_ = SDL_CreateWindow("Animals", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             opt_.windowW, opt_.windowH, flags);
+                             opt_.windowW, opt_.windowH, flags | SDL_WINDOW_OPENGL);
+  if (window_) {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) {
+      // No OpenGL drawing here: a plain window for the software renderer.
+      SDL_DestroyWindow(window_);
+      window_ = nullptr;
+    }
+  }
+  if (!window_)
+    window_ = SDL_CreateWindow("Animals", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               opt_.windowW, opt_.windowH, flags);
   if (!window_) {
     for (auto& t : decoders) t.join();
     for (SDL_Surface* d : decoded) SDL_FreeSurface(d);
@@ -173,7 +187,6 @@ bool App::start(std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 320, 180);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
     for (auto& t : decoders) t.join();
@@ -189,6 +202,7 @@ bool App::start(std::string& error) {
   for (auto& t : decoders) t.join();
   for (std::size_t i = 0; i < first.size(); ++i) drawer_->adopt(first[i], decoded[i]);
   updateView();
+  showWindow();
   started_ = lastFrame_ = SDL_GetPerformanceCounter();
   drawAndPresent();
   stats_.firstFrameMs = msSinceProcessStart();
@@ -201,6 +215,24 @@ bool App::start(std::string& error) {
   drawer_->setDecodeBudgetMs(4);
 #endif
   return true;
+}
+
+void App::showWindow() {
+  SDL_ShowWindow(window_);
+  // The first frame counts once the display has put the window on screen: until it reports the
+  // window exposed, a frame drawn would be drawn for nobody. Other events wait in the queue for
+  // the first step; a display that never answers holds the start for at most two seconds.
+  const std::uint64_t begin = SDL_GetPerformanceCounter();
+  bool exposed = false;
+  while (!exposed && ticksToMs(SDL_GetPerformanceCounter() - begin) < 2000) {
+    SDL_PumpEvents();
+    SDL_Event e[16];
+    const int n = SDL_PeepEvents(e, 16, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int i = 0; i < n; ++i)
+      exposed |= e[i].window.windowID == SDL_GetWindowID(window_) &&
+                 e[i].window.event == SDL_WINDOWEVENT_EXPOSED;
+    if (!exposed) SDL_Delay(1);
+  }
 }
 
 void App::updateView() {

@@ -112,6 +112,8 @@ class App {
   void handle(const SDL_Event& e);
   void deliver(const Pending& p);
   void updateView();
+  // Shows the window and waits until the display reports it on screen.
+  void showWindow();
   void drawAndPresent();
   eng::InputField* activeField() const;
 

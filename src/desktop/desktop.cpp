@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <charconv>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 
@@ -22,9 +24,14 @@ bool parseSize(const std::string& s, int& w, int& h) {
   return num(std::string_view(s).substr(0, x), w) && num(std::string_view(s).substr(x + 1), h);
 }
 
-void fatal(const std::string& message, SDL_Window* window) {
-  std::cerr << "error: " << message << "\n";
-  // Shown in a box too: a game started from a menu has nobody reading its output.
+// Reports a fault that ends the game: on standard error, and in a box for a player who started
+// the game from a menu and reads no output. A timed run (--quit-after) has nobody to close a box
+// and gets none. While the box is up, SIGTERM, SIGINT and SIGHUP end the program as they
+// normally do: SDL turns them into a quit request, which a box never reads.
+void fatal(const std::string& message, SDL_Window* window, bool timed) {
+  std::cerr << "error: " << message << std::endl;
+  if (timed) return;
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) std::signal(sig, SIG_DFL);
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Animals", message.c_str(), window);
 }
 
@@ -88,12 +95,15 @@ int run(const std::vector<std::string>& args, const std::filesystem::path& asset
         return 2;
       }
       if (a == "--quit-after") {
-        try {
-          o.quitAfter = std::stod(*v);
-        } catch (...) {
-          std::cerr << "error: --quit-after expects seconds, got '" << *v << "'\n";
+        // Seconds as a plain number: "2s", "nan", "inf" or a negative time are refused.
+        double secs = 0;
+        const auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), secs);
+        if (ec != std::errc() || end != v->data() + v->size() || !std::isfinite(secs) ||
+            secs < 0) {
+          std::cerr << "error: --quit-after expects a number of seconds, got '" << *v << "'\n";
           return 2;
         }
+        o.quitAfter = secs;
       }
     } else {
       std::cerr << "error: unknown option '" << a << "'\n";
@@ -104,13 +114,13 @@ int run(const std::vector<std::string>& args, const std::filesystem::path& asset
   App app(o);
   std::string error;
   if (!app.start(error)) {
-    fatal(error, app.window());
+    fatal(error, app.window(), o.quitAfter > 0);
     return 1;
   }
   while (app.step()) {
   }
   if (!app.failure().empty()) {
-    fatal(app.failure(), app.window());
+    fatal(app.failure(), app.window(), o.quitAfter > 0);
     return 1;
   }
   if (o.stats) std::fputs(app.statsReport().c_str(), stdout);

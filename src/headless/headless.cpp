@@ -35,10 +35,11 @@ bool parseSeconds(const std::string& s, double& out) {
   }
 }
 
-// The longest a single `wait` or `frames` may run: a simulated day at 60 frames a second. A
-// longer span is a typo or an attack, not a test, and would keep the runner busy for hours.
+// The longest a single `wait` or `frames` may run: a simulated day at the default 100 frames a
+// second. A longer span is a typo or an attack, not a test, and would keep the runner busy for
+// hours.
 constexpr double kMaxWaitSeconds = 86400;
-constexpr long kMaxFrames = 86400L * 60;
+constexpr long kMaxFrames = 86400L * 100;
 
 // Rounds a float to the digits it was written with, so 0.07f prints as 0.07.
 double clean(float v) {

@@ -162,9 +162,12 @@ class NumberFinder final : public nlohmann::json_sax<nlohmann::json> {
     return true;
   }
   bool end_array() override { return close(); }
-  bool parse_error(std::size_t at, const std::string&, const nlohmann::json::exception& e) override {
+  bool parse_error(std::size_t at, const std::string& token,
+                   const nlohmann::json::exception& e) override {
     failed = true;
     failedAt = at;
+    // A number out of range is reported once read whole: point at its first character.
+    if (e.id == 406 && !token.empty() && at >= token.size()) failedAt = at - token.size() + 1;
     why = reason(e.what());
     return false;
   }

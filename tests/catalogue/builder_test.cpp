@@ -227,6 +227,29 @@ TEST(Paging, StoppingAllRoutinesMidBuildEndsTheBuild) {
   EXPECT_EQ(buttons(game), expectedButtons(12, 12)) << "paging builds again";
 }
 
+TEST(Paging, ANewBuildReplacesOneStillRunning) {
+  // A language chosen and the play button pressed within a build's 0.84 s: the second build
+  // stops the first and removes its buttons, so the page holds its twelve, not nineteen.
+  support::Pack pack;
+  support::Game game(pack);
+  game.run("click Lng_es");
+  game.run("wait 0.3");
+  game.run("click ButPlay");
+  game.run("wait 3");
+  EXPECT_EQ(game.dump("level_roditel")["childCount"], 12);
+  EXPECT_EQ(buttons(game), expectedButtons(0, 12));
+  EXPECT_FALSE(game.state()["buildcat"]);
+  // Two language choices in quick succession, and a build asked for by name mid-build.
+  game.run("call ChangeLng en");
+  game.run("wait 0.2");
+  game.run("call ChangeLng de");
+  game.run("wait 0.2");
+  game.run("call BuildCat 2");
+  game.run("wait 3");
+  EXPECT_EQ(buttons(game), expectedButtons(12, 12));
+  EXPECT_EQ(game.dump("level_roditel")["childCount"], 12);
+}
+
 // Card mode: the arrows step the animal card instead of paging.
 struct Card {
   explicit Card(const support::Pack& pack, const std::string& lang = "en")

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,9 +19,11 @@ using nlohmann::json;
 const char* const kLockSound = "music_src play Music/DM-CGS-21";
 const char* const kStore =
     "device link https://play.google.com/store/apps/details?id=studio.small.animals";
+// Percent-encoded: the subject's brackets, the body's spaces and letters.
 const char* const kMail =
-    "device link mailto:feedback@small-studio.example?subject=[animals]&body=Что добавить в "
-    "игру (What to add to the game)";
+    "device link mailto:feedback@small-studio.example?subject=%5Banimals%5D&body="
+    "%D0%A7%D1%82%D0%BE%20%D0%B4%D0%BE%D0%B1%D0%B0%D0%B2%D0%B8%D1%82%D1%8C%20%D0%B2"
+    "%20%D0%B8%D0%B3%D1%80%D1%83%20%28What%20to%20add%20to%20the%20game%29";
 
 // The answer to the sum the gate shows ("7 + 5 = ?"), read as a grown-up reads it.
 int gateAnswer(support::Game& game) {
@@ -292,6 +296,26 @@ TEST(ChildLock, NothingLeavesALockedGame) {
     l.game.run("frames 1");
     EXPECT_TRUE(shown(l.game, "Pn_Exit"));
   }
+}
+
+TEST(Rating, FeedbackSettingsCannotAddPartsToTheMailLink) {
+  // An address and a subject holding the link's own separators stay one part each.
+  support::Pack pack;
+  const auto data = pack.root() / "data";
+  std::filesystem::create_directories(data);
+  std::filesystem::copy_file(std::filesystem::path(ANIMALS_SOURCE_DIR) / "data" / "scene.json",
+                             data / "scene.json");
+  std::ofstream(data / "settings.json")
+      << R"({"feedback": {"address": "a@b.example?cc=x@y.example", "subject": "hi&body=x #1"}})";
+  Lock l(pack, {"--data", data.string()});
+  l.game.run("click buttonrate");
+  l.game.mark();
+  l.game.run("click ButtonRateExit");
+  type(l.game, gateAnswer(l.game));
+  ASSERT_FALSE(l.game.effects().empty());
+  const std::string link = l.game.effects()[0];
+  EXPECT_EQ(link.substr(0, link.find("&body=")),
+            "device link mailto:a@b.example%3Fcc%3Dx@y.example?subject=hi%26body%3Dx%20%231");
 }
 
 TEST(Leaving, ExitQuits) {

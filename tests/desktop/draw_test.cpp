@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <new>
 
 // Every C++ allocation of this test program is counted.
@@ -125,6 +126,55 @@ TEST_F(Drawer, AFrameNeedingMoreThanTheBudgetKeepsAllItDraws) {
   drawWith(d, {9});
   EXPECT_LE(d.textureBytes(), 2 * kPicture);
   EXPECT_EQ(redAtCentre(), 180);
+}
+
+TEST_F(Drawer, TextIsLaidOutInRunsAndCutWhenHuge) {
+  eng::GameObject& label = env.scene().create("label");
+  label.setSize({64, 64, 0});
+  auto& text = label.add<eng::Text>();
+  text.fontSize = 12;
+  const auto view = eng::sdl::View::fit(64, 64, 64, 64);
+  auto piecesFor = [&](const std::string& s) {
+    eng::sdl::SceneDrawer fresh(renderer, *fonts);
+    text.text = s;
+    fresh.draw(env.scene(), view, 0);
+    return fresh.textPieces();
+  };
+  // One piece a colour run on a line, not one a word.
+  EXPECT_EQ(piecesFor("a b <color=yellow>c</color> d"), 3u);
+  // A megabyte of description (once gigabytes and a long freeze: a texture a word, laid out up
+  // to eight times) is laid out as its first few kilobytes, in a piece or so a line.
+  std::string huge;
+  while (huge.size() < (1u << 20)) huge += "Кошка cat ";
+  const std::size_t cut = piecesFor(huge.substr(0, 4096));
+  EXPECT_EQ(piecesFor(huge), cut);
+  EXPECT_LT(cut, 1000u);
+}
+
+TEST_F(Drawer, PicturesAreSizedFromTheirHeaderBeforeDecoding) {
+  // A 33-byte PNG start claiming 23000 x 23000 pixels (2 GB decoded) is refused unread; a file
+  // that is no PNG is refused; a real picture decodes.
+  const auto big = env.assets.path / "big.png", text = env.assets.path / "text.png";
+  {
+    std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (int side = 0; side < 2; ++side) png += std::string("\0\0\x59\xd8", 4);  // 23000
+    png += std::string("\x08\x06\0\0\0\0\0\0\0", 9);
+    std::ofstream(big, std::ios::binary) << png;
+    std::ofstream(text) << "not a picture at all";
+  }
+  EXPECT_EQ(eng::sdl::loadPicture(big.string()), nullptr);
+  EXPECT_EQ(eng::sdl::loadPicture(text.string()), nullptr);
+  SDL_Surface* p0 = eng::sdl::loadPicture((env.assets.path / "p0.png").string());
+  ASSERT_NE(p0, nullptr);
+  EXPECT_EQ(p0->w, kSide);
+  SDL_FreeSurface(p0);
+  // Drawn, the refused picture is simply not there.
+  eng::sdl::SceneDrawer d(renderer, *fonts);
+  eng::GameObject& o = env.scene().create("big");
+  o.setSize({64, 64, 0});
+  o.add<eng::Image>().picture = env.resources.picture("big");
+  d.draw(env.scene(), eng::sdl::View::fit(64, 64, 64, 64), 0);
+  EXPECT_EQ(d.textureBytes(), 0u);
 }
 
 TEST_F(Drawer, SteadyFramesAllocateNothing) {

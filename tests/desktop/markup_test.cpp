@@ -1,6 +1,8 @@
 // Colour markup in interface texts: which spans of text get which colour.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #ifdef ANIMALS_HAVE_DESKTOP
 #include "platform/sdl/markup.h"
 
@@ -19,6 +21,12 @@ struct Case {
   const char* text;
   std::vector<Span> spans;
 };
+
+// A case prints as its description: the test list (and the test names made from it) then stays
+// the same from build to build, where the bytes of its pointers would not.
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class Markup : public ::testing::TestWithParam<Case> {};
 

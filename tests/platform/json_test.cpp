@@ -1,7 +1,12 @@
-// The JSON reader: node access, text and truth values, and parse errors that say where.
+// The JSON reader: node access, text and truth values, parse errors that say where, and the
+// bounds on nesting and size.
 #include "platform/json.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/sim_env.h"
 
 namespace {
 
@@ -81,6 +86,9 @@ TEST(Json, ParseErrorsSayWhereAndWhatOnce) {
       {"",
        "line 1, column 1: syntax error while parsing value - unexpected end of input; "
        "expected '[', '{', or a literal"},
+      // Beyond the range of a double: an error with its place, not an abort.
+      {"{\n  \"a\": [1, 1e400]\n}", "line 2, column 12: number overflow parsing '1e400'"},
+      {"-1e400", "line 1, column 1: number overflow parsing '-1e400'"},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -88,6 +96,44 @@ TEST(Json, ParseErrorsSayWhereAndWhatOnce) {
     EXPECT_EQ(error, c.want);
     EXPECT_EQ(error.find("parse error"), std::string::npos) << error;
   }
+}
+
+TEST(Json, NestingAndSizeAreBoundedBeforeAnythingIsBuilt) {
+  std::string error;
+  // As deep as allowed parses; one level more is refused at the bracket that goes too deep, also
+  // with brackets inside strings that do not count.
+  const std::string ok = std::string(eng::kJsonMaxDepth, '[') + std::string(eng::kJsonMaxDepth, ']');
+  EXPECT_TRUE(eng::JsonDoc::parse(ok, error)) << error;
+  EXPECT_TRUE(eng::JsonDoc::parse("[\"[[[[\\\"[[[[\"]", error)) << error;
+  const std::string deep = "{\"a\":\n" + std::string(eng::kJsonMaxDepth, '[');
+  EXPECT_FALSE(eng::JsonDoc::parse(deep, error));
+  EXPECT_EQ(error, "line 2, column 128: nested deeper than 128 levels");
+  // A hundred megabytes of brackets: refused by its size, at once and without reading it whole.
+  envtest::TempDir dir;
+  const auto file = dir.path / "prefs.json";
+  {
+    std::ofstream out(file, std::ios::binary);
+    const std::string chunk(1 << 20, '[');
+    for (int i = 0; i < 100; ++i) out << chunk;
+  }
+  EXPECT_FALSE(eng::JsonDoc::parseFile(file, error));
+  EXPECT_EQ(error, file.string() + ": larger than 8 MB, too large for a data file");
+  // Under the size bound, the nesting bound turns such a text away.
+  EXPECT_FALSE(eng::JsonDoc::parse(std::string(eng::kJsonMaxBytes, '['), error));
+  EXPECT_EQ(error, "line 1, column 129: nested deeper than 128 levels");
+}
+
+TEST(Json, IntegersAreTold) {
+  std::string error;
+  auto doc = eng::JsonDoc::parse(
+      R"({"i": -3, "u": 18446744073709551615, "f": 1.0, "e": 1e2, "s": "1"})", error);
+  ASSERT_TRUE(doc) << error;
+  const auto r = doc->root();
+  EXPECT_EQ(r.member("i").integer(), -3);
+  EXPECT_FALSE(r.member("u").integer()) << "beyond a long long";
+  EXPECT_FALSE(r.member("f").integer());
+  EXPECT_FALSE(r.member("e").integer());
+  EXPECT_FALSE(r.member("s").integer());
 }
 
 }  // namespace

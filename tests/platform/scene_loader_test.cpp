@@ -133,6 +133,18 @@ TEST_F(Loader, ErrorsNameTheFileTheObjectAndThePlace) {
       {R"({"layouts": [{"name": "wide", "frame": [16, 9]}],
            "objects": [{"name": "A", "layout": {"tall": {"pos": [0, 1]}}}]})",
        "object 'A': no layout named 'tall'"},
+      // Numbers beyond a double, or beyond what their field can hold.
+      {R"({"reference": [1e400, 1080]})", "line 1, column 16: number overflow parsing '1e400'"},
+      {R"({"reference": [1e20, 1080]})", "reference width must be a number from 1 to 16384"},
+      {R"({"reference": [1920, 0]})", "reference height must be a number from 1 to 16384"},
+      {R"({"objects": [{"name": "I", "input": {"max": 1e300}}]})",
+       "object 'I': input max must be a number from 0 to 4096"},
+      {R"({"objects": [{"name": "G", "grid": {"columns": 2147483647}}]})",
+       "object 'G': grid columns must be a number from 0 to 1024"},
+      {R"({"objects": [{"name": "G", "grid": {"rows": -1}}]})",
+       "object 'G': grid rows must be a number from 0 to 1024"},
+      {R"({"objects": [{"name": "P", "pos": [0, 1e39]}]})",
+       "object 'P': \"pos\" must be a number within 10000000 of zero"},
   };
   for (const auto& c : cases) {
     envtest::SimEnv fresh;
@@ -145,6 +157,19 @@ TEST_F(Loader, ErrorsNameTheFileTheObjectAndThePlace) {
   std::string err;
   EXPECT_FALSE(eng::loadScene(env.engine, dir.path / "none.json", types, info, err));
   EXPECT_EQ(err, (dir.path / "none.json").string() + ": cannot be read");
+}
+
+TEST_F(Loader, ADeepChainOfChildrenIsAnErrorNotAStackOverflow) {
+  // Forty thousand levels of children: the reader's nesting bound refuses the file before the
+  // loader (which descends once per level) or the frame (which walks up the chain) see it.
+  std::string text = R"({"objects": [)";
+  for (int i = 0; i < 40000; ++i) text += R"({"name": "n", "children": [)";
+  for (int i = 0; i < 40000; ++i) text += "]}";
+  text += "]}";
+  EXPECT_FALSE(load(text));
+  EXPECT_EQ(error, (dir.path / "scene.json").string() +
+                       ": line 1, column 1715: nested deeper than 128 levels");
+  EXPECT_EQ(env.scene().find("n"), nullptr);
 }
 
 }  // namespace

@@ -35,8 +35,16 @@ TEST(Settings, LoadErrorsNameTheFile) {
   envtest::TempDir dir;
   const auto bad = dir.path / "bad.json", list = dir.path / "list.json",
              none = dir.path / "none.json";
+  const auto huge = dir.path / "huge.json", deep = dir.path / "deep.json";
   std::ofstream(bad) << "{\"a\": }";
   std::ofstream(list) << "[1]";
+  std::ofstream(huge) << "{\"ads\": {\"load_seconds\": 1e400}}";
+  // Twenty thousand levels of objects (once half a gigabyte while flattened).
+  {
+    std::ofstream out(deep);
+    for (int i = 0; i < 20000; ++i) out << "{\"k\":";
+    out << "1" << std::string(20000, '}');
+  }
   const struct {
     std::filesystem::path file;
     std::string want;
@@ -44,6 +52,8 @@ TEST(Settings, LoadErrorsNameTheFile) {
       {bad, bad.string() + ": line 1, column 7: syntax error while parsing value - unexpected '}'; "
                            "expected '[', '{', or a literal"},
       {list, list.string() + ": the settings must be a JSON object"},
+      {huge, huge.string() + ": line 1, column 26: number overflow parsing '1e400'"},
+      {deep, deep.string() + ": line 1, column 641: nested deeper than 128 levels"},
       {none, none.string() + ": cannot be read"},
   };
   for (const auto& c : cases) {

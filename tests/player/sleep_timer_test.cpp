@@ -131,6 +131,18 @@ TEST(SleepTimer, LongLengthsCountExactly) {
   EXPECT_EQ(t.display(), "299999 : 58");
 }
 
+TEST(SleepTimer, StartingTheCountdownAgainCannotOverflowTheLength) {
+  // The longest length the timer takes, then the countdown started once more by name: the
+  // length (already in seconds) is cut to what it can hold instead of overflowing.
+  support::Pack pack;
+  Timer t(pack);
+  t.start("35791394");
+  t.game.run("call Night");
+  EXPECT_EQ(t.gm->TimerSon, 2147483647);
+  t.game.run("wait 1");
+  EXPECT_TRUE(t.counting());
+}
+
 TEST(SleepTimer, SwitchingOffRestoresTheVolumeAndKeepsTheSound) {
   support::Pack pack;
   Timer t(pack);

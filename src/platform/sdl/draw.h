@@ -90,6 +90,12 @@ class SceneDrawer {
   static std::uint64_t fingerprint(const Scene& scene);
 
   std::size_t textureCount() const { return textures_.size(); }
+  // Pieces of laid-out text held, each its own texture (a run of one face and colour on a line).
+  std::size_t textPieces() const {
+    std::size_t n = 0;
+    for (const auto& [key, l] : layouts_) n += l.pieces.size();
+    return n;
+  }
   // Bytes of picture held as textures (four a pixel).
   std::size_t textureBytes() const { return textureBytes_; }
   // Pictures are decoded on a worker thread and appear once ready (the window); otherwise they
