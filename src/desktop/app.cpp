@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string_view>
 #include <thread>
 
 #include "core/boot.h"
 #include "platform/elements.h"
+#include "platform/json.h"
 #include "platform/sdl/hit.h"
 #include "platform/sim/printing_log.h"
 
@@ -219,6 +221,10 @@ bool App::start(std::string& error) {
 
 void App::showWindow() {
   SDL_ShowWindow(window_);
+  // Drivers without a display (dummy, offscreen) never expose a window.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::string_view(driver) == "dummy" || std::string_view(driver) == "offscreen")
+    return;
   // The first frame counts once the display has put the window on screen: until it reports the
   // window exposed, a frame drawn would be drawn for nobody. Other events wait in the queue for
   // the first step; a display that never answers holds the start for at most two seconds.

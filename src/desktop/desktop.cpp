@@ -98,8 +98,7 @@ int run(const std::vector<std::string>& args, const std::filesystem::path& asset
         // Seconds as a plain number: "2s", "nan", "inf" or a negative time are refused.
         double secs = 0;
         const auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), secs);
-        if (ec != std::errc() || end != v->data() + v->size() || !std::isfinite(secs) ||
-            secs < 0) {
+        if (ec != std::errc() || end != v->data() + v->size() || !std::isfinite(secs) || secs < 0) {
           std::cerr << "error: --quit-after expects a number of seconds, got '" << *v << "'\n";
           return 2;
         }

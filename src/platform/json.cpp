@@ -123,7 +123,6 @@ std::string reason(const std::string& what) {
   return out;
 }
 
-
 // A second reading of an already parsed text that notes where each floating-point number sits
 // (the keys and indices that lead to it) and how it was written.
 class NumberFinder final : public nlohmann::json_sax<nlohmann::json> {

@@ -32,8 +32,10 @@ class Loader final : public SceneLinker {
     if (!root.isObject()) return fail(error, "the scene must be a JSON object");
     const JsonNode ref = root.member("reference");
     if (ref.isArray()) {
-      info.referenceWidth = static_cast<int>(whole(ref.at(0), 1920, 1, kMaxReference, "reference width"));
-      info.referenceHeight = static_cast<int>(whole(ref.at(1), 1080, 1, kMaxReference, "reference height"));
+      info.referenceWidth =
+          static_cast<int>(whole(ref.at(0), 1920, 1, kMaxReference, "reference width"));
+      info.referenceHeight =
+          static_cast<int>(whole(ref.at(1), 1080, 1, kMaxReference, "reference height"));
       if (!error_.empty()) return fail(error, error_);
     }
     const JsonNode audio = root.member("audio");
@@ -208,7 +210,8 @@ class Loader final : public SceneLinker {
     if (auto in = n.member("input"); in.exists()) {
       auto& field = o.add<InputField>();
       field.text = in.member("text").text().value_or("");
-      field.maxLength = static_cast<std::size_t>(whole(in.member("max"), 4, 0, kMaxInput, "input max"));
+      field.maxLength =
+          static_cast<std::size_t>(whole(in.member("max"), 4, 0, kMaxInput, "input max"));
     }
     if (auto g = n.member("grid"); g.exists()) {
       auto& grid = o.add<GridLayout>();

@@ -29,7 +29,9 @@
 //           objects of the same template, which copies then refer to as their own)
 //   colour: [r, g, b, a] in 0..1, or "#RRGGBB" / "#RRGGBBAA"
 // clang-format on
-// Object names used as references must be unique in the file.
+// Object names used as references must be unique in the file. Numbers are bounded: reference
+// sizes 1..16384, input max 0..4096, grid columns and rows 0..1024, coordinates, sizes, scales,
+// angles and colour parts within 1e7 of zero; beyond them the load fails naming the field.
 #pragma once
 
 #include <filesystem>

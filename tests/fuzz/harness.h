@@ -29,8 +29,7 @@ inline const std::filesystem::path& scratch() {
                                d / "settings.json",
                                std::filesystem::copy_options::overwrite_existing);
     std::filesystem::copy_file(std::filesystem::path(ANIMALS_SOURCE_DIR) / "data" / "scene.json",
-                               d / "scene.json",
-                               std::filesystem::copy_options::overwrite_existing);
+                               d / "scene.json", std::filesystem::copy_options::overwrite_existing);
     return d;
   }();
   return dir;

@@ -244,7 +244,8 @@ TEST_F(Commands, BlankLinesAndCommentsAreSkippedAndBadCommandsRefused) {
       {"frames -2", "frames expects a number of frames, got '-2'"},
       {"frames 1.5", "frames expects a number of frames, got '1.5'"},
       // Bounded: a simulated day at most (once days of running for one command).
-      {"wait 86400.5", "wait 86400.5 is too long: at most 86400 seconds and 8640000 frames at a time"},
+      {"wait 86400.5",
+       "wait 86400.5 is too long: at most 86400 seconds and 8640000 frames at a time"},
       {"wait 1e9", "wait 1e9 is too long: at most 86400 seconds and 8640000 frames at a time"},
       {"frames 8640001", "frames 8640001 is too many: at most 8640000 frames at a time"},
       {"frames 999999999", "frames 999999999 is too many: at most 8640000 frames at a time"},

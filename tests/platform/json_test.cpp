@@ -102,7 +102,8 @@ TEST(Json, NestingAndSizeAreBoundedBeforeAnythingIsBuilt) {
   std::string error;
   // As deep as allowed parses; one level more is refused at the bracket that goes too deep, also
   // with brackets inside strings that do not count.
-  const std::string ok = std::string(eng::kJsonMaxDepth, '[') + std::string(eng::kJsonMaxDepth, ']');
+  const std::string ok =
+      std::string(eng::kJsonMaxDepth, '[') + std::string(eng::kJsonMaxDepth, ']');
   EXPECT_TRUE(eng::JsonDoc::parse(ok, error)) << error;
   EXPECT_TRUE(eng::JsonDoc::parse("[\"[[[[\\\"[[[[\"]", error)) << error;
   const std::string deep = "{\"a\":\n" + std::string(eng::kJsonMaxDepth, '[');

@@ -60,8 +60,9 @@ TEST_F(FilePrefsTest, ValuesSurviveARestart) {
 }
 
 TEST_F(FilePrefsTest, CorruptFilesReadAsEmptyAndAreReplacedOnTheNextWrite) {
-  for (const std::string& text : std::vector<std::string>{"", "{\"rate\": 1", "[1, 2]", "\xff\xfe garbage", "42",
-                                 "{\"rate\": 1, \"big\": 1e400}", std::string(100000, '[')}) {
+  for (const std::string& text :
+       std::vector<std::string>{"", "{\"rate\": 1", "[1, 2]", "\xff\xfe garbage", "42",
+                                "{\"rate\": 1, \"big\": 1e400}", std::string(100000, '[')}) {
     write(text);
     log.lines().clear();
     eng::FilePrefs p(file, log);
