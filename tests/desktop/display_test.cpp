@@ -19,10 +19,6 @@
 #include "desktop/app.h"
 #include "support/fixture.h"
 
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libSDL2\nleak:libX11\nleak:libGLX\nleak:libGL\nleak:libLLVM\nleak:swrast\n";
-}
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -90,43 +86,58 @@ class Xvfb {
   std::string display_;
 };
 
+// What the window looked like right after start-up, as bits of the child's exit status.
+enum WindowFacts { kStarted = 1, kShown = 2, kGlWhereNeeded = 4, kExposed = 8 };
+
 TEST(Display, TheWindowIsMadeForTheRendererAndShownBeforeTheFirstFrame) {
   Xvfb x;
   if (x.display().empty()) GTEST_SKIP() << "no Xvfb";
-  setenv("DISPLAY", x.display().c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
   support::Pack pack;
-  desktop::Options o;
-  o.assets = pack.root();
-  o.data = fs::path(ANIMALS_SOURCE_DIR) / "data";
-  o.prefDir = pack.root() / "prefs";
-  o.windowW = 640;
-  o.windowH = 360;
-  {
+  // The game runs in a child process: the display's OpenGL libraries keep (and, unloaded, hide)
+  // allocations of their own that the leak checker would otherwise report against this test.
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    setenv("DISPLAY", x.display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    desktop::Options o;
+    o.assets = pack.root();
+    o.data = fs::path(ANIMALS_SOURCE_DIR) / "data";
+    o.prefDir = pack.root() / "prefs";
+    o.windowW = 640;
+    o.windowH = 360;
     desktop::App app(o);
     std::string error;
-    ASSERT_TRUE(app.start(error)) << error;
+    if (!app.start(error)) ::_exit(0);
+    int facts = kStarted;
     const Uint32 flags = SDL_GetWindowFlags(app.window());
-    EXPECT_TRUE(flags & SDL_WINDOW_SHOWN);
-    EXPECT_FALSE(flags & SDL_WINDOW_HIDDEN);
+    if ((flags & SDL_WINDOW_SHOWN) && !(flags & SDL_WINDOW_HIDDEN)) facts |= kShown;
+    // An accelerated renderer needs an OpenGL window: made so from the start, SDL has no reason
+    // to destroy the window and make it again as the renderer attaches.
     SDL_RendererInfo info{};
-    ASSERT_EQ(SDL_GetRendererInfo(SDL_GetRenderer(app.window()), &info), 0);
-    // An accelerated renderer needs an OpenGL window: made so from the start, SDL has no
-    // reason to destroy the window and make it again as the renderer attaches.
-    if (info.flags & SDL_RENDERER_ACCELERATED) {
-      EXPECT_TRUE(flags & SDL_WINDOW_OPENGL);
-    }
+    SDL_GetRendererInfo(SDL_GetRenderer(app.window()), &info);
+    if (!(info.flags & SDL_RENDERER_ACCELERATED) || (flags & SDL_WINDOW_OPENGL))
+      facts |= kGlWhereNeeded;
     // The display had exposed the window before the first frame was drawn: the exposure is
     // still queued for the game's first step.
     SDL_PumpEvents();
     SDL_Event e[32];
     const int n = SDL_PeepEvents(e, 32, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
-    bool exposed = false;
-    for (int i = 0; i < n; ++i) exposed |= e[i].window.event == SDL_WINDOWEVENT_EXPOSED;
-    EXPECT_TRUE(exposed);
+    for (int i = 0; i < n; ++i)
+      if (e[i].window.event == SDL_WINDOWEVENT_EXPOSED) facts |= kExposed;
+    ::_exit(facts);
   }
-  unsetenv("DISPLAY");
+  const auto status = waitFor(pid, 60000);
+  if (!status) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+  ASSERT_TRUE(status && WIFEXITED(*status)) << "the game did not start and end";
+  const int facts = WEXITSTATUS(*status);
+  ASSERT_TRUE(facts & kStarted);
+  EXPECT_TRUE(facts & kShown);
+  EXPECT_TRUE(facts & kGlWhereNeeded);
+  EXPECT_TRUE(facts & kExposed);
 }
 
 TEST(Display, AStartUpErrorBoxEndsOnSigterm) {
