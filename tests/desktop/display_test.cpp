@@ -66,8 +66,9 @@ class Xvfb {
     while (number.find('\n') == std::string::npos && Clock::now() < end)
       if (!readSome(fds[0], number, 100)) break;
     ::close(fds[0]);
-    if (number.find('\n') != std::string::npos)
-      display_ = ":" + number.substr(0, number.find('\n'));
+    // Appended: GCC 12 warns wrongly on ":" + std::string at -O2.
+    if (const auto nl = number.find('\n'); nl != std::string::npos)
+      display_.append(":").append(number, 0, nl);
   }
   ~Xvfb() {
     if (pid_ > 0) {
