@@ -154,7 +154,7 @@ bool App::start(std::string& error) {
   std::vector<SDL_Surface*> decoded(first.size(), nullptr);
   std::vector<std::thread> decoders;
 #ifdef ANIMALS_NO_THREADS
-  for (std::size_t i = 0; i < first.size(); ++i) decoded[i] = IMG_Load(first[i].c_str());
+  for (std::size_t i = 0; i < first.size(); ++i) decoded[i] = eng::sdl::loadPicture(first[i]);
 #else
   const std::size_t lanes = std::min<std::size_t>(4, first.size());
   for (std::size_t lane = 0; lane < lanes; ++lane)
@@ -164,13 +164,20 @@ bool App::start(std::string& error) {
     });
 #endif
 
-  // The window is made hidden and for OpenGL, which the accelerated renderer draws with: made
-  // without that flag, SDL destroys and makes the window again as the renderer attaches, and a
-  // window shown before that could be lost on a busy display. It is shown once it can be drawn.
-  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN |
+    // The window is made hidden and for OpenGL, which the accelerated renderer draws with: made
+    // without that flag, SDL destroys and makes the window again as the renderer attaches, and a
+    // window shown before that could be lost on a busy display. It is shown once it can be drawn.
+#ifdef __EMSCRIPTEN__
+  // The page's canvas is the window: made as it always was, shown as it is made.
+  const Uint32 hiddenForGl = 0;
+#else
+  const Uint32 hiddenForGl = SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL;
+#endif
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                       (hiddenForGl & SDL_WINDOW_HIDDEN) |
                        (opt_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   window_ = SDL_CreateWindow("Animals", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             opt_.windowW, opt_.windowH, flags | SDL_WINDOW_OPENGL);
+                             opt_.windowW, opt_.windowH, flags | hiddenForGl);
   if (window_) {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) {
@@ -220,6 +227,7 @@ bool App::start(std::string& error) {
 }
 
 void App::showWindow() {
+#ifndef __EMSCRIPTEN__  // the page's canvas is on the page already
   SDL_ShowWindow(window_);
   // Drivers without a display (dummy, offscreen) never expose a window.
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -239,6 +247,7 @@ void App::showWindow() {
                  e[i].window.event == SDL_WINDOWEVENT_EXPOSED;
     if (!exposed) SDL_Delay(1);
   }
+#endif
 }
 
 void App::updateView() {

@@ -2,10 +2,13 @@
 
 #include <SDL.h>
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "desktop/app.h"
@@ -96,9 +99,12 @@ int run(const std::vector<std::string>& args, const std::filesystem::path& asset
       }
       if (a == "--quit-after") {
         // Seconds as a plain number: "2s", "nan", "inf" or a negative time are refused.
-        double secs = 0;
-        const auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), secs);
-        if (ec != std::errc() || end != v->data() + v->size() || !std::isfinite(secs) || secs < 0) {
+        // (strtod: the web's C++ library has no from_chars for floating point.)
+        char* end = nullptr;
+        errno = 0;
+        const double secs = std::strtod(v->c_str(), &end);
+        if (v->empty() || std::isspace(static_cast<unsigned char>(v->front())) ||
+            end != v->c_str() + v->size() || errno == ERANGE || !std::isfinite(secs) || secs < 0) {
           std::cerr << "error: --quit-after expects a number of seconds, got '" << *v << "'\n";
           return 2;
         }
