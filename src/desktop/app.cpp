@@ -16,7 +16,6 @@
 
 #include "core/boot.h"
 #include "platform/elements.h"
-#include "platform/json.h"
 #include "platform/sdl/hit.h"
 #include "platform/sim/printing_log.h"
 

@@ -31,6 +31,8 @@ class Loader final : public SceneLinker {
   bool run(const JsonNode& root, SceneInfo& info, std::string& error) {
     if (!root.isObject()) return fail(error, "the scene must be a JSON object");
     const JsonNode ref = root.member("reference");
+    info.referenceWidth = 1920;
+    info.referenceHeight = 1080;
     if (ref.isArray()) {
       info.referenceWidth =
           static_cast<int>(whole(ref.at(0), 1920, 1, kMaxReference, "reference width"));
@@ -61,7 +63,8 @@ class Loader final : public SceneLinker {
                            [&](const LayoutVariant& v) { return v.name == over.first; }))
             return fail(error,
                         "object '" + obj->name() + "': no layout named '" + over.first + "'");
-    engine_.setLayouts(std::move(variants), ref);
+    engine_.setLayouts(std::move(variants), Vec3{static_cast<float>(info.referenceWidth),
+                                                 static_cast<float>(info.referenceHeight), 0});
     return true;
   }
 
@@ -239,8 +242,9 @@ class Loader final : public SceneLinker {
         error("every layout needs a \"name\" and a \"frame\": [width, height]");
         return false;
       }
-      LayoutVariant lv{*name, static_cast<float>(v.member("from").number(0)),
-                       vec(frame, {1920, 1080, 0})};
+      LayoutVariant lv{*name, coordinate(v.member("from"), 0, "a layout's \"from\""),
+                       vec(frame, {1920, 1080, 0}, "a layout's \"frame\"")};
+      if (!error_.empty()) return false;
       if (!(lv.frame.x > 0 && lv.frame.y > 0 && lv.from >= 0)) {
         error("layout '" + *name + "': its frame must have a size and its \"from\" be at least 0");
         return false;
@@ -258,21 +262,22 @@ class Loader final : public SceneLinker {
         r.anchor = anchorNamed(*t);
         if (!r.anchor) error("unknown anchor '" + *t + "'");
       } else {
-        r.anchor = vec(a, {});
+        r.anchor = vec(a, {}, "\"anchor\"");
       }
     }
-    if (n.member("pos").exists()) r.pos = vec(n.member("pos"), {});
-    if (n.member("size").exists()) r.size = vec(n.member("size"), {});
-    if (n.member("scale").exists()) r.scale = vec(n.member("scale"), {1, 1, 1});
+    if (n.member("pos").exists()) r.pos = vec(n.member("pos"), {}, "\"pos\"");
+    if (n.member("size").exists()) r.size = vec(n.member("size"), {}, "\"size\"");
+    if (n.member("scale").exists()) r.scale = vec(n.member("scale"), {1, 1, 1}, "\"scale\"");
     if (n.member("fill").exists()) r.fill = n.member("fill").truth();
     if (n.member("cover").exists()) r.cover = n.member("cover").truth();
     if (const JsonNode g = n.member("grid"); g.exists()) {
       if (g.member("columns").exists())
-        r.columns = std::max(1, static_cast<int>(g.member("columns").number(1)));
+        r.columns = std::max(
+            1, static_cast<int>(whole(g.member("columns"), 1, 0, kMaxGrid, "grid columns")));
       if (g.member("rows").exists())
-        r.rows = std::max(0, static_cast<int>(g.member("rows").number(0)));
-      if (g.member("cell").exists()) r.cell = vec(g.member("cell"), {});
-      if (g.member("spacing").exists()) r.spacing = vec(g.member("spacing"), {});
+        r.rows = static_cast<int>(whole(g.member("rows"), 0, 0, kMaxGrid, "grid rows"));
+      if (g.member("cell").exists()) r.cell = vec(g.member("cell"), {}, "grid cell");
+      if (g.member("spacing").exists()) r.spacing = vec(g.member("spacing"), {}, "grid spacing");
     }
     return r;
   }

@@ -145,6 +145,11 @@ TEST_F(Loader, ErrorsNameTheFileTheObjectAndThePlace) {
        "object 'G': grid rows must be a number from 0 to 1024"},
       {R"({"objects": [{"name": "P", "pos": [0, 1e39]}]})",
        "object 'P': \"pos\" must be a number within 10000000 of zero"},
+      {R"({"layouts": [{"name": "wide", "frame": [1e39, 9]}]})",
+       "a layout's \"frame\" must be a number within 10000000 of zero"},
+      {R"({"layouts": [{"name": "wide", "frame": [16, 9]}],
+           "objects": [{"name": "A", "layout": {"wide": {"grid": {"columns": 1e10}}}}]})",
+       "object 'A': grid columns must be a number from 0 to 1024"},
   };
   for (const auto& c : cases) {
     envtest::SimEnv fresh;
