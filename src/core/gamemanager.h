@@ -7,7 +7,10 @@
 //   quiz/       where-is-it, guess-the-sound and guess-the-picture quizzes
 //   bubbles/    leaving card mode (bubbles themselves are PuzirDvig components)
 //   player/     speed, loop and the sleep timer
-//   services/   the calls into the advert service
+//   core/adverts.cpp  the calls into the advert service, through core/services.h
+//
+// The services themselves (services/) stand above the controller: the composition root (game/)
+// hands it their port.
 #pragma once
 
 #include <optional>
@@ -23,6 +26,8 @@
 #include "platform/scene_loader.h"
 
 namespace game {
+
+class ServicePort;
 
 class gamemanager final : public eng::Cloneable<gamemanager, eng::Behaviour>,
                           public eng::StateReporter {
@@ -311,6 +316,8 @@ class gamemanager final : public eng::Cloneable<gamemanager, eng::Behaviour>,
 
   // Reads the controller's scene references and values from its scene file entry.
   static std::unique_ptr<eng::Component> load(const eng::JsonNode& n, eng::SceneLinker& link);
+  // Gives the controller the services above it (kept, not owned; null for none).
+  void useServices(const ServicePort* services) { services_ = services; }
 
   eng::Engine& engine() const { return gameObject().scene().engine(); }
   eng::Rng& random() const { return engine().random().shared(); }
@@ -333,6 +340,7 @@ class gamemanager final : public eng::Cloneable<gamemanager, eng::Behaviour>,
   void rateNow();
   void rateExitNow();
   std::optional<eng::Rng> gateRng_;  // the gate's own numbers: the shared sequence stays as is
+  const ServicePort* services_ = nullptr;  // adverts and analytics, given by the composition root
 };
 
 }  // namespace game

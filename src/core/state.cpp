@@ -3,8 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/gamemanager.h"
-#include "services/ad_handler.h"
-#include "services/game_analytics.h"
+#include "core/services.h"
 
 namespace game {
 
@@ -91,14 +90,12 @@ std::string gamemanager::stateJson() const {
   j["audio_src"] = source(audio_src);
   j["music_src"] = source(music_src);
   const eng::Scene& scene = gameObject().scene();
-  if (const auto* ads = Ad::AdHandler::instance(scene))
-    j["ads"] = nlohmann::ordered_json::parse(ads->describe());
-  else
-    j["ads"] = nullptr;
-  if (const auto* a = Analytics::GameAnalytics::gameAnalytics(scene))
-    j["analytics"] = {{"canUse", a->canUse()}, {"disabled", a->disableAnalytics}};
-  else
-    j["analytics"] = nullptr;
+  j["ads"] = nullptr;
+  j["analytics"] = nullptr;
+  if (services_) {
+    j["ads"] = nlohmann::ordered_json::parse(services_->advertState(scene));
+    j["analytics"] = nlohmann::ordered_json::parse(services_->analyticsState(scene));
+  }
   j["time"] = clean(engine().clock().time());
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

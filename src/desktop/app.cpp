@@ -14,10 +14,10 @@
 #include <string_view>
 #include <thread>
 
-#include "core/boot.h"
+#include "game/boot.h"
 #include "platform/elements.h"
+#include "platform/printing_log.h"
 #include "platform/sdl/hit.h"
-#include "platform/sim/printing_log.h"
 
 namespace desktop {
 
@@ -119,7 +119,7 @@ bool App::start(std::string& error) {
   if (fs::exists(settingsFile) && !settings_.load(settingsFile, error)) return false;
   settings_.set("analytics.file", (prefDir_ / "analytics.jsonl").string());
   if (opt_.verbose)
-    log_ = std::make_unique<eng::sim::PrintingLog>(stderr);
+    log_ = std::make_unique<eng::PrintingLog>(stderr);
   else
     log_ = std::make_unique<eng::SilentLog>();
   resources_ = std::make_unique<eng::Resources>(opt_.assets, *log_);
@@ -134,7 +134,7 @@ bool App::start(std::string& error) {
                   settings_,       static_cast<std::uint64_t>(SDL_GetTicks64()) | 1,
                   realTime_.get(), eng::Screen{view_.pixelsW, view_.pixelsH}};
   engine_ = std::make_unique<eng::Engine>(p);
-  if (opt_.verbose) static_cast<eng::sim::PrintingLog&>(*log_).setClock(&engine_->clock());
+  if (opt_.verbose) static_cast<eng::PrintingLog&>(*log_).setClock(&engine_->clock());
   eng::SceneInfo info;
   if (!game::boot(*engine_, opt_.data, info, error)) return false;
   mixer().attach(*engine_);

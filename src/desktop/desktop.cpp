@@ -4,7 +4,6 @@
 
 #include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -12,20 +11,12 @@
 #include <iostream>
 
 #include "desktop/app.h"
+#include "frontend/options.h"
+#include "frontend/parse.h"
 
 namespace desktop {
 
 namespace {
-
-bool parseSize(const std::string& s, int& w, int& h) {
-  const auto x = s.find('x');
-  if (x == std::string::npos) return false;
-  auto num = [](std::string_view v, int& out) {
-    auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
-    return ec == std::errc() && p == v.data() + v.size() && out > 0;
-  };
-  return num(std::string_view(s).substr(0, x), w) && num(std::string_view(s).substr(x + 1), h);
-}
 
 // Reports a fault that ends the game: on standard error, and in a box for a player who started
 // the game from a menu and reads no output. A timed run (--quit-after) has nobody to close a box
@@ -70,14 +61,14 @@ int run(const std::vector<std::string>& args, const std::filesystem::path& asset
   Options o;
   o.assets = assets;
   o.data = data;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
+  frontend::OptionReader r(args);
+  while (r.next()) {
+    const std::string& a = r.arg();
     auto value = [&]() -> const std::string* {
-      if (i + 1 >= args.size()) {
-        std::cerr << "error: " << a << " needs a value\n";
-        return nullptr;
-      }
-      return &args[++i];
+      std::string error;
+      const std::string* v = r.value(error);
+      if (!v) std::cerr << "error: " << error << "\n";
+      return v;
     };
     const std::string* v = nullptr;
     if (a == "--fullscreen") {
@@ -93,7 +84,7 @@ int run(const std::vector<std::string>& args, const std::filesystem::path& asset
       if (a == "--data") o.data = *v;
       if (a == "--prefs-dir") o.prefDir = *v;
       if (a == "--system-language") o.systemLanguage = *v;
-      if (a == "--window" && !parseSize(*v, o.windowW, o.windowH)) {
+      if (a == "--window" && !frontend::parseSize(*v, o.windowW, o.windowH)) {
         std::cerr << "error: --window expects WIDTHxHEIGHT, got '" << *v << "'\n";
         return 2;
       }

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "desktop/app.h"
+#include "frontend/script.h"
 #include "headless/headless.h"
 #include "platform/sdl/draw.h"
 
@@ -42,18 +43,15 @@ int screenshot(const fs::path& file, const std::string& scriptFile,
     std::cerr << "error: " << error << "\n";
     return 1;
   }
-  std::string line;
-  while (script.is_open() && std::getline(script, line)) {
-    const auto r = session.execute(line, error);
-    if (r == headless::Session::Result::Error) {
+  if (script.is_open()) {
+    const auto end = frontend::playScript(
+        script,
+        [&](const std::string& line, std::string& err) { return session.execute(line, err); },
+        error);
+    if (end == frontend::ScriptEnd::Error || end == frontend::ScriptEnd::Failed) {
       std::cerr << "error: " << error << "\n";
-      return 2;
+      return frontend::exitStatus(end);
     }
-    if (r == headless::Session::Result::Failed) {
-      std::cerr << "error: " << error << "\n";
-      return 1;
-    }
-    if (r == headless::Session::Result::Quit) break;
   }
 
   const eng::Screen screen = session.engine().screen();

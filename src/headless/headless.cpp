@@ -1,12 +1,14 @@
 #include "headless/headless.h"
 
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "core/boot.h"
+#include "frontend/options.h"
+#include "frontend/parse.h"
+#include "frontend/script.h"
+#include "game/boot.h"
 #include "platform/elements.h"
 #include "platform/inspect.h"
 
@@ -14,26 +16,10 @@ namespace headless {
 
 namespace fs = std::filesystem;
 
+using frontend::parseSeconds;
+using frontend::parseWhole;
+
 namespace {
-
-template <class T>
-bool parseNumber(const std::string& s, T& out) {
-  if (s.empty()) return false;
-  const char* end = s.data() + s.size();
-  auto [p, ec] = std::from_chars(s.data(), end, out);
-  return ec == std::errc() && p == end;
-}
-
-bool parseSeconds(const std::string& s, double& out) {
-  try {
-    std::size_t used = 0;
-    out = std::stod(s, &used);
-    // Up to a billion seconds: longer spans are not a time a script can mean.
-    return used == s.size() && std::isfinite(out) && out >= 0 && out <= 1e9;
-  } catch (...) {
-    return false;
-  }
-}
 
 // The longest a single `wait` or `frames` may run: a simulated day at the default 100 frames a
 // second. A longer span is a typo or an attack, not a test, and would keep the runner busy for
@@ -59,14 +45,13 @@ nlohmann::ordered_json colorJson(eng::Color c) {
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
   Options o;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
+  frontend::OptionReader r(args);
+  while (r.next()) {
+    const std::string a = r.arg();
     auto value = [&]() -> std::optional<std::string> {
-      if (i + 1 >= args.size()) {
-        error = a + " needs a value";
-        return std::nullopt;
-      }
-      return args[++i];
+      const std::string* v = r.value(error);
+      if (!v) return std::nullopt;
+      return *v;
     };
     if (a == "--assets") {
       auto v = value();
@@ -85,7 +70,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       if (!v) return std::nullopt;
       const auto eq = v->find('=');
       int n = 0;
-      if (eq == std::string::npos || eq == 0 || !parseNumber(v->substr(eq + 1), n)) {
+      if (eq == std::string::npos || eq == 0 || !parseWhole(v->substr(eq + 1), n)) {
         error = "--pref expects KEY=INT, got '" + *v + "'";
         return std::nullopt;
       }
@@ -97,23 +82,21 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     } else if (a == "--seed") {
       auto v = value();
       if (!v) return std::nullopt;
-      if (!parseNumber(*v, o.seed)) {
+      if (!parseWhole(*v, o.seed)) {
         error = "--seed expects a whole number, got '" + *v + "'";
         return std::nullopt;
       }
     } else if (a == "--fps") {
       auto v = value();
       if (!v) return std::nullopt;
-      if (!parseNumber(*v, o.fps) || o.fps < 1 || o.fps > 10000) {
+      if (!parseWhole(*v, o.fps) || o.fps < 1 || o.fps > 10000) {
         error = "--fps expects a number of frames per second from 1 to 10000, got '" + *v + "'";
         return std::nullopt;
       }
     } else if (a == "--screen") {
       auto v = value();
       if (!v) return std::nullopt;
-      const auto x = v->find('x');
-      if (x == std::string::npos || !parseNumber(v->substr(0, x), o.screenW) ||
-          !parseNumber(v->substr(x + 1), o.screenH) || o.screenW < 1 || o.screenH < 1) {
+      if (!frontend::parseSize(*v, o.screenW, o.screenH)) {
         error = "--screen expects WIDTHxHEIGHT, got '" + *v + "'";
         return std::nullopt;
       }
@@ -201,7 +184,7 @@ eng::GameObject* Session::select(const std::string& sel) const {
   std::size_t k = 0;
   bool indexed = false;
   if (auto hash = head.rfind('#'); hash != std::string::npos) {
-    if (!parseNumber(head.substr(hash + 1), k)) return nullptr;
+    if (!parseWhole(head.substr(hash + 1), k)) return nullptr;
     base = head.substr(0, hash);
     indexed = true;
   }
@@ -223,7 +206,7 @@ eng::GameObject* Session::select(const std::string& sel) const {
     const std::string part =
         path.substr(pos + 1, next == std::string::npos ? std::string::npos : next - pos - 1);
     std::size_t i = 0;
-    if (!parseNumber(part, i)) return nullptr;
+    if (!parseWhole(part, i)) return nullptr;
     o = o->child(i);
     pos = next == std::string::npos ? path.size() : next;
   }
@@ -329,7 +312,7 @@ Session::Result Session::execute(const std::string& raw, std::string& error) {
     runFor(eng::toMicros(s));
   } else if (cmd == "frames") {
     long n = 0;
-    if (!parseNumber(rest, n) || n < 0) {
+    if (!parseWhole(rest, n) || n < 0) {
       error = "frames expects a number of frames, got '" + rest + "'";
       return Result::Error;
     }
@@ -450,24 +433,12 @@ int run(const std::vector<std::string>& args, const fs::path& defaultAssets,
     return 1;
   }
   std::fflush(stdout);
-  std::string line;
-  while (std::getline(*in, line)) {
-    const auto r = session.execute(line, error);
-    std::fflush(stdout);
-    switch (r) {
-      case Session::Result::Ok:
-        break;
-      case Session::Result::Quit:
-        return 0;
-      case Session::Result::Error:
-        std::cerr << "error: " << error << "\n";
-        return 2;
-      case Session::Result::Failed:
-        std::cerr << "error: " << error << "\n";
-        return 1;
-    }
-  }
-  return 0;
+  const auto end = frontend::playScript(
+      *in, [&](const std::string& line, std::string& err) { return session.execute(line, err); },
+      error, [] { std::fflush(stdout); });
+  if (end == frontend::ScriptEnd::Error || end == frontend::ScriptEnd::Failed)
+    std::cerr << "error: " << error << "\n";
+  return frontend::exitStatus(end);
 }
 
 }  // namespace headless

@@ -18,12 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "frontend/script.h"
 #include "platform/effect_log.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
+#include "platform/printing_log.h"
 #include "platform/resources.h"
 #include "platform/settings.h"
-#include "platform/sim/printing_log.h"
 #include "platform/sim/sim_device.h"
 #include "platform/view.h"
 
@@ -54,7 +55,7 @@ class Session {
 
   // Loads the scene and runs the start-up and the first frame. False: `error` says why.
   bool start(std::string& error);
-  enum class Result { Ok, Error, Quit, Failed };
+  using Result = frontend::Step;
   // Runs one command line. Error: `error` says what was wrong with it; Failed: the game stopped
   // on bad data (`error` says why); Quit: the game asked to end.
   Result execute(const std::string& line, std::string& error);
@@ -72,7 +73,7 @@ class Session {
   Options opt_;
   std::FILE* out_;
   bool keep_;
-  eng::sim::PrintingLog log_;
+  eng::PrintingLog log_;
   eng::Settings settings_;
   std::unique_ptr<eng::Resources> resources_;
   std::unique_ptr<eng::Prefs> prefs_;

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/sim/printing_log.h"
+#include "platform/printing_log.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ struct Sink final : eng::AudioSink {
 };
 
 struct Audio : ::testing::Test {
-  eng::sim::PrintingLog log{nullptr, true};
+  eng::PrintingLog log{nullptr, true};
   eng::AudioSource src{"audio_src", 3, log};
   // Advances in 10 ms frames.
   void run(int frames) {

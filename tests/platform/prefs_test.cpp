@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/sim/printing_log.h"
+#include "platform/printing_log.h"
 #include "sim_env.h"
 
 namespace {
@@ -26,7 +26,7 @@ std::string slurp(const fs::path& f) {
 
 struct FilePrefsTest : ::testing::Test {
   envtest::TempDir dir;
-  eng::sim::PrintingLog log{nullptr, true};
+  eng::PrintingLog log{nullptr, true};
   fs::path file = dir.path / "prefs" / "prefs.json";
   void write(const std::string& text) {
     fs::create_directories(file.parent_path());

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/sim/printing_log.h"
+#include "platform/printing_log.h"
 #include "sim_env.h"
 
 namespace {
@@ -39,7 +39,7 @@ void writeText(const fs::path& file, const std::string& text) {
 
 struct ResourcesTest : ::testing::Test {
   envtest::TempDir root, outside;
-  eng::sim::PrintingLog log{nullptr, true};
+  eng::PrintingLog log{nullptr, true};
   eng::Resources res{root.path, log};
   const fs::path& r = root.path;
 };

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/engine.h"
-#include "platform/sim/printing_log.h"
+#include "platform/printing_log.h"
 #include "platform/sim/sim_device.h"
 
 namespace envtest {
@@ -29,7 +29,7 @@ struct TempDir {
 
 struct SimEnv {
   TempDir assets;
-  eng::sim::PrintingLog log{nullptr, true};
+  eng::PrintingLog log{nullptr, true};
   eng::Resources resources{assets.path, log};
   eng::MemoryPrefs prefs;
   eng::sim::SimDevice device{"en", log};

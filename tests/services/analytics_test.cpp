@@ -13,7 +13,7 @@
 
 #include "platform/engine.h"
 #include "platform/prefs.h"
-#include "platform/sim/printing_log.h"
+#include "platform/printing_log.h"
 #include "platform/sim/sim_device.h"
 #include "services/game_analytics.h"
 #include "support/fixture.h"
@@ -191,7 +191,7 @@ struct Wrapper {
     wrapper = &ga;
   }
   TempDir root;
-  eng::sim::PrintingLog log{nullptr, true};
+  eng::PrintingLog log{nullptr, true};
   eng::Settings settings;
   std::unique_ptr<eng::Resources> resources = std::make_unique<eng::Resources>(root.path, log);
   eng::MemoryPrefs prefs;
@@ -267,7 +267,7 @@ TEST(LocalAnalytics, CheckCompletesOnAWorkerThread) {
                         Case{"unavailable", Analytics::DependencyStatus::UnavailableOther}}) {
     SCOPED_TRACE(k.forced);
     TempDir root;
-    eng::sim::PrintingLog log{nullptr, true};
+    eng::PrintingLog log{nullptr, true};
     eng::Settings settings;
     if (!k.forced.empty()) settings.set("analytics.status", k.forced);
     eng::Resources resources(root.path, log);

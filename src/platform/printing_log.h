@@ -1,5 +1,6 @@
 // An effect log that prints "[T] SUBJECT EVENT" lines, T being the game clock in seconds with
-// three decimals. Used by the headless runner; tests can read the lines back.
+// three decimals. Used by the headless runner and by the desktop's --verbose; tests can read the
+// lines back.
 #pragma once
 
 #include <cstdio>
@@ -10,7 +11,7 @@
 #include "platform/clock.h"
 #include "platform/effect_log.h"
 
-namespace eng::sim {
+namespace eng {
 
 class PrintingLog final : public EffectLog {
  public:
@@ -41,4 +42,4 @@ class PrintingLog final : public EffectLog {
   std::vector<std::string> lines_;
 };
 
-}  // namespace eng::sim
+}  // namespace eng

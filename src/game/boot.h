@@ -1,5 +1,6 @@
-// Starting the game on an engine: registers the game's component types, loads the scene and
-// runs the start-up and the first frame. Shared by every front end.
+// The composition root: registers the game's component types (the controller, the subsystems'
+// components and the services, wiring the controller to the services above it), loads the scene
+// and runs the start-up and the first frame. Shared by every front end.
 #pragma once
 
 #include <filesystem>

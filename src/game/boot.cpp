@@ -1,0 +1,75 @@
+#include "game/boot.h"
+
+#include <nlohmann/json.hpp>
+
+#include "bubbles/puzir_dvig.h"
+#include "catalogue/but_music.h"
+#include "core/gamemanager.h"
+#include "core/services.h"
+#include "services/ad_handler.h"
+#include "services/game_analytics.h"
+
+namespace game {
+
+namespace {
+
+// The controller's port to the scene's advert service and analytics. It keeps nothing: each
+// call finds the service in the scene it is given.
+class SceneServices final : public ServicePort {
+ public:
+  void showBanner(eng::Scene& scene) const override {
+    if (auto* ads = Ad::AdHandler::instance(scene)) ads->ShowBanner(true);
+  }
+  void showInterstitial(eng::Scene& scene) const override {
+    if (auto* ads = Ad::AdHandler::instance(scene)) ads->ShowInterstitialAd();
+  }
+  std::string advertState(const eng::Scene& scene) const override {
+    const auto* ads = Ad::AdHandler::instance(scene);
+    return ads ? ads->describe() : "null";
+  }
+  std::string analyticsState(const eng::Scene& scene) const override {
+    const auto* a = Analytics::GameAnalytics::gameAnalytics(scene);
+    if (!a) return "null";
+    nlohmann::ordered_json j = {{"canUse", a->canUse()}, {"disabled", a->disableAnalytics}};
+    return j.dump();
+  }
+};
+
+const SceneServices kSceneServices;
+
+}  // namespace
+
+void registerComponents(eng::ComponentTypes& types) {
+  types.add("gamemanager", [](const eng::JsonNode& n, eng::SceneLinker& link) {
+    auto c = gamemanager::load(n, link);
+    static_cast<gamemanager&>(*c).useServices(&kSceneServices);
+    return c;
+  });
+  types.add("ButMusic",
+            [](const eng::JsonNode&, eng::SceneLinker&) { return std::make_unique<ButMusic>(); });
+  types.add("buton",
+            [](const eng::JsonNode&, eng::SceneLinker&) { return std::make_unique<buton>(); });
+  types.add("PuzirDvig", &PuzirDvig::load);
+  types.add("AdHandler", &Ad::AdHandler::load);
+  types.add("GameAnalytics", &Analytics::GameAnalytics::load);
+}
+bool boot(eng::Engine& engine, const std::filesystem::path& dataDir, eng::SceneInfo& info,
+          std::string& error) {
+  eng::ComponentTypes types;
+  registerComponents(types);
+  if (!eng::loadScene(engine, dataDir / "scene.json", types, info, error)) return false;
+  // A component that could not wake (the catalogue data file of the controller) stops the game
+  // before anything starts.
+  if (engine.failed()) {
+    error = engine.failure();
+    return false;
+  }
+  engine.firstFrame();
+  if (engine.failed()) {
+    error = engine.failure();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace game
