@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/color.h"
 #include "platform/elements.h"
 #include "platform/layout.h"
 
@@ -101,14 +102,8 @@ class Loader final : public SceneLinker {
       c.a = n.count() > 3 ? coordinate(n.at(3), 0, "a colour") : 1.0f;
       return c;
     }
-    if (auto t = n.text(); t && n.isString() && (t->size() == 7 || t->size() == 9) &&
-                           (*t)[0] == '#' &&
-                           t->find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
-      auto hex = [&](std::size_t i) {
-        return static_cast<float>(std::stoi(t->substr(i, 2), nullptr, 16)) / 255.0f;
-      };
-      return Color{hex(1), hex(3), hex(5), t->size() == 9 ? hex(7) : 1.0f};
-    }
+    if (auto t = n.text(); t && n.isString())
+      if (auto c = hexColor(*t)) return c;
     error("bad colour");
     return std::nullopt;
   }

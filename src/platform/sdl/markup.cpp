@@ -1,5 +1,7 @@
 #include "platform/sdl/markup.h"
 
+#include "platform/color.h"
+
 #include <array>
 #include <cctype>
 #include <utility>
@@ -23,13 +25,6 @@ constexpr std::array<Named, 22> kNames{{
     {"white", 0xffffff},   {"yellow", 0xffff00},
 }};
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 Color fromRgb(unsigned rgb, float a = 1) {
   return {static_cast<float>((rgb >> 16) & 0xff) / 255.0f,
           static_cast<float>((rgb >> 8) & 0xff) / 255.0f, static_cast<float>(rgb & 0xff) / 255.0f,
@@ -44,17 +39,7 @@ constexpr std::string_view kClose = "</color>";
 std::optional<Color> markupColor(std::string_view v) {
   if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
     v = v.substr(1, v.size() - 2);
-  if (!v.empty() && v[0] == '#') {
-    if (v.size() != 7 && v.size() != 9) return std::nullopt;
-    unsigned value[4] = {0, 0, 0, 255};
-    for (std::size_t i = 0; i + 1 < v.size(); i += 2) {
-      const int hi = hexDigit(v[i + 1]), lo = i + 2 < v.size() ? hexDigit(v[i + 2]) : -1;
-      if (hi < 0 || lo < 0) return std::nullopt;
-      value[i / 2] = static_cast<unsigned>(hi * 16 + lo);
-    }
-    return Color{static_cast<float>(value[0]) / 255.0f, static_cast<float>(value[1]) / 255.0f,
-                 static_cast<float>(value[2]) / 255.0f, static_cast<float>(value[3]) / 255.0f};
-  }
+  if (!v.empty() && v[0] == '#') return hexColor(v);
   std::string lower;
   for (char c : v) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (const auto& n : kNames)
