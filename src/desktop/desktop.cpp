@@ -2,12 +2,8 @@
 
 #include <SDL.h>
 
-#include <cctype>
-#include <cerrno>
-#include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 
 #include "desktop/app.h"
@@ -89,13 +85,8 @@ int run(const std::vector<std::string>& args, const std::filesystem::path& asset
         return 2;
       }
       if (a == "--quit-after") {
-        // Seconds as a plain number: "2s", "nan", "inf" or a negative time are refused.
-        // (strtod: the web's C++ library has no from_chars for floating point.)
-        char* end = nullptr;
-        errno = 0;
-        const double secs = std::strtod(v->c_str(), &end);
-        if (v->empty() || std::isspace(static_cast<unsigned char>(v->front())) ||
-            end != v->c_str() + v->size() || errno == ERANGE || !std::isfinite(secs) || secs < 0) {
+        double secs = 0;
+        if (!frontend::parsePlainSeconds(*v, secs)) {
           std::cerr << "error: --quit-after expects a number of seconds, got '" << *v << "'\n";
           return 2;
         }

@@ -1,6 +1,9 @@
 #include "frontend/parse.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 namespace frontend {
@@ -14,6 +17,19 @@ bool parseSeconds(std::string_view s, double& out) {
   } catch (...) {
     return false;
   }
+}
+
+bool parsePlainSeconds(std::string_view s, double& out) {
+  // strtod, not from_chars: the web's C++ library has no from_chars for floating point.
+  if (s.empty() || std::isspace(static_cast<unsigned char>(s.front()))) return false;
+  const std::string text(s);
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v) || v < 0)
+    return false;
+  out = v;
+  return true;
 }
 
 bool parseSize(std::string_view s, int& w, int& h) {

@@ -22,6 +22,10 @@ bool parseWhole(std::string_view s, T& out) {
 // script can mean). Leading blanks are allowed, nothing may follow the number.
 bool parseSeconds(std::string_view s, double& out);
 
+// A time in seconds as a plain number: finite and not negative, with nothing before or after it
+// ("2s", " 2", "nan", "inf", "-1" are refused; so is a number beyond a double).
+bool parsePlainSeconds(std::string_view s, double& out);
+
 // "WIDTHxHEIGHT", both whole numbers of at least 1.
 bool parseSize(std::string_view s, int& w, int& h);
 

@@ -38,6 +38,14 @@ TEST(FrontendParse, WholeNumbersSecondsAndSizes) {
   ASSERT_TRUE(frontend::parseSize("640x480", w, h));
   EXPECT_EQ(w, 640);
   EXPECT_EQ(h, 480);
+  // --quit-after's seconds: a plain number only.
+  for (const char* bad : {"", " 2", "2s", "nan", "inf", "-1", "1e999"}) {
+    double s = 0;
+    EXPECT_FALSE(frontend::parsePlainSeconds(bad, s)) << bad;
+  }
+  double s = 0;
+  ASSERT_TRUE(frontend::parsePlainSeconds("2.5", s));
+  EXPECT_EQ(s, 2.5);
   unsigned char small = 0;
   EXPECT_FALSE(frontend::parseWhole("300", small));  // does not fit
 }
