@@ -210,6 +210,7 @@ int main(int argc, char** argv) {
     const double t0 = now(), main0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID),
                  proc0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     const auto drawn0 = app.stats().framesDrawn;
+    const auto whole0 = app.drawer().wholeFrames();
     d.sampleProcessCpu(&frames);
     d.run(10.0);
     d.sampleProcessCpu(nullptr);
@@ -217,11 +218,12 @@ int main(int argc, char** argv) {
     const eng::Animation* anim = animal ? animal->get<eng::Animation>() : nullptr;
     std::printf(
         "one animal bouncing at 1280x720 for %.0f s: whole process %.1f %% of a core, main "
-        "thread %.1f %%; %llu frames drawn, whole process per frame median %.2f ms, p99 %.2f ms; "
-        "%s (goal < 40 %%)\n",
+        "thread %.1f %%; %llu frames drawn (%llu of them whole), whole process per frame median "
+        "%.2f ms, p99 %.2f ms; %s (goal < 40 %%)\n",
         wall, 100 * (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - proc0) / wall,
         100 * (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - main0) / wall,
-        static_cast<unsigned long long>(app.stats().framesDrawn - drawn0), median(frames),
+        static_cast<unsigned long long>(app.stats().framesDrawn - drawn0),
+        static_cast<unsigned long long>(app.drawer().wholeFrames() - whole0), median(frames),
         pct(frames, 0.99),
         anim && anim->an ? "still bouncing at the end" : "NOT bouncing at the end: figure void");
     d.tap("Bt4");  // loop off again

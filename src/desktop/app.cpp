@@ -54,6 +54,10 @@ constexpr double kMaxFrameSeconds = 0.25;
 constexpr double kAnimatedFrameMs = 1000.0 / 60.0;
 constexpr double kBusyFrameMs = 1000.0 / 60.0;  // routines or sounds running: keep their timing
 constexpr double kIdleFrameMs = 250.0;          // nothing going on at all
+// Only animations moving (a button hopping, a title pulsing) and nothing else changing: they are
+// drawn at this rate, which their gentle motion does not need more than, so that they cost a
+// fraction of a full frame rate.
+constexpr double kGentleFrameMs = 1000.0 / 20.0;
 // A frame comes due this much before its period is over: the browser's animation frames (and a
 // waking loop) arrive a little early or late, and a frame skipped for a fraction of a
 // millisecond would halve the frame rate.
@@ -345,6 +349,10 @@ void App::handle(const SDL_Event& e) {
       if (!digits.empty()) pending_.push_back({Pending::Digit, 0, 0, 0, digits, now});
       break;
     }
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      dirty_ = true;  // the kept picture is lost
+      break;
     default:
       break;
   }
@@ -382,6 +390,8 @@ void App::deliver(const Pending& p) {
 }
 
 void App::drawAndPresent() {
+  // Input, a press, a new shape or an uncovered window: the frame is drawn whole.
+  if (dirty_) drawer_->invalidate();
   drawer_->draw(engine_->scene(), view_, engine_->clock().time());
   SDL_RenderPresent(renderer_);
   ++stats_.framesDrawn;
@@ -393,6 +403,7 @@ double App::periodMs() const {
       eng::sdl::SceneDrawer::animating(engine_->scene(), engine_->clock().time());
   bool busy = engine_->routines().count() > 0;
   for (auto& s : engine_->audioSources()) busy |= s.isPlaying();
+  if (animating && gentle_ && !dirty_ && !busy) return kGentleFrameMs;
   return animating || dirty_ || wasAnimating_ ? kAnimatedFrameMs
          : busy                               ? kBusyFrameMs
                                               : kIdleFrameMs;
@@ -453,7 +464,17 @@ bool App::tick() {
   const bool moving =
       eng::sdl::SceneDrawer::animating(engine_->scene(), t) || drawer_->picturesPending();
   const std::uint64_t fp = eng::sdl::SceneDrawer::fingerprint(engine_->scene());
-  if (moving || dirty_ || fp != lastFingerprint_) drawAndPresent();
+  // While only animations move, frames are drawn at the gentle rate (the game still runs at
+  // the full one when routines or sounds need it).
+  const bool onlyAnimations =
+      gentle_ && !dirty_ && fp == lastFingerprint_ && input.empty() && !drawer_->picturesPending();
+  if ((moving || dirty_ || fp != lastFingerprint_) &&
+      (!onlyAnimations || ticksToMs(now - lastDrawn_) >= kGentleFrameMs - kEarlyMs)) {
+    const std::uint64_t partial = drawer_->partialFrames();
+    drawAndPresent();
+    gentle_ = drawer_->partialFrames() != partial;
+    lastDrawn_ = now;
+  }
   wasAnimating_ = moving || fp != lastFingerprint_;
   lastFingerprint_ = fp;
   Stats::add(stats_.frameCpuMs, threadCpuMs() - cpu0);

@@ -139,6 +139,8 @@ class App {
   bool dirty_ = true;
   bool wasAnimating_ = false;
   std::uint64_t lastFrame_ = 0;  // performance counter
+  std::uint64_t lastDrawn_ = 0;  // performance counter of the latest frame drawn
+  bool gentle_ = false;          // the latest frame drawn only where animations moved
   std::uint64_t started_ = 0;
   Stats stats_;
   std::string failure_;

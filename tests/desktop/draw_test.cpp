@@ -1,7 +1,8 @@
 // The drawer's pictures stay within their budget: those drawn longest ago are let go first,
 // never one that is on screen, and a picture let go is drawn again when it comes back. Once
 // what is shown has been drawn, drawing it again allocates nothing, however it moves. A control
-// held down is drawn pressed.
+// held down is drawn pressed. While only animations move, frames drawn just where they moved
+// show the same picture as frames drawn whole.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <vector>
 
 // Every C++ allocation of this test program is counted.
 namespace {
@@ -202,6 +204,53 @@ TEST_F(Drawer, SteadyFramesAllocateNothing) {
   const long before = gAllocations.load();
   for (int f = 1; f <= 600; ++f) d.draw(env.scene(), view, f / 60.0);
   EXPECT_EQ(gAllocations.load() - before, 0);
+}
+
+TEST_F(Drawer, FramesDrawnWhereAnimationsMovedMatchFramesDrawnWhole) {
+  // A backdrop, a hopping picture, a spinning one and a pulsing text, apart from each other.
+  eng::GameObject& hop = *shown[1];
+  hop.setSize({12, 12, 0});
+  hop.setPosition({-20, -20, 0});
+  auto& bounce = hop.add<eng::Animation>();
+  bounce.style = "bounce";
+  bounce.an = true;
+  eng::GameObject& dial = *shown[2];
+  dial.setSize({8, 12, 0});
+  dial.setPosition({22, -22, 0});
+  dial.add<eng::Animation>().style = "spin";
+  eng::GameObject& label = env.scene().create("label");
+  label.setSize({30, 10, 0});
+  label.setPosition({14, 24, 0});
+  auto& text = label.add<eng::Text>();
+  text.text = "Hop <color=yellow>hop</color>";
+  text.fontSize = 8;
+  label.add<eng::Animation>().style = "pulse";
+  for (int i : {0, 1, 2}) shown[static_cast<std::size_t>(i)]->setActive(true);
+  const auto view = eng::sdl::View::fit(64, 64, 64, 64);
+  auto pixels = [&] {
+    const auto* px = static_cast<const Uint32*>(target->pixels);
+    std::vector<Uint32> v;
+    for (int y = 0; y < target->h; ++y)
+      v.insert(v.end(), px + y * (target->pitch / 4), px + y * (target->pitch / 4) + target->w);
+    return v;
+  };
+  eng::sdl::SceneDrawer kept(renderer, *fonts);
+  for (const double t : {0.0, 0.1, 0.35, 0.5, 0.8, 1.3, 1.55, 2.05}) {
+    kept.draw(env.scene(), view, t);
+    const auto partly = pixels();
+    eng::sdl::SceneDrawer fresh(renderer, *fonts);
+    fresh.draw(env.scene(), view, t);
+    EXPECT_EQ(partly, pixels()) << "at " << t << " s";
+  }
+  EXPECT_EQ(kept.wholeFrames(), 1u);
+  EXPECT_EQ(kept.partialFrames(), 7u);
+  // The hop stops: its resting place is drawn too.
+  bounce.an = false;
+  kept.draw(env.scene(), view, 2.3);
+  const auto partly = pixels();
+  eng::sdl::SceneDrawer fresh(renderer, *fonts);
+  fresh.draw(env.scene(), view, 2.3);
+  EXPECT_EQ(partly, pixels()) << "after the hop";
 }
 
 TEST_F(Drawer, APressedControlIsDrawnSmallerAndDarkerUntilReleased) {

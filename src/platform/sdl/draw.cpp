@@ -67,15 +67,6 @@ SDL_Color toSdl(Color c) {
   return {u(c.r), u(c.g), u(c.b), u(c.a)};
 }
 
-// The draw transform of an object: its rectangle's centre, size and turn after every animation
-// of it and its ancestors (innermost first, each about its own object's centre).
-struct Placed {
-  Vec3 centre;
-  float w = 0, h = 0;  // may be negative: mirrored
-  float turn = 0;
-  float scale = 1;
-};
-
 // How much smaller a pressed control is drawn, and how much darker.
 constexpr float kPressedScale = 0.9f;
 constexpr float kPressedShade = 0.72f;
@@ -90,6 +81,7 @@ Placed place(const GameObject& o, double t, const Pointers* presses) {
       tw.moving = true;
     }
     if (!tw.moving) continue;
+    p.moving = true;
     const Vec3 c = a->position();
     p.centre = c + rotatedZ((p.centre - c) * tw.scale, tw.turn) + Vec3{0, tw.dy, 0};
     p.w *= tw.scale;
@@ -204,6 +196,7 @@ SceneDrawer::~SceneDrawer() {
   setBackgroundDecoding(false);
   for (auto& [k, t] : textures_) release(t);
   for (auto& [k, l] : layouts_) forget(l);
+  if (kept_) SDL_DestroyTexture(kept_);
 }
 
 void SceneDrawer::setBackgroundDecoding(bool on) {
@@ -244,6 +237,7 @@ void SceneDrawer::makeTexture(Tex& t, SDL_Surface* s) {
   release(t);
   if (!s) return;
   t.tex = SDL_CreateTextureFromSurface(r_, s);
+  whole_ = true;  // a picture that was missing shows
   if (t.tex) {
     SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
     t.bytes = static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h) * 4;
@@ -534,14 +528,87 @@ const SceneDrawer::Layout& SceneDrawer::layout(const std::string& fullText, Colo
   }
   out.w = wrapW > 0 ? wrapW : maxW;
   out.h = static_cast<float>(lines.size()) * static_cast<float>(lineH);
+  out.x0 = out.y0 = 0;
+  out.x1 = out.w;
+  out.y1 = out.h;
+  for (const Piece& p : out.pieces) {
+    out.x0 = std::min(out.x0, p.x);
+    out.y0 = std::min(out.y0, p.y);
+    out.x1 = std::max(out.x1, p.x + p.w);
+    out.y1 = std::max(out.y1, p.y + p.h);
+  }
   return out;
 }
 
-void SceneDrawer::drawObject(const GameObject& o, const View& view, double t) {
+const SceneDrawer::Layout* SceneDrawer::textLayout(const GameObject& o, const View& view,
+                                                   int* pxOut) {
+  const auto* txt = o.get<Text>();
+  if (!txt || txt->color.a <= 0) return nullptr;
+  const std::string& s = shownText(o, *txt);
+  if (s.empty()) return nullptr;
+  const Vec3 ls = o.lossyScale();
+  // Laid out at the size without the animation's scale, so a pulsing text keeps its layout.
+  const float k = view.scale * std::fabs(ls.y);
+  const int px = static_cast<int>(std::lround(txt->fontSize * k));
+  if (px < 2) return nullptr;
+  const float boxW = std::fabs(o.size().x * ls.x) * view.scale;
+  const float boxH = std::fabs(o.size().y * ls.y) * view.scale;
+  const int align = txt->align == Text::Align::Left ? 0 : txt->align == Text::Align::Right ? 2 : 1;
+  *pxOut = px;
+  return &layout(s, txt->color, px, boxW, boxH, align);
+}
+
+SDL_Rect SceneDrawer::bounds(const GameObject& o, const View& view, const Placed& p) {
+  // Half extents about the centre (x0, y0 to x1, y1), before the turn.
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool any = false;
+  if (const auto* img = o.get<Image>();
+      img && img->picture && img->color.a > 0 && p.w != 0 && p.h != 0) {
+    x1 = std::fabs(p.w) * view.scale / 2;
+    y1 = std::fabs(p.h) * view.scale / 2;
+    x0 = -x1;
+    y0 = -y1;
+    any = true;
+  }
+  int px = 0;
+  if (const Layout* l = textLayout(o, view, &px)) {
+    const float a = p.scale;
+    const float rim = std::max(3.0f, static_cast<float>(px) / 10.0f) * a;
+    const float left = -l->w / 2, top = -l->h / 2;
+    const float tx0 = (left + l->x0) * a - rim, tx1 = (left + l->x1) * a + rim;
+    const float ty0 = (top + l->y0) * a - rim, ty1 = (top + l->y1) * a + rim;
+    x0 = any ? std::min(x0, tx0) : tx0;
+    y0 = any ? std::min(y0, ty0) : ty0;
+    x1 = any ? std::max(x1, tx1) : tx1;
+    y1 = any ? std::max(y1, ty1) : ty1;
+    any = true;
+  }
+  if (!any) return {};
+  if (std::fmod(std::fabs(p.turn), 360.0f) != 0) {
+    // Turned: the circle any turn stays inside.
+    const float r = std::sqrt(std::max(x0 * x0, x1 * x1) + std::max(y0 * y0, y1 * y1));
+    x0 = y0 = -r;
+    x1 = y1 = r;
+  }
+  // Smoothed edges reach a pixel past the exact rectangle.
+  const float cx = view.toPixelX(p.centre.x), cy = view.toPixelY(p.centre.y);
+  const int l = static_cast<int>(std::floor(cx + x0)) - 2,
+            t = static_cast<int>(std::floor(cy + y0)) - 2;
+  const int r = static_cast<int>(std::ceil(cx + x1)) + 2,
+            b = static_cast<int>(std::ceil(cy + y1)) + 2;
+  return {l, t, r - l, b - t};
+}
+
+void SceneDrawer::drawObject(const GameObject& o, const View& view, double t,
+                             const SDL_Rect* only) {
   const auto* img = o.get<Image>();
   const auto* txt = o.get<Text>();
   if (!img && !txt) return;
   const Placed p = place(o, t, presses_);
+  if (only) {
+    const SDL_Rect b = bounds(o, view, p);
+    if (!SDL_HasIntersection(&b, only)) return;
+  }
   const float cx = view.toPixelX(p.centre.x), cy = view.toPixelY(p.centre.y);
   const double angle = -p.turn;  // SDL turns clockwise on a y-down screen
   if (img && img->picture && img->color.a > 0 && p.w != 0 && p.h != 0) {
@@ -568,20 +635,9 @@ void SceneDrawer::drawObject(const GameObject& o, const View& view, double t) {
                         static_cast<SDL_RendererFlip>(flip));
     }
   }
-  if (txt && txt->color.a > 0) {
-    const std::string& s = shownText(o, *txt);
-    if (s.empty()) return;
-    const Vec3 ls = o.lossyScale();
-    // Laid out at the size without the animation's scale, so a pulsing text keeps its layout.
-    const float k = view.scale * std::fabs(ls.y);
-    const int px = static_cast<int>(std::lround(txt->fontSize * k));
-    if (px < 2) return;
-    const float boxW = std::fabs(o.size().x * ls.x) * view.scale;
-    const float boxH = std::fabs(o.size().y * ls.y) * view.scale;
-    const int align = txt->align == Text::Align::Left    ? 0
-                      : txt->align == Text::Align::Right ? 2
-                                                         : 1;
-    const Layout& l = layout(s, txt->color, px, boxW, boxH, align);
+  int px = 0;
+  if (const Layout* found = textLayout(o, view, &px)) {
+    const Layout& l = *found;
     const float a = p.scale;
     const float left = -l.w / 2, top = -l.h / 2;
     // A solid outline first, dark under light letters and light under dark ones, so that every
@@ -617,25 +673,112 @@ void SceneDrawer::drawObject(const GameObject& o, const View& view, double t) {
   }
 }
 
+bool SceneDrawer::keepTarget(bool& fresh) {
+  if (noTargets_) return false;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(r_, &w, &h);
+  if (kept_ && w == keptW_ && h == keptH_) return true;
+  if (kept_) SDL_DestroyTexture(kept_);
+  kept_ = SDL_RenderTargetSupported(r_) && w > 0 && h > 0
+              ? SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h)
+              : nullptr;
+  if (!kept_) {
+    noTargets_ = true;  // drawn straight to the screen, whole, every frame
+    return false;
+  }
+  // Copied to the screen pixel for pixel, in one piece and without smoothing.
+  SDL_SetTextureBlendMode(kept_, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(kept_, SDL_ScaleModeNearest);
+  keptW_ = w;
+  keptH_ = h;
+  fresh = true;
+  return true;
+}
+
+void SceneDrawer::Regions::add(const SDL_Rect& r) {
+  if (SDL_RectEmpty(&r)) return;
+  for (int i = 0; i < count; ++i)
+    if (SDL_HasIntersection(&rects[i], &r)) {
+      SDL_UnionRect(&rects[i], &r, &rects[i]);
+      return;
+    }
+  if (count < kMax)
+    rects[count++] = r;
+  else
+    SDL_UnionRect(&rects[kMax - 1], &r, &rects[kMax - 1]);
+}
+
 void SceneDrawer::draw(const Scene& scene, const View& view, double t) {
   ++frame_;
   leftOut_ = 0;
   decodedMs_ = 0;
   adoptDecoded();
-  SDL_RenderSetClipRect(r_, nullptr);
-  SDL_SetRenderDrawColor(r_, 12, 14, 22, 255);
-  SDL_RenderClear(r_);
-  const SDL_Rect clip{
-      static_cast<int>(std::floor(view.left)), static_cast<int>(std::floor(view.top)),
-      static_cast<int>(std::ceil(view.width)), static_cast<int>(std::ceil(view.height))};
-  SDL_RenderSetClipRect(r_, &clip);
-  SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
-  SDL_RenderFillRect(r_, &clip);
+  bool fresh = false;
+  const bool kept = keepTarget(fresh);
+  const std::uint64_t fp = fingerprint(scene);
+  // What animations (and presses) move now, and the regions they cover.
+  std::uint64_t moving = 1469598103934665603ull;
+  Regions now;
   scene.forEach([&](GameObject& o) {
-    if (!o.destroyPending() && o.activeInHierarchy()) drawObject(o, view, t);
+    if (o.destroyPending() || !o.activeInHierarchy() || !drawsSomething(o)) return true;
+    // On screen, whether drawn again or kept: its picture is in use.
+    if (const auto* img = o.get<Image>(); img && img->picture)
+      if (auto it = textures_.find(img->picture->path.native()); it != textures_.end())
+        it->second.used = frame_;
+    const Placed p = place(o, t, presses_);
+    if (!p.moving) return true;
+    moving = (moving ^ reinterpret_cast<std::uintptr_t>(&o)) * 1099511628211ull;
+    now.add(bounds(o, view, p));
     return true;
   });
+  const bool sameView = view.scale == lastView_.scale && view.left == lastView_.left &&
+                        view.top == lastView_.top && view.pixelsW == lastView_.pixelsW &&
+                        view.pixelsH == lastView_.pixelsH;
+  // Anything but the same things moving (a new picture, a text, a page, the window) is drawn
+  // whole.
+  const bool whole =
+      whole_ || !kept || fresh || !sameView || fp != lastFingerprint_ || moving != lastMoving_;
+  // Drawn again: where the moving things were and where they are now.
+  Regions dirty = lastRegions_;
+  for (int i = 0; i < now.count; ++i) dirty.add(now.rects[i]);
+
+  if (kept) SDL_SetRenderTarget(r_, kept_);
+  const SDL_Rect area{
+      static_cast<int>(std::floor(view.left)), static_cast<int>(std::floor(view.top)),
+      static_cast<int>(std::ceil(view.width)), static_cast<int>(std::ceil(view.height))};
+  if (whole) {
+    SDL_RenderSetClipRect(r_, nullptr);
+    SDL_SetRenderDrawColor(r_, 12, 14, 22, 255);
+    SDL_RenderClear(r_);
+    dirty.count = 1;
+    dirty.rects[0] = area;
+    ++wholeFrames_;
+  } else {
+    ++partialFrames_;
+  }
+  for (int i = 0; i < dirty.count; ++i) {
+    SDL_Rect clip{};
+    if (!SDL_IntersectRect(&dirty.rects[i], &area, &clip)) continue;
+    SDL_RenderSetClipRect(r_, &clip);
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+    SDL_RenderFillRect(r_, &clip);
+    const SDL_Rect* only = whole ? nullptr : &clip;
+    scene.forEach([&](GameObject& o) {
+      if (!o.destroyPending() && o.activeInHierarchy()) drawObject(o, view, t, only);
+      return true;
+    });
+  }
   SDL_RenderSetClipRect(r_, nullptr);
+  if (kept) {
+    SDL_SetRenderTarget(r_, nullptr);
+    SDL_RenderCopy(r_, kept_, nullptr, nullptr);
+  }
+  lastFingerprint_ = fp;
+  lastMoving_ = moving;
+  lastRegions_ = now;
+  lastView_ = view;
+  // Pictures still to come are drawn whole when they are here.
+  whole_ = picturesPending();
   if (textureBytes_ > textureBudget_) trimTextures();
   // Texts and pictures not drawn for a while are let go (pictures of other pages, closed panels).
   if (frame_ % 256 == 0) {
@@ -691,11 +834,11 @@ std::uint64_t SceneDrawer::fingerprint(const Scene& scene) {
     const Vec3 p = o.position(), s = scaled(o.size(), o.lossyScale());
     for (float f : {p.x, p.y, s.x, s.y, o.rotation()}) mixf(f);
     if (img) {
-      mix(reinterpret_cast<std::uintptr_t>(img->picture.get()));
+      mix(reinterpret_cast<std::uintptr_t>(img->picture.get()) ^ (img->stretch ? 1u : 0u));
       for (float f : {img->color.r, img->color.g, img->color.b, img->color.a}) mixf(f);
     }
     if (txt) {
-      mix(std::hash<std::string>{}(shownText(o, *txt)));
+      mix(std::hash<std::string>{}(shownText(o, *txt)) ^ static_cast<std::uint64_t>(txt->align));
       for (float f : {txt->color.r, txt->color.g, txt->color.b, txt->color.a, txt->fontSize})
         mixf(f);
     }

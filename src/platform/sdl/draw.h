@@ -68,6 +68,17 @@ struct Tweak {
 };
 Tweak animationAt(const GameObject& o, double t);
 
+// Where an object is drawn: its rectangle's centre, size and turn after every animation of it
+// and its ancestors (innermost first, each about its own object's centre), and whether any of
+// them (or a press) moved it.
+struct Placed {
+  Vec3 centre;
+  float w = 0, h = 0;  // may be negative: mirrored
+  float turn = 0;
+  float scale = 1;
+  bool moving = false;
+};
+
 class SceneDrawer {
  public:
   // What the pictures of one busy screen (a page of animals, the card, the quiz) take with room
@@ -80,8 +91,16 @@ class SceneDrawer {
   SceneDrawer(const SceneDrawer&) = delete;
   SceneDrawer& operator=(const SceneDrawer&) = delete;
 
-  // Clears the drawable area (the bars dark) and draws the scene into the view.
+  // Clears the drawable area (the bars dark) and draws the scene into the view. The picture is
+  // kept in a target of its own between frames: when only animations moved since the frame
+  // before, just the region they covered then and cover now is drawn again (clipped), and the
+  // rest of the kept picture is shown as it was.
   void draw(const Scene& scene, const View& view, double t);
+  // The next frame is drawn whole (the window was uncovered, its targets were lost).
+  void invalidate() { whole_ = true; }
+  // How many frames were drawn whole, and how many only where animations moved.
+  std::uint64_t wholeFrames() const { return wholeFrames_; }
+  std::uint64_t partialFrames() const { return partialFrames_; }
   // Controls these pointers hold down are drawn pressed: a little smaller and darker.
   void showPresses(const Pointers* pointers) { presses_ = pointers; }
   // Whether an animation is running on something that is drawn.
@@ -121,6 +140,8 @@ class SceneDrawer {
   struct Layout {
     std::vector<Piece> pieces;
     float w = 0, h = 0;
+    // What the pieces cover, from the top left of the block (lines may run past w).
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     std::uint64_t used = 0;
   };
 
@@ -137,7 +158,13 @@ class SceneDrawer {
                       int* h);
   const Layout& layout(const std::string& fullText, Color color, int px, float wrapW, float boxH,
                        int align);
-  void drawObject(const GameObject& o, const View& view, double t);
+  // The laid-out text of `o` at its font size in pixels (null: it shows no text).
+  const Layout* textLayout(const GameObject& o, const View& view, int* px);
+  // The screen rectangle `o` draws into when placed at `p` (empty: it draws nothing).
+  SDL_Rect bounds(const GameObject& o, const View& view, const Placed& p);
+  void drawObject(const GameObject& o, const View& view, double t, const SDL_Rect* only);
+  // Makes sure the kept target matches the output; false when there is none (drawn directly).
+  bool keepTarget(bool& fresh);
   void forget(Layout& l);
 
   void adoptDecoded();
@@ -169,6 +196,23 @@ class SceneDrawer {
   std::string layoutKey_;
   std::uint64_t frame_ = 0;
   const Pointers* presses_ = nullptr;
+  // The kept picture and what is needed to tell what changed since it was drawn.
+  SDL_Texture* kept_ = nullptr;
+  int keptW_ = 0, keptH_ = 0;
+  bool whole_ = true;
+  bool noTargets_ = false;
+  std::uint64_t lastFingerprint_ = 0, lastMoving_ = 0;
+  View lastView_{};
+  // A few screen rectangles; those that overlap are joined, and past the last one every further
+  // rectangle joins the last.
+  struct Regions {
+    static constexpr int kMax = 6;
+    SDL_Rect rects[kMax]{};
+    int count = 0;
+    void add(const SDL_Rect& r);
+  };
+  Regions lastRegions_;
+  std::uint64_t wholeFrames_ = 0, partialFrames_ = 0;
 };
 
 }  // namespace eng::sdl
