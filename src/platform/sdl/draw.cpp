@@ -190,139 +190,17 @@ Tweak animationAt(const GameObject& o, double t) {
 /* DRAWER */
 
 SceneDrawer::SceneDrawer(SDL_Renderer* r, const Fonts& fonts, std::size_t textureBudget)
-    : r_(r), fonts_(fonts), textureBudget_(textureBudget) {}
+    : r_(r), fonts_(fonts), pictures_(r, textureBudget) {}
 
 SceneDrawer::~SceneDrawer() {
-  setBackgroundDecoding(false);
-  for (auto& [k, t] : textures_) release(t);
   for (auto& [k, l] : layouts_) forget(l);
   if (kept_) SDL_DestroyTexture(kept_);
-}
-
-void SceneDrawer::setBackgroundDecoding(bool on) {
-  if (on == worker_.joinable()) return;
-  if (on) {
-    quit_ = false;
-    worker_ = std::thread([this] { decodeLoop(); });
-    return;
-  }
-  {
-    std::lock_guard lock(m_);
-    quit_ = true;
-  }
-  cv_.notify_all();
-  worker_.join();
-  for (auto& [path, surface] : done_) SDL_FreeSurface(surface);
-  done_.clear();
-  todo_.clear();
-}
-
-void SceneDrawer::decodeLoop() {
-  for (;;) {
-    std::string path;
-    {
-      std::unique_lock lock(m_);
-      cv_.wait(lock, [&] { return quit_ || !todo_.empty(); });
-      if (quit_) return;
-      path = std::move(todo_.front());
-      todo_.pop_front();
-    }
-    SDL_Surface* s = loadPicture(path);
-    std::lock_guard lock(m_);
-    done_.emplace_back(std::move(path), s);
-  }
-}
-
-void SceneDrawer::makeTexture(Tex& t, SDL_Surface* s) {
-  release(t);
-  if (!s) return;
-  t.tex = SDL_CreateTextureFromSurface(r_, s);
-  whole_ = true;  // a picture that was missing shows
-  if (t.tex) {
-    SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
-    t.bytes = static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h) * 4;
-    textureBytes_ += t.bytes;
-  }
-  SDL_FreeSurface(s);
-}
-
-void SceneDrawer::release(Tex& t) {
-  if (t.tex) SDL_DestroyTexture(t.tex);
-  t.tex = nullptr;
-  textureBytes_ -= t.bytes;
-  t.bytes = 0;
-}
-
-void SceneDrawer::adopt(const std::string& path, SDL_Surface* decoded) {
-  makeTexture(textures_[path], decoded);
-}
-
-void SceneDrawer::trimTextures() {
-  while (textureBytes_ > textureBudget_) {
-    auto oldest = textures_.end();
-    for (auto it = textures_.begin(); it != textures_.end(); ++it)
-      if (it->second.tex && it->second.used < frame_ &&
-          (oldest == textures_.end() || it->second.used < oldest->second.used))
-        oldest = it;
-    if (oldest == textures_.end()) return;  // all of it is on screen now
-    release(oldest->second);
-    textures_.erase(oldest);
-  }
-}
-
-void SceneDrawer::adoptDecoded() {
-  if (!worker_.joinable()) return;
-  {
-    std::lock_guard lock(m_);
-    if (done_.empty()) return;
-    ready_.swap(done_);
-  }
-  for (auto& [path, surface] : ready_) {
-    textures_[path].requested = false;
-    --waiting_;
-    adopt(path, surface);
-  }
-  ready_.clear();
 }
 
 void SceneDrawer::forget(Layout& l) {
   for (auto& p : l.pieces)
     if (p.tex) SDL_DestroyTexture(p.tex);
   l.pieces.clear();
-}
-
-SDL_Texture* SceneDrawer::picture(const std::string& path) {
-  auto it = textures_.find(path);
-  if (it != textures_.end()) {
-    it->second.used = frame_;
-    return it->second.tex;
-  }
-  if (arrival_ && !arrival_->arrived(path)) {
-    arrival_->hurry(path);
-    ++leftOut_;
-    return nullptr;
-  }
-  if (!worker_.joinable() && decodeBudgetMs_ > 0 && decodedMs_ >= decodeBudgetMs_) {
-    ++leftOut_;
-    return nullptr;
-  }
-  Tex& t = textures_[path];
-  t.used = frame_;
-  if (worker_.joinable()) {
-    t.requested = true;
-    ++waiting_;
-    {
-      std::lock_guard lock(m_);
-      todo_.push_back(path);
-    }
-    cv_.notify_one();
-    return nullptr;
-  }
-  const std::uint64_t t0 = SDL_GetPerformanceCounter();
-  makeTexture(t, loadPicture(path));
-  decodedMs_ += static_cast<double>(SDL_GetPerformanceCounter() - t0) * 1000.0 /
-                static_cast<double>(SDL_GetPerformanceFrequency());
-  return t.tex;  // a picture that cannot be read is not tried again
 }
 
 SDL_Texture* SceneDrawer::glyphs(int face, int px, const char* script, const std::string& text,
@@ -612,7 +490,7 @@ void SceneDrawer::drawObject(const GameObject& o, const View& view, double t,
   const float cx = view.toPixelX(p.centre.x), cy = view.toPixelY(p.centre.y);
   const double angle = -p.turn;  // SDL turns clockwise on a y-down screen
   if (img && img->picture && img->color.a > 0 && p.w != 0 && p.h != 0) {
-    if (SDL_Texture* tex = picture(img->picture->path.native())) {
+    if (SDL_Texture* tex = pictures_.picture(img->picture->path.native())) {
       Color tint = img->color;
       if (presses_ && presses_->pressed(o))
         tint = {tint.r * kPressedShade, tint.g * kPressedShade, tint.b * kPressedShade, tint.a};
@@ -710,9 +588,8 @@ void SceneDrawer::Regions::add(const SDL_Rect& r) {
 
 void SceneDrawer::draw(const Scene& scene, const View& view, double t) {
   ++frame_;
-  leftOut_ = 0;
-  decodedMs_ = 0;
-  adoptDecoded();
+  pictures_.beginFrame(frame_);
+  if (pictures_.takeArrivals()) whole_ = true;  // a picture that was missing shows
   bool fresh = false;
   const bool kept = keepTarget(fresh);
   const std::uint64_t fp = fingerprint(scene);
@@ -723,8 +600,7 @@ void SceneDrawer::draw(const Scene& scene, const View& view, double t) {
     if (o.destroyPending() || !o.activeInHierarchy() || !drawsSomething(o)) return true;
     // On screen, whether drawn again or kept: its picture is in use.
     if (const auto* img = o.get<Image>(); img && img->picture)
-      if (auto it = textures_.find(img->picture->path.native()); it != textures_.end())
-        it->second.used = frame_;
+      pictures_.touch(img->picture->path.native());
     const Placed p = place(o, t, presses_);
     if (!p.moving) return true;
     moving = (moving ^ reinterpret_cast<std::uintptr_t>(&o)) * 1099511628211ull;
@@ -779,18 +655,9 @@ void SceneDrawer::draw(const Scene& scene, const View& view, double t) {
   lastView_ = view;
   // Pictures still to come are drawn whole when they are here.
   whole_ = picturesPending();
-  if (textureBytes_ > textureBudget_) trimTextures();
-  // Texts and pictures not drawn for a while are let go (pictures of other pages, closed panels).
-  if (frame_ % 256 == 0) {
-    for (auto it = textures_.begin(); it != textures_.end();) {
-      if (!it->second.requested && frame_ - it->second.used > 1024) {
-        release(it->second);
-        it = textures_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
+  pictures_.endFrame();
+  pictures_.takeArrivals();  // decoded within this frame: drawn in it
+  // Texts not drawn for a while are let go (closed panels, other pages).
   if (frame_ % 256 == 0)
     for (auto it = layouts_.begin(); it != layouts_.end();) {
       if (frame_ - it->second.used > 512) {

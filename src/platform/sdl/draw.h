@@ -4,28 +4,24 @@
 // HarfBuzz through SDL_ttf, word-wrapped and aligned in its rectangle, colour markup drawn in
 // colour). Animations ("bounce", "pulse", "spin") and presses move what is drawn only; the scene
 // is never written.
-// Pictures become textures once and stay while the pictures' bytes fit a budget; past it, the
-// pictures drawn longest ago go first (never one drawn in the latest frame). Laid-out texts are
-// kept while they are in use.
+// Pictures come from a texture cache (texture_cache.h); laid-out texts are kept while they are in
+// use.
 #pragma once
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/arrival.h"
 #include "platform/scene.h"
 #include "platform/sdl/pointers.h"
+#include "platform/sdl/texture_cache.h"
 #include "platform/sdl/view.h"
 #include "platform/types.h"
 
@@ -108,7 +104,7 @@ class SceneDrawer {
   // A fingerprint of everything drawn; when it stays the same, the picture on screen does too.
   static std::uint64_t fingerprint(const Scene& scene);
 
-  std::size_t textureCount() const { return textures_.size(); }
+  std::size_t textureCount() const { return pictures_.count(); }
   // Pieces of laid-out text held, each its own texture (a run of one face and colour on a line).
   std::size_t textPieces() const {
     std::size_t n = 0;
@@ -116,20 +112,20 @@ class SceneDrawer {
     return n;
   }
   // Bytes of picture held as textures (four a pixel).
-  std::size_t textureBytes() const { return textureBytes_; }
+  std::size_t textureBytes() const { return pictures_.bytes(); }
   // Pictures are decoded on a worker thread and appear once ready (the window); otherwise they
   // are decoded when first drawn (screenshots).
-  void setBackgroundDecoding(bool on);
+  void setBackgroundDecoding(bool on) { pictures_.setBackgroundDecoding(on); }
   // Takes a picture decoded elsewhere (the surface is freed; null: it could not be read).
-  void adopt(const std::string& path, SDL_Surface* decoded);
+  void adopt(const std::string& path, SDL_Surface* decoded) { pictures_.adopt(path, decoded); }
   // Without background decoding, at most about this much of a frame goes to decoding pictures;
   // the rest wait for the next frames (0: no limit, every picture in the frame that shows it).
-  void setDecodeBudgetMs(double ms) { decodeBudgetMs_ = ms; }
+  void setDecodeBudgetMs(double ms) { pictures_.setDecodeBudgetMs(ms); }
   // Pictures asked for and not drawn yet: the window keeps drawing until they are.
-  bool picturesPending() const { return waiting_ > 0 || leftOut_ > 0; }
+  bool picturesPending() const { return pictures_.pending(); }
   // A pack still arriving: a picture whose file is not here yet is left out (and asked for
   // first) until it is.
-  void setArrival(PackArrival* arrival) { arrival_ = arrival; }
+  void setArrival(PackArrival* arrival) { pictures_.setArrival(arrival); }
 
  private:
   struct Piece {
@@ -145,14 +141,6 @@ class SceneDrawer {
     std::uint64_t used = 0;
   };
 
-  struct Tex {
-    SDL_Texture* tex = nullptr;
-    std::size_t bytes = 0;
-    bool requested = false;  // handed to the worker, not back yet
-    std::uint64_t used = 0;
-  };
-
-  SDL_Texture* picture(const std::string& path);
   // A white rendering of `text` in one face (owned by the layout that asked for it).
   SDL_Texture* glyphs(int face, int px, const char* script, const std::string& text, int* w,
                       int* h);
@@ -167,31 +155,9 @@ class SceneDrawer {
   bool keepTarget(bool& fresh);
   void forget(Layout& l);
 
-  void adoptDecoded();
-  void decodeLoop();
-  // Makes a texture of a decoded picture for `t` and counts its bytes.
-  void makeTexture(Tex& t, SDL_Surface* s);
-  void release(Tex& t);
-  // Lets the pictures drawn longest ago go until the rest fit the budget.
-  void trimTextures();
-
   SDL_Renderer* r_;
   const Fonts& fonts_;
-  std::unordered_map<std::string, Tex> textures_;
-  std::size_t textureBudget_;
-  std::size_t textureBytes_ = 0;
-  int waiting_ = 0;
-  PackArrival* arrival_ = nullptr;
-  int leftOut_ = 0;  // pictures not here yet or not decoded yet, in the latest frame
-  double decodeBudgetMs_ = 0, decodedMs_ = 0;
-  // The decoding worker and its queues.
-  std::thread worker_;
-  std::mutex m_;
-  std::condition_variable cv_;
-  std::deque<std::string> todo_;
-  std::deque<std::pair<std::string, SDL_Surface*>> done_;
-  std::deque<std::pair<std::string, SDL_Surface*>> ready_;  // taken from done_ by the main thread
-  bool quit_ = false;
+  TextureCache pictures_;
   std::unordered_map<std::string, Layout> layouts_;
   std::string layoutKey_;
   std::uint64_t frame_ = 0;

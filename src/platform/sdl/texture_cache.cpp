@@ -1,0 +1,160 @@
+#include "platform/sdl/texture_cache.h"
+
+#include "platform/sdl/draw.h"
+
+namespace eng::sdl {
+
+TextureCache::TextureCache(SDL_Renderer* r, std::size_t budget) : r_(r), budget_(budget) {}
+
+TextureCache::~TextureCache() {
+  setBackgroundDecoding(false);
+  for (auto& [k, t] : textures_) release(t);
+}
+
+void TextureCache::setBackgroundDecoding(bool on) {
+  if (on == worker_.joinable()) return;
+  if (on) {
+    quit_ = false;
+    worker_ = std::thread([this] { decodeLoop(); });
+    return;
+  }
+  {
+    std::lock_guard lock(m_);
+    quit_ = true;
+  }
+  cv_.notify_all();
+  worker_.join();
+  for (auto& [path, surface] : done_) SDL_FreeSurface(surface);
+  done_.clear();
+  todo_.clear();
+}
+
+void TextureCache::decodeLoop() {
+  for (;;) {
+    std::string path;
+    {
+      std::unique_lock lock(m_);
+      cv_.wait(lock, [&] { return quit_ || !todo_.empty(); });
+      if (quit_) return;
+      path = std::move(todo_.front());
+      todo_.pop_front();
+    }
+    SDL_Surface* s = loadPicture(path);
+    std::lock_guard lock(m_);
+    done_.emplace_back(std::move(path), s);
+  }
+}
+
+void TextureCache::makeTexture(Tex& t, SDL_Surface* s) {
+  release(t);
+  if (!s) return;
+  t.tex = SDL_CreateTextureFromSurface(r_, s);
+  arrivals_ = true;
+  if (t.tex) {
+    SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+    t.bytes = static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h) * 4;
+    bytes_ += t.bytes;
+  }
+  SDL_FreeSurface(s);
+}
+
+void TextureCache::release(Tex& t) {
+  if (t.tex) SDL_DestroyTexture(t.tex);
+  t.tex = nullptr;
+  bytes_ -= t.bytes;
+  t.bytes = 0;
+}
+
+void TextureCache::adopt(const std::string& path, SDL_Surface* decoded) {
+  makeTexture(textures_[path], decoded);
+}
+
+void TextureCache::trim() {
+  while (bytes_ > budget_) {
+    auto oldest = textures_.end();
+    for (auto it = textures_.begin(); it != textures_.end(); ++it)
+      if (it->second.tex && it->second.used < frame_ &&
+          (oldest == textures_.end() || it->second.used < oldest->second.used))
+        oldest = it;
+    if (oldest == textures_.end()) return;  // all of it is on screen now
+    release(oldest->second);
+    textures_.erase(oldest);
+  }
+}
+
+void TextureCache::adoptDecoded() {
+  if (!worker_.joinable()) return;
+  {
+    std::lock_guard lock(m_);
+    if (done_.empty()) return;
+    ready_.swap(done_);
+  }
+  for (auto& [path, surface] : ready_) {
+    textures_[path].requested = false;
+    --waiting_;
+    adopt(path, surface);
+  }
+  ready_.clear();
+}
+
+void TextureCache::beginFrame(std::uint64_t frame) {
+  frame_ = frame;
+  leftOut_ = 0;
+  decodedMs_ = 0;
+  adoptDecoded();
+}
+
+void TextureCache::endFrame() {
+  if (bytes_ > budget_) trim();
+  // Pictures not drawn for a while are let go (pictures of other pages, closed panels).
+  if (frame_ % 256 == 0) {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+      if (!it->second.requested && frame_ - it->second.used > 1024) {
+        release(it->second);
+        it = textures_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+}
+
+void TextureCache::touch(const std::string& path) {
+  if (auto it = textures_.find(path); it != textures_.end()) it->second.used = frame_;
+}
+
+SDL_Texture* TextureCache::picture(const std::string& path) {
+  auto it = textures_.find(path);
+  if (it != textures_.end()) {
+    it->second.used = frame_;
+    return it->second.tex;
+  }
+  if (arrival_ && !arrival_->arrived(path)) {
+    arrival_->hurry(path);
+    ++leftOut_;
+    return nullptr;
+  }
+  if (!worker_.joinable() && decodeBudgetMs_ > 0 && decodedMs_ >= decodeBudgetMs_) {
+    ++leftOut_;
+    return nullptr;
+  }
+  Tex& t = textures_[path];
+  t.used = frame_;
+  if (worker_.joinable()) {
+    t.requested = true;
+    ++waiting_;
+    {
+      std::lock_guard lock(m_);
+      todo_.push_back(path);
+    }
+    cv_.notify_one();
+    return nullptr;
+  }
+  const std::uint64_t t0 = SDL_GetPerformanceCounter();
+  makeTexture(t, loadPicture(path));
+  decodedMs_ += static_cast<double>(SDL_GetPerformanceCounter() - t0) * 1000.0 /
+                static_cast<double>(SDL_GetPerformanceFrequency());
+  return t.tex;  // a picture that cannot be read is not tried again
+}
+
+}  // namespace eng::sdl

@@ -1,0 +1,89 @@
+// The pictures the drawer shows, as textures. A picture becomes a texture once and stays while
+// the pictures' bytes fit a budget; past it, the pictures drawn longest ago go first (never one
+// in use in the latest frame). Pictures are decoded on a worker thread and appear once ready
+// (the window), or when first asked for (screenshots), within a time budget a frame when there
+// are no threads.
+#pragma once
+
+#include <SDL.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
+#include "platform/arrival.h"
+
+namespace eng::sdl {
+
+class TextureCache {
+ public:
+  TextureCache(SDL_Renderer* r, std::size_t budget);
+  ~TextureCache();
+  TextureCache(const TextureCache&) = delete;
+  TextureCache& operator=(const TextureCache&) = delete;
+
+  // A new frame `frame` begins: pictures decoded meanwhile become textures.
+  void beginFrame(std::uint64_t frame);
+  // Lets go what the frame did not need: past the budget the least recently used, and every
+  // picture not used for a long while.
+  void endFrame();
+  // The texture of the picture at `path` (null: not ready yet, or it cannot be read), counted
+  // as used in this frame.
+  SDL_Texture* picture(const std::string& path);
+  // Counts the picture at `path` as used in this frame if it is held (it stays on screen).
+  void touch(const std::string& path);
+  // Whether a picture became a texture since the latest call (what is shown changes).
+  bool takeArrivals() {
+    const bool a = arrivals_;
+    arrivals_ = false;
+    return a;
+  }
+
+  std::size_t count() const { return textures_.size(); }
+  std::size_t bytes() const { return bytes_; }
+  void setBackgroundDecoding(bool on);
+  void adopt(const std::string& path, SDL_Surface* decoded);
+  void setDecodeBudgetMs(double ms) { decodeBudgetMs_ = ms; }
+  bool pending() const { return waiting_ > 0 || leftOut_ > 0; }
+  void setArrival(PackArrival* arrival) { arrival_ = arrival; }
+
+ private:
+  struct Tex {
+    SDL_Texture* tex = nullptr;
+    std::size_t bytes = 0;
+    bool requested = false;  // handed to the worker, not back yet
+    std::uint64_t used = 0;
+  };
+  void adoptDecoded();
+  void decodeLoop();
+  // Makes a texture of a decoded picture for `t` and counts its bytes.
+  void makeTexture(Tex& t, SDL_Surface* s);
+  void release(Tex& t);
+  // Lets the pictures drawn longest ago go until the rest fit the budget.
+  void trim();
+
+  SDL_Renderer* r_;
+  std::unordered_map<std::string, Tex> textures_;
+  std::size_t budget_;
+  std::size_t bytes_ = 0;
+  std::uint64_t frame_ = 0;
+  int waiting_ = 0;
+  PackArrival* arrival_ = nullptr;
+  int leftOut_ = 0;  // pictures not here yet or not decoded yet, in the latest frame
+  double decodeBudgetMs_ = 0, decodedMs_ = 0;
+  bool arrivals_ = false;
+  // The decoding worker and its queues.
+  std::thread worker_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::deque<std::string> todo_;
+  std::deque<std::pair<std::string, SDL_Surface*>> done_;
+  std::deque<std::pair<std::string, SDL_Surface*>> ready_;  // taken from done_ by the main thread
+  bool quit_ = false;
+};
+
+}  // namespace eng::sdl
