@@ -77,9 +77,10 @@ struct Placed {
 
 class SceneDrawer {
  public:
-  // What the pictures of one busy screen (a page of animals, the card, the quiz) take with room
-  // to spare, so that paging back and forth seldom decodes a picture again.
-  static constexpr std::size_t kDefaultTextureBudget = std::size_t{32} << 20;
+  // What the pictures of one busy screen (a page of animals with the card open over it, about
+  // 7 MiB) take with some room to spare: the pages next to it are kept, those further away are
+  // decoded again when they come back.
+  static constexpr std::size_t kDefaultTextureBudget = std::size_t{12} << 20;
 
   SceneDrawer(SDL_Renderer* r, const Fonts& fonts,
               std::size_t textureBudget = kDefaultTextureBudget);
