@@ -57,7 +57,7 @@ constexpr double kIdleFrameMs = 250.0;          // nothing going on at all
 // Only animations moving (a button hopping, a title pulsing) and nothing else changing: they are
 // drawn at this rate, which their gentle motion does not need more than, so that they cost a
 // fraction of a full frame rate.
-constexpr double kGentleFrameMs = 1000.0 / 20.0;
+constexpr double kGentleFrameMs = 1000.0 / 15.0;
 // A frame comes due this much before its period is over: the browser's animation frames (and a
 // waking loop) arrive a little early or late, and a frame skipped for a fraction of a
 // millisecond would halve the frame rate.

@@ -242,8 +242,9 @@ TEST_F(Drawer, FramesDrawnWhereAnimationsMovedMatchFramesDrawnWhole) {
     fresh.draw(env.scene(), view, t);
     EXPECT_EQ(partly, pixels()) << "at " << t << " s";
   }
-  EXPECT_EQ(kept.wholeFrames(), 1u);
-  EXPECT_EQ(kept.partialFrames(), 7u);
+  // The first frame, and the first after which only the same things move.
+  EXPECT_EQ(kept.wholeFrames(), 2u);
+  EXPECT_EQ(kept.partialFrames(), 6u);
   // The hop stops: its resting place is drawn too.
   bounce.an = false;
   kept.draw(env.scene(), view, 2.3);

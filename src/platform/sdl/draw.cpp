@@ -557,9 +557,10 @@ bool SceneDrawer::keepTarget(bool& fresh) {
   SDL_GetRendererOutputSize(r_, &w, &h);
   if (kept_ && w == keptW_ && h == keptH_) return true;
   if (kept_) SDL_DestroyTexture(kept_);
-  kept_ = SDL_RenderTargetSupported(r_) && w > 0 && h > 0
-              ? SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h)
-              : nullptr;
+  kept_ = nullptr;
+  if (w <= 0 || h <= 0) return false;  // nothing to keep yet (a window shrunk to nothing)
+  if (SDL_RenderTargetSupported(r_))
+    kept_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
   if (!kept_) {
     noTargets_ = true;  // drawn straight to the screen, whole, every frame
     return false;
@@ -611,14 +612,19 @@ void SceneDrawer::draw(const Scene& scene, const View& view, double t) {
                         view.top == lastView_.top && view.pixelsW == lastView_.pixelsW &&
                         view.pixelsH == lastView_.pixelsH;
   // Anything but the same things moving (a new picture, a text, a page, the window) is drawn
-  // whole.
-  const bool whole =
-      whole_ || !kept || fresh || !sameView || fp != lastFingerprint_ || moving != lastMoving_;
+  // whole, straight to the screen: while the scene keeps changing, keeping the picture would
+  // only cost a copy. The first frame after which only the same things move is drawn whole
+  // into the kept picture, and the frames after it only where they moved.
+  const bool changed =
+      whole_ || fresh || !sameView || fp != lastFingerprint_ || moving != lastMoving_;
+  const bool intoKept = kept && !changed;
+  const bool whole = !intoKept || !keptValid_;
+  keptValid_ = intoKept;
   // Drawn again: where the moving things were and where they are now.
   Regions dirty = lastRegions_;
   for (int i = 0; i < now.count; ++i) dirty.add(now.rects[i]);
 
-  if (kept) SDL_SetRenderTarget(r_, kept_);
+  if (intoKept) SDL_SetRenderTarget(r_, kept_);
   const SDL_Rect area{
       static_cast<int>(std::floor(view.left)), static_cast<int>(std::floor(view.top)),
       static_cast<int>(std::ceil(view.width)), static_cast<int>(std::ceil(view.height))};
@@ -645,7 +651,7 @@ void SceneDrawer::draw(const Scene& scene, const View& view, double t) {
     });
   }
   SDL_RenderSetClipRect(r_, nullptr);
-  if (kept) {
+  if (intoKept) {
     SDL_SetRenderTarget(r_, nullptr);
     SDL_RenderCopy(r_, kept_, nullptr, nullptr);
   }

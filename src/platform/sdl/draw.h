@@ -88,9 +88,9 @@ class SceneDrawer {
   SceneDrawer(const SceneDrawer&) = delete;
   SceneDrawer& operator=(const SceneDrawer&) = delete;
 
-  // Clears the drawable area (the bars dark) and draws the scene into the view. The picture is
-  // kept in a target of its own between frames: when only animations moved since the frame
-  // before, just the region they covered then and cover now is drawn again (clipped), and the
+  // Clears the drawable area (the bars dark) and draws the scene into the view. While only
+  // animations move, the picture is kept in a target of its own between frames: just the
+  // regions they covered in the frame before and cover now are drawn again (clipped), and the
   // rest of the kept picture is shown as it was.
   void draw(const Scene& scene, const View& view, double t);
   // The next frame is drawn whole (the window was uncovered, its targets were lost).
@@ -167,6 +167,7 @@ class SceneDrawer {
   SDL_Texture* kept_ = nullptr;
   int keptW_ = 0, keptH_ = 0;
   bool whole_ = true;
+  bool keptValid_ = false;  // the kept picture shows the latest frame
   bool noTargets_ = false;
   std::uint64_t lastFingerprint_ = 0, lastMoving_ = 0;
   View lastView_{};
