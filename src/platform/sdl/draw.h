@@ -168,7 +168,12 @@ class SceneDrawer {
   int keptW_ = 0, keptH_ = 0;
   bool whole_ = true;
   bool keptValid_ = false;  // the kept picture shows the latest frame
+#ifdef __EMSCRIPTEN__
+  // In the browser a frame drawn whole by WebGL costs less than keeping it in a target.
+  bool noTargets_ = true;
+#else
   bool noTargets_ = false;
+#endif
   std::uint64_t lastFingerprint_ = 0, lastMoving_ = 0;
   View lastView_{};
   // A few screen rectangles; those that overlap are joined, and past the last one every further
