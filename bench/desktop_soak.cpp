@@ -15,6 +15,7 @@
 #include "driver.h"
 #include "platform/elements.h"
 #include "platform/sdl/hit.h"
+#include "support/gate_probe.h"
 
 namespace {
 
@@ -31,30 +32,10 @@ std::vector<eng::GameObject*> reachable(eng::Scene& scene) {
   return out;
 }
 
-std::string textOf(const eng::Scene& scene, const char* name) {
-  const eng::GameObject* o = scene.findAny(name);
-  const auto* t = o ? o->get<eng::Text>() : nullptr;
-  return t ? t->text : std::string();
-}
-
-// The gate key that would complete the right answer now ("GateKeyD"), or "" when the gate is not
-// shown or no digit has been typed yet: the gate shows "A + B = ?" and the typed digits as "D _".
-std::string gatePassingKey(const eng::Scene& scene) {
-  const eng::GameObject* gate = scene.findAny("Pn_Gate");
-  if (!gate || !gate->activeInHierarchy()) return "";
-  int a = 0, b = 0;
-  if (std::sscanf(textOf(scene, "GateSum").c_str(), "%d + %d", &a, &b) != 2) return "";
-  const std::string typed = textOf(scene, "GateAnswer");
-  if (typed.empty() || typed[0] < '0' || typed[0] > '9') return "";
-  const int second = a + b - (typed[0] - '0') * 10;
-  if (second < 0 || second > 9) return "";
-  return "GateKey" + std::to_string(second);
-}
-
 // Where to release a press meant for window point `p`: there, unless the control under it is the
 // gate key that would pass the gate; then off the screen, where the press is let go unclicked.
 SDL_Point safeRelease(desktop::App& app, SDL_Point p, long& withheld) {
-  const std::string key = gatePassingKey(app.engine().scene());
+  const std::string key = support::gatePassingKey(app.engine().scene());
   if (key.empty()) return p;
   const auto v = app.view();
   int winW = 1, winH = 1;

@@ -13,6 +13,7 @@
 
 #include "platform/elements.h"
 #include "support/fixture.h"
+#include "support/gate_probe.h"
 
 namespace {
 
@@ -29,24 +30,10 @@ std::vector<std::string> reachable(eng::Scene& scene) {
   return out;
 }
 
-std::string textOf(eng::Scene& scene, const char* name) {
-  const eng::GameObject* o = scene.findAny(name);
-  const auto* t = o ? o->get<eng::Text>() : nullptr;
-  return t ? t->text : std::string();
-}
-
-// The step that would pass the grown-ups' gate now, "click GateKeyD", or "" when the gate is not
-// shown or no digit has been typed yet: the gate shows "A + B = ?" and the typed digits as "D _".
-std::string gatePassingStep(eng::Scene& scene) {
-  const eng::GameObject* gate = scene.findAny("Pn_Gate");
-  if (!gate || !gate->activeInHierarchy()) return "";
-  int a = 0, b = 0;
-  if (std::sscanf(textOf(scene, "GateSum").c_str(), "%d + %d", &a, &b) != 2) return "";
-  const std::string typed = textOf(scene, "GateAnswer");
-  if (typed.empty() || typed[0] < '0' || typed[0] > '9') return "";
-  const int second = a + b - (typed[0] - '0') * 10;
-  if (second < 0 || second > 9) return "";
-  return "click GateKey" + std::to_string(second);
+// The step that would pass the grown-ups' gate now, "click GateKeyD", or "" when it cannot.
+std::string gatePassingStep(const eng::Scene& scene) {
+  const std::string key = support::gatePassingKey(scene);
+  return key.empty() ? key : "click " + key;
 }
 
 // What must hold after any step.
