@@ -3,6 +3,9 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <time.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -85,6 +88,13 @@ App::~App() {
 }
 
 bool App::start(std::string& error) {
+#ifdef __GLIBC__
+  // Pictures and sounds are decoded into large buffers that live briefly. By default the C
+  // library raises the size at which it maps such a buffer of its own each time one is freed,
+  // after which the next ones come from the heap and what they leave there stays resident.
+  // A fixed threshold hands every large buffer back when it is freed.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches come as finger events only
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -141,7 +151,9 @@ bool App::start(std::string& error) {
   if (opt_.verbose) static_cast<eng::PrintingLog&>(*log_).setClock(&engine_->clock());
   eng::SceneInfo info;
   if (!game::boot(*engine_, opt_.data, info, error)) return false;
-  mixer().attach(*engine_);
+  // Without a device nothing would ever take the mixer's commands or hand its clips back: the
+  // sources then keep time on their own, as in the headless runner, and nothing is decoded.
+  if (audio_->isOpen()) mixer().attach(*engine_);
 
   // The first frame's pictures are decoded while the window and its renderer are made.
   std::vector<std::string> first;

@@ -139,6 +139,7 @@ struct Rig {
   bool collect = false;    // as the front end does once a frame
 
   Rig() { src.setSink(&mixer); }
+  explicit Rig(std::size_t budget) : mixer{kRate, budget} { src.setSink(&mixer); }
   // Decoding in slices, a block a frame after a first block.
   void slice() {
     mixer.setSlices({true, 0.0, 0.0});
@@ -436,6 +437,34 @@ TEST(Mixer, SkipsAClipThatDoesNotDecodeOrIsTooLongOnceWithALogLine) {
     }
     EXPECT_EQ(rig.mixer.cachedBytes(), 0u);
   }
+}
+
+TEST(Mixer, KeepsDecodedClipsWithinItsBudgetAndDecodesAForgottenOneAgain) {
+  // Each tone decodes to 16 kB (a second of 8 kHz mono); the budget holds two of them.
+  Rig rig(32'000);
+  eng::AudioSource music("music_src", 1, rig.log);
+  music.setSink(&rig.mixer);
+  rig.sources.push_back(&music);
+  for (int i = 0; i < 6; ++i) writeTone(rig.music("t" + std::to_string(i) + ".wav"), 1.0, 0.5);
+  // A clip that plays all along is kept whatever else comes and goes.
+  music.setClip(rig.res.clip("Music/t0"));
+  music.setLoop(true);
+  music.play();
+  for (int i = 1; i < 6; ++i) {
+    rig.src.setClip(rig.res.clip("Music/t" + std::to_string(i)));
+    rig.src.play();
+    rig.frames(3);
+    rig.mixer.collect();
+    // The music, the tone now playing and the one fading out may stay past the budget; no more.
+    EXPECT_LE(rig.mixer.cachedBytes(), 48'000u) << "after tone " << i;
+  }
+  EXPECT_TRUE(rig.mixer.voice(1).playing);
+  // The first tone was forgotten; it plays again, whole.
+  rig.src.setClip(rig.res.clip("Music/t1"));
+  rig.src.play();
+  rig.frames(50);
+  EXPECT_TRUE(rig.mixer.voice(0).playing);
+  EXPECT_NEAR(rig.mixer.voice(0).seconds, 0.5, 0.02);
 }
 
 TEST(Mixer, ResumingPastWhereTheClipDecodedEndsReadsNothingBeyondIt) {

@@ -54,6 +54,8 @@ class AudioDevice {
   // Opens the default device and starts it; false (with SDL's reason in `error`) when there is
   // none, and the game then plays silently.
   bool open(std::string& error);
+  // Whether a device is open and pulls the mixer's sound.
+  bool isOpen() const { return dev_ != 0; }
   int rate() const { return rate_; }
   int bufferFrames() const { return frames_; }
   Mixer& mixer() { return *mixer_; }
