@@ -4,7 +4,10 @@
 Exits non-zero with a list of problems unless the pack holds every resource
 the catalogue (PACK/music.json), manifest.py and the scene file can name,
 each one usable: pictures are PNGs whose data decodes and that are no larger
-than they are drawn (card pictures 760 px, buttons 300 px, the rest 512 px);
+than they are drawn: card pictures 760 px, catalogue button pictures and every
+picture the scene places the side the scene draws them at (drawn.py, rounded
+up to a multiple of 8 px, as the cook does), the rest (stretched plates,
+full-screen pictures, pictures shown only from code) 512 px;
 clips are Ogg Vorbis or WAV (mono/stereo, 44.1/48 kHz) that sox decodes, that
 last 0.2 to 6 s, measure within 1 LU of the target loudness and do not clip;
 texts (and their language variants) are non-empty UTF-8.
@@ -22,6 +25,7 @@ Needs the standard library, numpy and sox.
 import argparse
 import hashlib
 import json
+import math
 import re
 import os
 import shutil
@@ -33,6 +37,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import drawn  # noqa: E402
 import loudness  # noqa: E402
 import manifest  # noqa: E402
 
@@ -102,7 +107,8 @@ def png_size(path):
 
 def png_problem(path, max_side=manifest.MAX_PICTURE_SIDE):
     """None if `path` is a PNG whose chunks and pixel data decode and whose
-    longer side is within `max_side`, else the reason."""
+    longer side is within `max_side` (a number, or a function of the
+    picture's width and height giving one), else the reason."""
     try:
         with open(path, "rb") as f:
             data = f.read()
@@ -131,8 +137,9 @@ def png_problem(path, max_side=manifest.MAX_PICTURE_SIDE):
     w, h, depth, ctype, _, _, interlace = ihdr
     if w == 0 or h == 0:
         return "empty picture"
-    if max(w, h) > max_side:
-        return "%dx%d is larger than %d px" % (w, h, max_side)
+    most = max_side(w, h) if callable(max_side) else max_side
+    if max(w, h) > most:
+        return "%dx%d is larger than %d px" % (w, h, most)
     try:
         raw = zlib.decompress(b"".join(idat))
     except zlib.error as e:
@@ -324,10 +331,13 @@ def check(pack, scene_path=None):
         return problems, None
 
     pictures = manifest.all_pictures(cat)
+    sizes = None  # where the scene draws its pictures
     if scene_path and os.path.exists(scene_path):
         try:
             with open(scene_path, encoding="utf-8") as f:
-                pictures += scene_pictures(json.load(f))
+                scene = json.load(f)
+            pictures += scene_pictures(scene)
+            sizes = drawn.Drawn(scene)
         except (OSError, ValueError) as e:
             problems.append("%s: %s" % (scene_path, e))
     pictures = sorted(set(pictures))
@@ -337,18 +347,29 @@ def check(pack, scene_path=None):
     if not shutil.which("sox") or not shutil.which("soxi"):
         return problems + ["sox is not installed (apt-get install sox libsox-fmt-all)"], None
 
-    limits = {}
+    buttons, cards = set(), set()
     for e in cat:
         pics = manifest.animal_pictures(e)
-        limits[pics[0]] = manifest.MAX_BUTTON_SIDE
-        for v in pics[1:]:
-            limits[v] = manifest.CARD_SIDE
+        buttons.add(pics[0])
+        cards.update(pics[1:])
+
+    def limit(name):
+        """The largest side picture `name` may have, given its width and height."""
+        if name in cards:
+            return manifest.CARD_SIDE
+
+        def most(w, h):
+            side = None
+            if sizes:
+                side = sizes.button_side(w, h) if name in buttons else sizes.side(name, w, h)
+            return manifest.MAX_PICTURE_SIDE if side is None else drawn.cooked_side(side, math.inf)
+        return most
 
     def one_picture(name):
         p = os.path.join(pack, name + ".png")
         if not os.path.isfile(p):
             return "picture %s: missing (%s.png)" % (name, name)
-        why = png_problem(p, limits.get(name, manifest.MAX_PICTURE_SIDE))
+        why = png_problem(p, limit(name))
         return "picture %s: %s" % (name, why) if why else None
 
     def one_clip(name):

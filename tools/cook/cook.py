@@ -27,6 +27,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import drawn  # noqa: E402
 import loudness  # noqa: E402
 import manifest  # noqa: E402
 import rcc  # noqa: E402
@@ -42,8 +43,9 @@ RATE = "44100"
 SPEAK_SPEED = 140
 SPEAK_PITCH = 70
 
-BUTTON_SIDE = manifest.BUTTON_SIDE  # catalogue button picture
-UI_SIDE = 256                       # interface icons
+# Interface icons are cooked at the side the scene draws them at (drawn.py),
+# rounded up to a multiple of 8 px, and never larger than this.
+UI_SIDE = 256
 
 # Clip shaping shared by recordings and speech: drop leading and trailing
 # silence, keep at most 5.5 s, soft edges, peak at -1 dB, a short tail.
@@ -350,6 +352,24 @@ def svg_cmd(src, dst, w=None, h=None):
     return cmd + [src, "-o", dst]
 
 
+def svg_size(src):
+    """An SVG's own width and height (its width and height attributes, else
+    its viewBox), or None."""
+    import re
+    with open(src, encoding="utf-8", errors="replace") as f:
+        head = f.read(4096)
+    m = re.search(r"<svg\b[^>]*>", head)
+    if not m:
+        return None
+    tag = m.group(0)
+    w = re.search(r'\swidth="([0-9.]+)(px)?"', tag)
+    h = re.search(r'\sheight="([0-9.]+)(px)?"', tag)
+    if w and h:
+        return float(w.group(1)), float(h.group(1))
+    box = re.search(r'viewBox="\s*[-0-9.]+[\s,]+[-0-9.]+[\s,]+([0-9.]+)[\s,]+([0-9.]+)\s*"', tag)
+    return (float(box.group(1)), float(box.group(2))) if box else None
+
+
 def job_svg(out, src, side=None, height=None):
     def build(tmp, _d):
         run(svg_cmd(src, tmp, side, height))
@@ -406,18 +426,18 @@ def tint(im, hue=None, shift=0.0, sat=1.0, gamma=1.0, dark=0.0):
     return out
 
 
-def job_button(out, src, colours=None):
-    """A catalogue button picture: the icon at BUTTON_SIDE, recoloured by
+def job_button(out, src, side, colours=None):
+    """A catalogue button picture: the icon at `side`, recoloured by
     `colours` (tint's arguments) for an animal without an emoji of its own."""
     def build(tmp, d):
         if not colours:
-            run(svg_cmd(src, tmp, BUTTON_SIDE))
+            run(svg_cmd(src, tmp, side))
             return
         from PIL import Image
         raw = os.path.join(d, "icon.png")
-        run(svg_cmd(src, raw, BUTTON_SIDE))
+        run(svg_cmd(src, raw, side))
         tint(Image.open(raw).convert("RGBA"), **colours).save(tmp, "PNG", optimize=True)
-    return Job(out, ["button", BUTTON_SIDE, colours], build, [src], [src])
+    return Job(out, ["button", side, colours], build, [src], [src])
 
 
 def job_composite(out, base, layers, size=None):
@@ -480,14 +500,40 @@ def job_text(out, lang, src=None, about=None):
 # ---------------------------------------------------------------- plan
 
 class Plan:
-    def __init__(self, node_modules, catalogue_path):
+    def __init__(self, node_modules, catalogue_path, scene_path=drawn.SCENE):
         self.fluent = os.path.join(node_modules, "fluentui-emoji", "icons")
         self.twemoji = os.path.join(node_modules, "@twemoji", "svg")
         self.catalogue_path = catalogue_path
         with open(catalogue_path, encoding="utf-8") as f:
             self.catalogue = json.load(f)
+        self.drawn = drawn.Drawn(drawn.load(scene_path))
         self.jobs = []
         self.own_texts = []
+
+    def icon_side(self, name, src):
+        """The side to render interface icon `name` (SVG `src`, fitted in a
+        square) at: where the scene draws it, at most UI_SIDE."""
+        w, h = svg_size(src) or (1, 1)
+        side = self.drawn.side("Sprites/ui/" + name, w, h)
+        return UI_SIDE if side is None else drawn.cooked_side(side, UI_SIDE)
+
+    def art_side(self, name, src):
+        """The side to render the game's own drawing `name` at: None (its own
+        size) unless the scene draws it smaller than that."""
+        size = svg_size(src)
+        side = self.drawn.side("Sprites/ui/" + name, *size) if size else None
+        if side is None or side >= max(size):
+            return None
+        return drawn.cooked_side(side, max(size))
+
+    def button_side(self):
+        """The side of the catalogue button pictures: where the largest layout
+        draws the button template's picture."""
+        side = self.drawn.button_side()
+        if not side:
+            raise SystemExit("cook: the scene has no catalogue button template %r with a picture child"
+                             % drawn.BUTTON_TEMPLATE)
+        return drawn.cooked_side(side, math.inf)
 
     def fl(self, name, style="modern"):
         return os.path.join(self.fluent, style, name + ".svg")
@@ -496,13 +542,14 @@ class Plan:
         self.jobs.append(job)
 
     def animals(self):
+        button_side = self.button_side()
         for e in self.catalogue:
             key = e["image1"]
             if key not in sources.ANIMALS:
                 raise SystemExit("cook: no sources for animal %r in sources.py" % key)
             s = sources.ANIMALS[key]
             pics = manifest.animal_pictures(e)
-            self.add(job_button(pics[0] + ".png", self.fl(s["emoji"]), s.get("tint")))
+            self.add(job_button(pics[0] + ".png", self.fl(s["emoji"]), button_side, s.get("tint")))
             photos = s["photos"]
             self.add(job_photo(pics[1] + ".png", photos[0]))
             if len(photos) > 1:
@@ -575,17 +622,24 @@ class Plan:
         ui = "Sprites/ui/"
         done = set()
         for name, icon in icons.items():
-            self.add(job_svg(ui + name + ".png", self.fl(icon), UI_SIDE))
+            src = self.fl(icon)
+            self.add(job_svg(ui + name + ".png", src, self.icon_side(name, src)))
             done.add(name)
         for lang, code in flags.items():
-            self.add(job_svg(ui + "flag_" + lang + ".png", os.path.join(self.twemoji, code + ".svg"), UI_SIDE))
+            src = os.path.join(self.twemoji, code + ".svg")
+            self.add(job_svg(ui + "flag_" + lang + ".png", src, self.icon_side("flag_" + lang, src)))
             done.add("flag_" + lang)
         for name in art:
-            self.add(job_svg(ui + name + ".png", os.path.join(ART, name + ".svg")))
+            src = os.path.join(ART, name + ".svg")
+            self.add(job_svg(ui + name + ".png", src, self.art_side(name, src)))
             done.add(name)
+        # The stopwatch faded under a slash, laid out on a UI_SIDE square and
+        # rendered at the side it is drawn at.
+        side = self.icon_side("timer_off", os.path.join(ART, "off_slash.svg"))
+        k = side / UI_SIDE
         self.add(job_composite(ui + "timer_off.png", os.path.join(ART, "blank.svg"),
-                               [(self.fl("stopwatch"), 208, 24, 24, 0.6),
-                                (os.path.join(ART, "off_slash.svg"), UI_SIDE, 0, 0, 1.0)], size=(UI_SIDE, UI_SIDE)))
+                               [(self.fl("stopwatch"), round(208 * k), round(24 * k), round(24 * k), 0.6),
+                                (os.path.join(ART, "off_slash.svg"), side, 0, 0, 1.0)], size=(side, side)))
         games = [self.fl("puzzle-piece"), self.fl("artist-palette"), self.fl("rocket")]
         self.add(job_composite(ui + "ad_banner.png", os.path.join(ART, "ad_banner.svg"),
                                [(g, 48, 20 + 56 * i, 8, 1.0) for i, g in enumerate(games)]))

@@ -84,11 +84,14 @@ UI_PICTURES = [
 OTHER_PICTURES = ["Sprites/pobedaa"]
 
 # Picture sizes in pixels.  Card and quiz pictures (the two variants) are
-# drawn about 760 px wide, catalogue buttons 170 to 300 px.
+# drawn about 760 px wide (900 on the portrait card, which scales them up a
+# little rather than hold 40 % more pixels for one layout).  Catalogue button
+# pictures and interface icons are cooked at the size the scene draws them at
+# (drawn.py); a picture whose size the scene does not fix (stretched plates,
+# full-screen pictures, pictures shown only from code) is at most
+# MAX_PICTURE_SIDE.
 CARD_SIDE = 760
-BUTTON_SIDE = 256
-MAX_BUTTON_SIDE = 300
-MAX_PICTURE_SIDE = 512      # interface pictures
+MAX_PICTURE_SIDE = 512
 MIN_PHOTO_SIDE = 400        # shorter side of a variant 1 photograph's source
 MAX_UPSCALE = 1.5           # a pack picture is at most this much larger than its source
 

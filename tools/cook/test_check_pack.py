@@ -136,7 +136,8 @@ class CheckPackTest(unittest.TestCase):
             ("picture cut short", write("Sprites/cat.png", png(8, 6)[:40]), "picture Sprites/cat: damaged"),
             ("missing text", remove("texts/cat.txt"), "text texts/cat: missing"),
             ("text variant empty", write("texts/cat.ru.txt", b"\n"), "text texts/cat.ru: empty"),
-            ("button picture too big", write("Sprites/cat.png", png(301, 4)), "picture Sprites/cat: 301x4 is larger than 300"),
+            ("button picture too big", write("Sprites/cat.png", png(513, 4)), "picture Sprites/cat: 513x4 is larger than 512"),
+            ("card picture too big", write("Sprites/dog1.png", png(764, 573)), "picture Sprites/dog1: 764x573 is larger than 760"),
             ("clip too loud", lambda p: tone(os.path.join(p, "Music/dog_golos.ogg"), 0.5, 900, -12.0),
              "clip Music/dog_golos: loudness -12"),
             ("clip too quiet", lambda p: tone(os.path.join(p, "Music/victory.ogg"), 0.5, 900, -20.0),
@@ -194,6 +195,43 @@ class CheckPackTest(unittest.TestCase):
         problems, _ = check_pack.check(self.good, path)
         self.assertEqual(sorted(problems), ["picture Sprites/nothing: missing (Sprites/nothing.png)",
                                             "picture Sprites/ui/not_there: missing (Sprites/ui/not_there.png)"])
+
+    def test_pictures_are_no_larger_than_the_scene_draws_them(self):
+        # The close icon drawn at 96 and, in the portrait layout, at 150 scaled
+        # 0.75 (112.5); the button picture at 212 scaled 1.05 (222.6); the
+        # panel stretched; the key in a 420x90 box.
+        scene = {
+            "layouts": [{"name": "wide", "from": 1.5, "frame": [1920, 1080]},
+                        {"name": "portrait", "frame": [1080, 1920]}],
+            "objects": [
+                {"name": "Close", "size": [96, 96], "image": {"picture": "Sprites/ui/close"},
+                 "layout": {"portrait": {"size": [150, 150], "scale": [0.75, 0.75, 1]}}},
+                {"name": "Plate", "size": [100, 100], "image": {"picture": "Sprites/ui/panel", "stretch": True}},
+                {"name": "Field", "size": [420, 90], "image": {"picture": "Sprites/ui/key"}},
+                {"name": "level_roditel", "size": [778, 1042], "layout": {"portrait": {"scale": [1.05, 1.05, 1]}}},
+            ],
+            "templates": [{"name": "prefab_cat", "size": [250, 250], "children": [
+                {"name": "Picture", "size": [212, 212], "image": {"picture": ""}}]}],
+        }
+        path = os.path.join(self.tmp, "drawn.json")
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump(scene, f)
+        cases = [
+            ("Sprites/ui/close", png(120, 120), None),
+            ("Sprites/ui/close", png(128, 128), "128x128 is larger than 120 px"),
+            ("Sprites/cat", png(224, 224), None),
+            ("Sprites/cat", png(232, 232), "232x232 is larger than 224 px"),
+            ("Sprites/ui/panel", png(512, 320), None),
+            ("Sprites/ui/key", png(96, 96), None),
+            ("Sprites/ui/key", png(400, 80), None),
+            ("Sprites/ui/key", png(104, 104), "104x104 is larger than 96 px"),
+        ]
+        for name, data, expected in cases:
+            with self.subTest(name=name, expected=expected):
+                p = self.pack()
+                put(p, name + ".png", data)
+                problems, _ = check_pack.check(p, path)
+                self.assertEqual(problems, ["picture %s: %s" % (name, expected)] if expected else [])
 
 
 if __name__ == "__main__":
