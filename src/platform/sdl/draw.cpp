@@ -10,24 +10,18 @@
 #include <functional>
 
 #include "platform/elements.h"
-#include "platform/sdl/markup.h"
 
 namespace eng::sdl {
 
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-// The most of a text that is laid out, in bytes (a card's description is well under it), and
-// the widest a piece of laid-out text may be, in pixels.
-constexpr std::size_t kMaxLaidOutText = 4096;
-constexpr float kMaxPieceWidth = 2048;
-
 // Twelve directions around a circle, for a text's outline.
 constexpr float kOutline[12][2] = {
     {1, 0},  {0.866f, 0.5f},   {0.5f, 0.866f},   {0, 1},  {-0.5f, 0.866f}, {-0.866f, 0.5f},
     {-1, 0}, {-0.866f, -0.5f}, {-0.5f, -0.866f}, {0, -1}, {0.5f, -0.866f}, {0.866f, -0.5f}};
 
-const char* const kFontFiles[Fonts::kFaces][2] = {
+const char* const kFontFiles[text::kFaces][2] = {
     {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
      "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
     {"/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf", nullptr},
@@ -38,29 +32,25 @@ const char* const kFontFiles[Fonts::kFaces][2] = {
 bool isDevanagari(char32_t cp) {
   return (cp >= 0x0900 && cp <= 0x097F) || (cp >= 0xA8E0 && cp <= 0xA8FF);
 }
-bool isCyrillic(char32_t cp) {
-  return cp >= 0x0400 && cp <= 0x052F;
-}
-// Marks and joiners stay with the letter before them.
-bool joinsPrevious(char32_t cp) {
-  return (cp >= 0x0300 && cp <= 0x036F) || cp == 0x200C || cp == 0x200D ||
-         (cp >= 0xFE00 && cp <= 0xFE0F);
-}
 
-// Reads one UTF-8 code point at `i` and moves past it; bad bytes read as U+FFFD.
-char32_t nextCodePoint(const std::string& s, std::size_t& i) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-  if (len == 0 || i + static_cast<std::size_t>(len) > s.size()) {
-    ++i;
-    return 0xFFFD;
+// What the text layout measures, measured with the fonts.
+class FontMetrics final : public text::Metrics {
+ public:
+  explicit FontMetrics(const Fonts& fonts) : fonts_(fonts) {}
+  int faceFor(char32_t cp) override { return fonts_.faceFor(cp); }
+  int lineSkip(int px) override { return TTF_FontLineSkip(fonts_.at(text::kMain, px)); }
+  text::Extent measure(int face, int px, const char* script, const std::string& s) override {
+    text::Extent e;
+    if (TTF_Font* f = fonts_.at(face, px)) {
+      if (script) TTF_SetFontScriptName(f, script);
+      TTF_SizeUTF8(f, s.c_str(), &e.w, &e.h);
+    }
+    return e;
   }
-  char32_t cp = len == 1 ? c : c & (0x7F >> len);
-  for (int k = 1; k < len; ++k)
-    cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
-  i += static_cast<std::size_t>(len);
-  return cp;
-}
+
+ private:
+  const Fonts& fonts_;
+};
 
 SDL_Color toSdl(Color c) {
   auto u = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
@@ -143,7 +133,7 @@ SDL_Surface* loadPicture(const std::string& path) {
 /* FONTS */
 
 Fonts::Fonts() {
-  for (int f = 0; f < kFaces; ++f)
+  for (int f = 0; f < text::kFaces; ++f)
     for (const char* file : kFontFiles[f])
       if (file && !faces_[f] && (faces_[f] = TTF_OpenFont(file, 32))) {
         TTF_SetFontHinting(faces_[f], TTF_HINTING_LIGHT);
@@ -156,12 +146,19 @@ Fonts::~Fonts() {
     if (f) TTF_CloseFont(f);
 }
 
+TTF_Font* Fonts::at(int f, int px) const {
+  TTF_Font* font = faces_[f];
+  if (font && sizes_[f] != px && TTF_SetFontSize(font, px) == 0) sizes_[f] = px;
+  return font;
+}
+
 int Fonts::faceFor(char32_t cp) const {
-  if (isDevanagari(cp) && faces_[Devanagari]) return Devanagari;
-  if (!faces_[Main] || TTF_GlyphIsProvided32(faces_[Main], cp)) return Main;
-  for (int f : {Symbols, Symbols2, Devanagari})
+  using namespace text;
+  if (isDevanagari(cp) && faces_[kDevanagari]) return kDevanagari;
+  if (!faces_[kMain] || TTF_GlyphIsProvided32(faces_[kMain], cp)) return kMain;
+  for (int f : {kSymbols, kSymbols2, kDevanagari})
     if (faces_[f] && TTF_GlyphIsProvided32(faces_[f], cp)) return f;
-  return Main;
+  return kMain;
 }
 
 /* ANIMATION */
@@ -203,39 +200,30 @@ void SceneDrawer::forget(Layout& l) {
   l.pieces.clear();
 }
 
-SDL_Texture* SceneDrawer::glyphs(int face, int px, const char* script, const std::string& text,
-                                 int* w, int* h) {
-  TTF_Font* f = fonts_.face(face);
+SDL_Texture* SceneDrawer::glyphs(int face, int px, const char* script, const std::string& text) {
+  TTF_Font* f = fonts_.at(face, px);
   if (!f || text.empty()) return nullptr;
-  TTF_SetFontSize(f, px);
   if (script) TTF_SetFontScriptName(f, script);
   SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
   if (!s) return nullptr;
   SDL_Texture* tex = SDL_CreateTextureFromSurface(r_, s);
-  *w = s->w;
-  *h = s->h;
   SDL_FreeSurface(s);
   if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   return tex;
 }
 
-const SceneDrawer::Layout& SceneDrawer::layout(const std::string& fullText, Color color, int px0,
-                                               float wrapW, float boxH, int align) {
+const SceneDrawer::Layout& SceneDrawer::layout(const std::string& fullText, Color color, int px,
+                                               float wrapW, float boxH, Text::Align align) {
   const SDL_Color c0 = toSdl(color);
-  // A text longer than any screen shows is cut (at a character) before anything is made of it.
-  std::string_view text(fullText);
-  if (text.size() > kMaxLaidOutText) {
-    std::size_t cut = kMaxLaidOutText;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    text = text.substr(0, cut);
-  }
+  // A text longer than any screen shows is cut before anything is made of it.
+  const std::string_view laidOut = text::laidOutPart(fullText);
   // The key is built in a buffer kept between calls, so that finding a kept layout allocates
   // nothing.
   std::string& key = layoutKey_;
-  key.assign(text);
+  key.assign(laidOut);
   key += '\x1f';
   for (const long long v :
-       {static_cast<long long>(px0), static_cast<long long>(wrapW), static_cast<long long>(boxH),
+       {static_cast<long long>(px), static_cast<long long>(wrapW), static_cast<long long>(boxH),
         static_cast<long long>(align),
         static_cast<long long>((c0.r << 24) | (c0.g << 16) | (c0.b << 8) | c0.a)}) {
     char digits[24];
@@ -252,169 +240,21 @@ const SceneDrawer::Layout& SceneDrawer::layout(const std::string& fullText, Colo
   out.used = frame_;
   if (!fonts_.any()) return out;
 
-  // A word is a run of pieces between spaces; a piece is text in one face and one colour.
-  struct Bit {
-    std::string text;
-    int face;
-    Color color;
-    bool cyrillic = false;
-  };
-  struct Word {
-    std::vector<Bit> bits;
-    bool breakBefore = false;  // an explicit line break precedes it
-  };
-  std::vector<Word> words(1);
-  bool pendingBreak = false;
-  for (const Span& span : parseMarkup(text, color)) {
-    std::size_t i = 0;
-    while (i < span.text.size()) {
-      const std::size_t from = i;
-      const char32_t cp = nextCodePoint(span.text, i);
-      if (cp == '\n' || cp == ' ' || cp == '\t') {
-        if (!words.back().bits.empty()) words.emplace_back();
-        if (cp == '\n') pendingBreak = true;
-        continue;
-      }
-      Word& w = words.back();
-      if (w.bits.empty() && pendingBreak) {
-        w.breakBefore = true;
-        pendingBreak = false;
-      }
-      int face = fonts_.faceFor(cp);
-      if (joinsPrevious(cp) && !w.bits.empty()) face = w.bits.back().face;
-      if (w.bits.empty() || w.bits.back().face != face || !(w.bits.back().color == span.color))
-        w.bits.push_back({"", face, span.color});
-      w.bits.back().text.append(span.text, from, i - from);
-      w.bits.back().cyrillic |= isCyrillic(cp);
-    }
+  // Measured with the fonts; then one texture for each run, so that a long text costs a few
+  // textures and one rendering.
+  FontMetrics metrics(fonts_);
+  const text::Block block = text::layOut(laidOut, color, px, wrapW, boxH, align, metrics);
+  out.pieces.reserve(block.runs.size());
+  for (const text::Run& run : block.runs) {
+    SDL_Texture* tex = glyphs(run.face, block.px, run.script, run.text);
+    out.pieces.push_back({tex, run.x, run.y, run.w, run.h, toSdl(run.color)});
   }
-  if (words.back().bits.empty()) words.pop_back();
-
-  // Measuring only (no drawing) until a size fits, then one texture for each run of one face
-  // and one colour on a line, so that a long text costs a few textures and one rendering.
-  TTF_Font* main = fonts_.face(Fonts::Main);
-  auto scriptOf = [](const Bit& b) -> const char* {
-    return b.face == Fonts::Devanagari ? "Deva"
-           : b.face == Fonts::Main     ? (b.cyrillic ? "Cyrl" : "Latn")
-                                       : nullptr;
-  };
-  struct Line {
-    std::size_t first, count;  // words
-    float w;
-  };
-  std::vector<float> bitW, wordW;  // bit widths in order; each word's width
-  std::vector<Line> lines;
-  int px = std::max(1, px0), spaceW = 0, lineH = 0;
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    for (int f = 0; f < Fonts::kFaces; ++f)
-      if (TTF_Font* ff = fonts_.face(f)) TTF_SetFontSize(ff, px);
-    lineH = TTF_FontLineSkip(main);
-    TTF_SizeUTF8(main, " ", &spaceW, nullptr);
-    bitW.clear();
-    wordW.clear();
-    for (const Word& w : words) {
-      float ww = 0;
-      for (const Bit& b : w.bits) {
-        int bw = 0;
-        if (TTF_Font* f = fonts_.face(b.face)) {
-          if (const char* script = scriptOf(b)) TTF_SetFontScriptName(f, script);
-          TTF_SizeUTF8(f, b.text.c_str(), &bw, nullptr);
-        }
-        bitW.push_back(static_cast<float>(bw));
-        ww += static_cast<float>(bw);
-      }
-      wordW.push_back(ww);
-    }
-    lines.clear();
-    float lineW = 0;
-    for (std::size_t k = 0; k < words.size(); ++k) {
-      const float ww = wordW[k];
-      const bool fresh =
-          lines.empty() || words[k].breakBefore ||
-          (lineW > 0 && lineW + static_cast<float>(spaceW) + ww > wrapW && wrapW > 0);
-      if (fresh) {
-        lines.push_back({k, 1, ww});
-        lineW = ww;
-      } else {
-        lineW += static_cast<float>(spaceW) + ww;
-        lines.back().count++;
-        lines.back().w = lineW;
-      }
-    }
-    const float totalH = static_cast<float>(lines.size()) * static_cast<float>(lineH);
-    const bool fits = totalH <= boxH * 1.05f || px <= px0 / 2 || lines.size() <= 1;
-    bool wide = false;
-    for (auto& l : lines) wide |= wrapW > 0 && l.w > wrapW * 1.02f;
-    if ((!fits || wide) && attempt < 7 && px > px0 / 2 + 1) {
-      px = std::max(px0 / 2, static_cast<int>(static_cast<float>(px) * 0.9f));
-      continue;
-    }
-    break;
-  }
-
-  // The first bit of each word, to find a word's widths again.
-  std::vector<std::size_t> firstBit(words.size() + 1, 0);
-  for (std::size_t k = 0; k < words.size(); ++k)
-    firstBit[k + 1] = firstBit[k] + words[k].bits.size();
-  float maxW = 0;
-  std::string run;
-  for (std::size_t li = 0; li < lines.size(); ++li) {
-    const Line& l = lines[li];
-    maxW = std::max(maxW, l.w);
-    float x = align == 0 ? 0 : align == 2 ? wrapW - l.w : (wrapW - l.w) / 2;
-    if (wrapW <= 0) x = 0;
-    const float y = static_cast<float>(li) * static_cast<float>(lineH);
-    // A run gathers bits of one face, script and colour, with the spaces between their words;
-    // it is cut where it would grow wider than a texture should be.
-    const Bit* runBit = nullptr;
-    float runX = 0, runW = 0;
-    auto flush = [&] {
-      if (!runBit || run.empty()) return;
-      int gw = 0, gh = 0;
-      SDL_Texture* tex = glyphs(runBit->face, px, scriptOf(*runBit), run, &gw, &gh);
-      const float h = static_cast<float>(gh);
-      // Faces differ in height: sit every piece on the line's middle.
-      out.pieces.push_back({tex, runX, y + (static_cast<float>(lineH) - h) / 2,
-                            static_cast<float>(gw), h, toSdl(runBit->color)});
-      run.clear();
-      runBit = nullptr;
-    };
-    for (std::size_t k = l.first; k < l.first + l.count; ++k) {
-      bool wordStart = k != l.first;
-      for (std::size_t q = 0; q < words[k].bits.size(); ++q) {
-        const Bit& b = words[k].bits[q];
-        const float bw = bitW[firstBit[k] + q];
-        const float gap = wordStart ? static_cast<float>(spaceW) : 0;
-        const bool same = runBit && runBit->face == b.face && runBit->color == b.color &&
-                          (b.face != Fonts::Main || runBit->cyrillic == b.cyrillic);
-        if (!same || runW + gap + bw > kMaxPieceWidth) {
-          flush();
-          runBit = &b;
-          runX = x + gap;
-          runW = 0;
-        } else if (wordStart) {
-          run += ' ';
-          runW += gap;
-        }
-        run += b.text;
-        runW += bw;
-        x += gap + bw;
-        wordStart = false;
-      }
-    }
-    flush();
-  }
-  out.w = wrapW > 0 ? wrapW : maxW;
-  out.h = static_cast<float>(lines.size()) * static_cast<float>(lineH);
-  out.x0 = out.y0 = 0;
-  out.x1 = out.w;
-  out.y1 = out.h;
-  for (const Piece& p : out.pieces) {
-    out.x0 = std::min(out.x0, p.x);
-    out.y0 = std::min(out.y0, p.y);
-    out.x1 = std::max(out.x1, p.x + p.w);
-    out.y1 = std::max(out.y1, p.y + p.h);
-  }
+  out.w = block.w;
+  out.h = block.h;
+  out.x0 = block.x0;
+  out.y0 = block.y0;
+  out.x1 = block.x1;
+  out.y1 = block.y1;
   return out;
 }
 
@@ -431,9 +271,8 @@ const SceneDrawer::Layout* SceneDrawer::textLayout(const GameObject& o, const Vi
   if (px < 2) return nullptr;
   const float boxW = std::fabs(o.size().x * ls.x) * view.scale;
   const float boxH = std::fabs(o.size().y * ls.y) * view.scale;
-  const int align = txt->align == Text::Align::Left ? 0 : txt->align == Text::Align::Right ? 2 : 1;
   *pxOut = px;
-  return &layout(s, txt->color, px, boxW, boxH, align);
+  return &layout(s, txt->color, px, boxW, boxH, txt->align);
 }
 
 SDL_Rect SceneDrawer::bounds(const GameObject& o, const View& view, const Placed& p) {

@@ -1,11 +1,11 @@
 // Draws the scene with an SDL renderer: every object active in the hierarchy, back to front
 // (scene order), with its picture (tinted, turned, fitted inside its box and centred with its
-// proportions kept, or stretched to the box when the image says so) and its text (shaped with
-// HarfBuzz through SDL_ttf, word-wrapped and aligned in its rectangle, colour markup drawn in
-// colour). Animations ("bounce", "pulse", "spin") and presses move what is drawn only; the scene
-// is never written.
-// Pictures come from a texture cache (texture_cache.h); laid-out texts are kept while they are in
-// use.
+// proportions kept, or stretched to the box when the image says so) and its text (laid out by
+// platform/text_layout.h, measured and shaped with HarfBuzz through SDL_ttf, colour markup drawn
+// in colour). Animations ("bounce", "pulse", "spin") and presses move what is drawn only; the
+// scene is never written.
+// Pictures come from a texture cache (texture_cache.h); laid-out texts are kept, a texture for
+// each of their runs, while they are in use.
 #pragma once
 
 #include <SDL.h>
@@ -23,26 +23,30 @@
 #include "platform/sdl/pointers.h"
 #include "platform/sdl/texture_cache.h"
 #include "platform/sdl/view.h"
+#include "platform/text_layout.h"
 #include "platform/types.h"
 
 namespace eng::sdl {
 
-// The faces texts are drawn with: Noto Sans, Noto Sans Devanagari for Hindi, and symbol faces
-// for the few signs neither has. Missing files leave a face out.
+// The faces texts are drawn with (text::Face): Noto Sans, Noto Sans Devanagari for Hindi, and
+// symbol faces for the few signs neither has. Missing files leave a face out.
 class Fonts {
  public:
   Fonts();
   ~Fonts();
   Fonts(const Fonts&) = delete;
   Fonts& operator=(const Fonts&) = delete;
-  enum Face { Main, Devanagari, Symbols, Symbols2, kFaces };
   TTF_Font* face(int f) const { return faces_[f]; }
-  bool any() const { return faces_[Main] != nullptr; }
-  // The face that draws code point `cp` (Main when none does).
+  // Face `f` set to `px` pixels (null when it is missing). The size is set only when it changes:
+  // setting it empties the face's cache of glyphs.
+  TTF_Font* at(int f, int px) const;
+  bool any() const { return faces_[text::kMain] != nullptr; }
+  // The face that draws code point `cp` (the main face when none does).
   int faceFor(char32_t cp) const;
 
  private:
-  TTF_Font* faces_[kFaces] = {};
+  TTF_Font* faces_[text::kFaces] = {};
+  mutable int sizes_[text::kFaces] = {};  // what each face was last set to (0: not known)
 };
 
 // The largest picture that is decoded: a side of kMaxPictureSide and kMaxPicturePixels in all
@@ -129,6 +133,7 @@ class SceneDrawer {
   void setArrival(PackArrival* arrival) { pictures_.setArrival(arrival); }
 
  private:
+  // A laid-out text (text::layOut) with a texture for each of its runs.
   struct Piece {
     SDL_Texture* tex = nullptr;
     float x = 0, y = 0, w = 0, h = 0;  // pixels, from the top left of the laid-out block
@@ -139,14 +144,15 @@ class SceneDrawer {
     float w = 0, h = 0;
     // What the pieces cover, from the top left of the block (lines may run past w).
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    std::uint64_t used = 0;
+    std::uint64_t used = 0;  // the frame it was last drawn in
   };
 
-  // A white rendering of `text` in one face (owned by the layout that asked for it).
-  SDL_Texture* glyphs(int face, int px, const char* script, const std::string& text, int* w,
-                      int* h);
+  // A white rendering of `text` in one face, as large as text::Metrics::measure says (owned by
+  // the layout that asked for it).
+  SDL_Texture* glyphs(int face, int px, const char* script, const std::string& text);
+  // The kept layout of `fullText` for these settings, made when there is none.
   const Layout& layout(const std::string& fullText, Color color, int px, float wrapW, float boxH,
-                       int align);
+                       Text::Align align);
   // The laid-out text of `o` at its font size in pixels (null: it shows no text).
   const Layout* textLayout(const GameObject& o, const View& view, int* px);
   // The screen rectangle `o` draws into when placed at `p` (empty: it draws nothing).

@@ -3,14 +3,13 @@
 
 #include <ostream>
 
-#ifdef ANIMALS_HAVE_DESKTOP
-#include "platform/sdl/markup.h"
+#include "platform/markup.h"
 
 namespace {
 
 using eng::Color;
-using eng::sdl::parseMarkup;
-using eng::sdl::Span;
+using eng::parseMarkup;
+using eng::Span;
 
 const Color kBase{1, 1, 1, 1};
 const Color kRed{1, 0, 0, 1};
@@ -72,8 +71,3 @@ TEST(Markup, TagColoursFadeWithTheText) {
 }
 
 }  // namespace
-#else
-TEST(Markup, NeedsTheDesktopBuild) {
-  GTEST_SKIP() << "built without the desktop front end";
-}
-#endif

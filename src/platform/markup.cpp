@@ -1,4 +1,4 @@
-#include "platform/sdl/markup.h"
+#include "platform/markup.h"
 
 #include "platform/color.h"
 
@@ -6,7 +6,7 @@
 #include <cctype>
 #include <utility>
 
-namespace eng::sdl {
+namespace eng {
 
 namespace {
 
@@ -95,4 +95,4 @@ std::string stripMarkup(std::string_view text) {
   return s;
 }
 
-}  // namespace eng::sdl
+}  // namespace eng

@@ -1,7 +1,7 @@
 // Colour markup in interface texts: "<color=NAME>…</color>" and "<color=#RRGGBB>…</color>"
 // (also "#RRGGBBAA"), nestable. Parsed into spans of plain text, each with its colour, so that
-// the text drawer can shape and colour them; tags that are not understood stay in the text as
-// written.
+// the text layout (text_layout.h) can set them in runs of their colours; tags that are not
+// understood stay in the text as written.
 #pragma once
 
 #include <optional>
@@ -11,7 +11,7 @@
 
 #include "platform/types.h"
 
-namespace eng::sdl {
+namespace eng {
 
 struct Span {
   std::string text;
@@ -30,4 +30,4 @@ std::vector<Span> parseMarkup(std::string_view text, Color base);
 // The text without its colour tags.
 std::string stripMarkup(std::string_view text);
 
-}  // namespace eng::sdl
+}  // namespace eng
