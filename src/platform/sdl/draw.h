@@ -81,10 +81,10 @@ struct Placed {
 
 class SceneDrawer {
  public:
-  // What the pictures of one busy screen (a page of animals with the card open over it, about
-  // 7 MiB) take with some room to spare: the pages next to it are kept, those further away are
-  // decoded again when they come back.
-  static constexpr std::size_t kDefaultTextureBudget = std::size_t{12} << 20;
+  // About what the pictures of one page of animals take (6.7 MiB with its controls); a card or a
+  // quiz over it may take more while it shows, and a page left is decoded again when it comes
+  // back (on the decoding thread, while the page's buttons appear one by one).
+  static constexpr std::size_t kDefaultTextureBudget = std::size_t{6} << 20;
 
   SceneDrawer(SDL_Renderer* r, const Fonts& fonts,
               std::size_t textureBudget = kDefaultTextureBudget);

@@ -130,10 +130,10 @@ class Mixer final : public AudioSink {
   static constexpr double kHoldSeconds = 0.02;
   static constexpr double kReleaseSeconds = 0.15;
 
-  // Decoded audio kept for clips no voice plays: some twenty seconds of 44.1 kHz mono, enough for
-  // the sounds heard again and again (a page being built, button clicks, the latest animals);
+  // Decoded audio kept, counting the clips that play: some twelve seconds of 44.1 kHz mono, enough
+  // for the sounds heard again and again (a page being built, button clicks, the latest animal);
   // any other clip decodes again when it next plays, which takes a few milliseconds.
-  static constexpr std::size_t kDefaultBudget = std::size_t{2} << 20;
+  static constexpr std::size_t kDefaultBudget = std::size_t{1} << 20;
 
   // `outputRate`: samples per second of the device; `budgetBytes`: how much decoded audio the
   // cache keeps, counting the clips in use (which stay whatever it holds).
