@@ -2,7 +2,8 @@
 // never one that is on screen, and a picture let go is drawn again when it comes back. Once
 // what is shown has been drawn, drawing it again allocates nothing, however it moves. A control
 // held down is drawn pressed. While only animations move, frames drawn just where they moved
-// show the same picture as frames drawn whole.
+// show the same picture as frames drawn whole. What an opaque picture over the whole view
+// hides is neither drawn nor kept.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -120,6 +121,8 @@ TEST_F(Drawer, KeepsWithinBudgetLettingTheLeastRecentlyDrawnGo) {
 
 TEST_F(Drawer, AFrameNeedingMoreThanTheBudgetKeepsAllItDraws) {
   eng::sdl::SceneDrawer d(renderer, *fonts, 2 * kPicture);
+  // Each short of the view, so that none hides those beneath it.
+  for (int i : {0, 1, 2, 3}) shown[static_cast<std::size_t>(i)]->setSize({60, 60, 0});
   drawWith(d, {5});
   drawWith(d, {0, 1, 2, 3});
   EXPECT_EQ(d.textureBytes(), 4 * kPicture);  // all four on screen; only 5 went
@@ -128,6 +131,35 @@ TEST_F(Drawer, AFrameNeedingMoreThanTheBudgetKeepsAllItDraws) {
   drawWith(d, {9});
   EXPECT_LE(d.textureBytes(), 2 * kPicture);
   EXPECT_EQ(redAtCentre(), 180);
+}
+
+TEST_F(Drawer, WhatAnOpaquePictureCoveringTheViewHidesIsNeitherDrawnNorKept) {
+  // p1 lies over p0; once p1 is known to be opaque and to cover the view, p0 is let go.
+  auto framesWithBoth = [&](eng::sdl::SceneDrawer& d) {
+    for (int i = 0; i < 3; ++i) drawWith(d, {0, 1});
+  };
+  {
+    eng::sdl::SceneDrawer d(renderer, *fonts, kPicture);
+    framesWithBoth(d);
+    EXPECT_EQ(d.textureCount(), 1u);
+    EXPECT_EQ(redAtCentre(), 20);
+  }
+  // Short of the view's edge by a pixel, or a shade see-through: p0 shows and stays.
+  struct Case {
+    const char* what;
+    float side;
+    float alpha;
+  };
+  for (const Case c : {Case{"smaller", 62, 1}, Case{"see-through", 64, 0.9f}}) {
+    SCOPED_TRACE(c.what);
+    shown[1]->setSize({c.side, c.side, 0});
+    shown[1]->get<eng::Image>()->color.a = c.alpha;
+    eng::sdl::SceneDrawer d(renderer, *fonts, kPicture);
+    framesWithBoth(d);
+    EXPECT_EQ(d.textureCount(), 2u);
+    const auto* px = static_cast<const Uint32*>(target->pixels);
+    EXPECT_EQ(static_cast<int>((px[0] >> 16) & 0xff), c.side < 64 ? 0 : 18) << "corner";
+  }
 }
 
 TEST_F(Drawer, TextIsLaidOutInRunsAndCutWhenHuge) {

@@ -445,13 +445,19 @@ TEST(Mixer, KeepsDecodedClipsWithinItsBudgetAndDecodesAForgottenOneAgain) {
   eng::AudioSource music("music_src", 1, rig.log);
   music.setSink(&rig.mixer);
   rig.sources.push_back(&music);
-  for (int i = 0; i < 6; ++i) writeTone(rig.music("t" + std::to_string(i) + ".wav"), 1.0, 0.5);
+  // "Music/t0", "Music/t1", ... (appended: GCC 12 warns wrongly on "..." + std::to_string(i))
+  auto tone = [](int i) {
+    std::string name = "Music/t";
+    name += std::to_string(i);
+    return name;
+  };
+  for (int i = 0; i < 6; ++i) writeTone(rig.pack.root() / (tone(i) + ".wav"), 1.0, 0.5);
   // A clip that plays all along is kept whatever else comes and goes.
-  music.setClip(rig.res.clip("Music/t0"));
+  music.setClip(rig.res.clip(tone(0)));
   music.setLoop(true);
   music.play();
   for (int i = 1; i < 6; ++i) {
-    rig.src.setClip(rig.res.clip("Music/t" + std::to_string(i)));
+    rig.src.setClip(rig.res.clip(tone(i)));
     rig.src.play();
     rig.frames(3);
     rig.mixer.collect();
@@ -460,7 +466,7 @@ TEST(Mixer, KeepsDecodedClipsWithinItsBudgetAndDecodesAForgottenOneAgain) {
   }
   EXPECT_TRUE(rig.mixer.voice(1).playing);
   // The first tone was forgotten; it plays again, whole.
-  rig.src.setClip(rig.res.clip("Music/t1"));
+  rig.src.setClip(rig.res.clip(tone(1)));
   rig.src.play();
   rig.frames(50);
   EXPECT_TRUE(rig.mixer.voice(0).playing);

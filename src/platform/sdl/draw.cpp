@@ -316,6 +316,46 @@ SDL_Rect SceneDrawer::bounds(const GameObject& o, const View& view, const Placed
   return {l, t, r - l, b - t};
 }
 
+namespace {
+
+// Where the picture `tex` of an image placed at `p` lands on screen: fitted inside its box and
+// centred, keeping its proportions, unless the image is stretched to the box.
+SDL_FRect pictureRect(const Image& img, SDL_Texture* tex, const View& view, const Placed& p) {
+  const float cx = view.toPixelX(p.centre.x), cy = view.toPixelY(p.centre.y);
+  float w = std::fabs(p.w) * view.scale, h = std::fabs(p.h) * view.scale;
+  int tw = 0, th = 0;
+  if (!img.stretch && SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th) == 0 && tw > 0 && th > 0) {
+    const float k = std::min(w / static_cast<float>(tw), h / static_cast<float>(th));
+    w = static_cast<float>(tw) * k;
+    h = static_cast<float>(th) * k;
+  }
+  return {cx - w / 2, cy - h / 2, w, h};
+}
+
+}  // namespace
+
+int SceneDrawer::coverIndex(const Scene& scene, const View& view, double t, const SDL_Rect& area) {
+  int index = 0, cover = 0;
+  scene.forEach([&](GameObject& o) {
+    const int i = index++;
+    if (o.destroyPending() || !o.activeInHierarchy()) return true;
+    const auto* img = o.get<Image>();
+    if (!img || !img->picture || toSdl(img->color).a != 255) return true;
+    const std::string& path = img->picture->path.native();
+    SDL_Texture* tex = pictures_.opaque(path);
+    if (!tex) return true;
+    const Placed p = place(o, t, presses_);
+    if (p.w == 0 || p.h == 0 || std::fmod(std::fabs(p.turn), 360.0f) != 0) return true;
+    const SDL_FRect r = pictureRect(*img, tex, view, p);
+    if (r.x <= static_cast<float>(area.x) && r.y <= static_cast<float>(area.y) &&
+        r.x + r.w >= static_cast<float>(area.x + area.w) &&
+        r.y + r.h >= static_cast<float>(area.y + area.h))
+      cover = i;
+    return true;
+  });
+  return cover;
+}
+
 void SceneDrawer::drawObject(const GameObject& o, const View& view, double t,
                              const SDL_Rect* only) {
   const auto* img = o.get<Image>();
@@ -336,17 +376,7 @@ void SceneDrawer::drawObject(const GameObject& o, const View& view, double t,
       const SDL_Color c = toSdl(tint);
       SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
       SDL_SetTextureAlphaMod(tex, c.a);
-      float w = std::fabs(p.w) * view.scale, h = std::fabs(p.h) * view.scale;
-      // Fitted inside the box and centred: a picture keeps its proportions unless the image is
-      // stretched to its box.
-      int tw = 0, th = 0;
-      if (!img->stretch && SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th) == 0 && tw > 0 &&
-          th > 0) {
-        const float k = std::min(w / static_cast<float>(tw), h / static_cast<float>(th));
-        w = static_cast<float>(tw) * k;
-        h = static_cast<float>(th) * k;
-      }
-      const SDL_FRect dst{cx - w / 2, cy - h / 2, w, h};
+      const SDL_FRect dst = pictureRect(*img, tex, view, p);
       const int flip = (p.w < 0 ? SDL_FLIP_HORIZONTAL : 0) | (p.h < 0 ? SDL_FLIP_VERTICAL : 0);
       SDL_RenderCopyExF(r_, tex, nullptr, &dst, angle, nullptr,
                         static_cast<SDL_RendererFlip>(flip));
@@ -433,10 +463,18 @@ void SceneDrawer::draw(const Scene& scene, const View& view, double t) {
   bool fresh = false;
   const bool kept = keepTarget(fresh);
   const std::uint64_t fp = fingerprint(scene);
+  const SDL_Rect area{
+      static_cast<int>(std::floor(view.left)), static_cast<int>(std::floor(view.top)),
+      static_cast<int>(std::ceil(view.width)), static_cast<int>(std::ceil(view.height))};
+  // Whatever comes before an opaque picture that covers the whole view cannot be seen: it is
+  // neither drawn nor kept (a screen left open beneath the one shown).
+  const int cover = coverIndex(scene, view, t, area);
   // What animations (and presses) move now, and the regions they cover.
   std::uint64_t moving = 1469598103934665603ull;
   Regions now;
+  int index = 0;
   scene.forEach([&](GameObject& o) {
+    if (index++ < cover) return true;
     if (o.destroyPending() || !o.activeInHierarchy() || !drawsSomething(o)) return true;
     // On screen, whether drawn again or kept: its picture is in use.
     if (const auto* img = o.get<Image>(); img && img->picture)
@@ -464,9 +502,6 @@ void SceneDrawer::draw(const Scene& scene, const View& view, double t) {
   for (int i = 0; i < now.count; ++i) dirty.add(now.rects[i]);
 
   if (intoKept) SDL_SetRenderTarget(r_, kept_);
-  const SDL_Rect area{
-      static_cast<int>(std::floor(view.left)), static_cast<int>(std::floor(view.top)),
-      static_cast<int>(std::ceil(view.width)), static_cast<int>(std::ceil(view.height))};
   if (whole) {
     SDL_RenderSetClipRect(r_, nullptr);
     SDL_SetRenderDrawColor(r_, 12, 14, 22, 255);
@@ -484,8 +519,10 @@ void SceneDrawer::draw(const Scene& scene, const View& view, double t) {
     SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
     SDL_RenderFillRect(r_, &clip);
     const SDL_Rect* only = whole ? nullptr : &clip;
+    index = 0;
     scene.forEach([&](GameObject& o) {
-      if (!o.destroyPending() && o.activeInHierarchy()) drawObject(o, view, t, only);
+      if (index++ >= cover && !o.destroyPending() && o.activeInHierarchy())
+        drawObject(o, view, t, only);
       return true;
     });
   }

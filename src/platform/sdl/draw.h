@@ -158,6 +158,9 @@ class SceneDrawer {
   // The screen rectangle `o` draws into when placed at `p` (empty: it draws nothing).
   SDL_Rect bounds(const GameObject& o, const View& view, const Placed& p);
   void drawObject(const GameObject& o, const View& view, double t, const SDL_Rect* only);
+  // The place in drawing order of the last object whose opaque picture covers all of `area`
+  // (0: none does).
+  int coverIndex(const Scene& scene, const View& view, double t, const SDL_Rect& area);
   // Makes sure the kept target matches the output; false when there is none (drawn directly).
   bool keepTarget(bool& fresh);
   void forget(Layout& l);

@@ -45,9 +45,35 @@ void TextureCache::decodeLoop() {
   }
 }
 
+namespace {
+
+// Whether every pixel of `s` is fully opaque. Most pictures have a clear pixel in their first
+// row, so the scan usually stops at once; a picture with a palette counts as see-through.
+bool fullyOpaque(SDL_Surface* s) {
+  const SDL_PixelFormat* f = s->format;
+  if (f->palette || SDL_HasColorKey(s)) return false;
+  if (!f->Amask) return true;
+  if (f->BytesPerPixel != 4 || SDL_LockSurface(s) != 0) return false;
+  bool opaque = true;
+  for (int y = 0; y < s->h && opaque; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                      static_cast<std::ptrdiff_t>(y) * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] & f->Amask) != f->Amask) {
+        opaque = false;
+        break;
+      }
+  }
+  SDL_UnlockSurface(s);
+  return opaque;
+}
+
+}  // namespace
+
 void TextureCache::makeTexture(Tex& t, SDL_Surface* s) {
   release(t);
   if (!s) return;
+  t.opaque = fullyOpaque(s);
   t.tex = SDL_CreateTextureFromSurface(r_, s);
   arrivals_ = true;
   if (t.tex) {

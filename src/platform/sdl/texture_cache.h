@@ -43,6 +43,12 @@ class TextureCache {
     return a;
   }
 
+  // The texture of the picture at `path` if it is held and has no pixel that lets anything
+  // behind it show (else null); it does not count as used.
+  SDL_Texture* opaque(const std::string& path) const {
+    const auto it = textures_.find(path);
+    return it != textures_.end() && it->second.opaque ? it->second.tex : nullptr;
+  }
   std::size_t count() const { return textures_.size(); }
   std::size_t bytes() const { return bytes_; }
   void setBackgroundDecoding(bool on);
@@ -56,6 +62,7 @@ class TextureCache {
     SDL_Texture* tex = nullptr;
     std::size_t bytes = 0;
     bool requested = false;  // handed to the worker, not back yet
+    bool opaque = false;
     std::uint64_t used = 0;
   };
   void adoptDecoded();
