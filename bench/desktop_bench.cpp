@@ -192,12 +192,14 @@ int main(int argc, char** argv) {
                floorPic = median(barePicMemory);
   std::printf(
       "peak memory after every animal played: %.1f MiB; bare SDL window %.1f MiB, drawing one "
-      "picture %.1f MiB; the game's own %.1f MiB above the bare window, %.1f MiB above the one "
-      "with a picture (goal at most 25 MiB); held at the end: %.1f MiB decoded sounds, %.1f MiB "
-      "pictures\n",
-      peak, floor, floorPic, peak - floor, peak - floorPic,
+      "picture %.1f MiB; the game's own %.1f MiB above the window drawing one picture (goal at "
+      "most 25 MiB: a software renderer builds its texturing code for any game's first "
+      "picture), %.1f MiB above the bare window clearing only; held at the end: %.1f MiB "
+      "decoded sounds, %.1f MiB pictures, %.1f MiB laid-out text\n",
+      peak, floor, floorPic, peak - floorPic, peak - floor,
       static_cast<double>(app.mixer().cachedBytes()) / (1024 * 1024),
-      static_cast<double>(app.drawer().textureBytes()) / (1024 * 1024));
+      static_cast<double>(app.drawer().textureBytes()) / (1024 * 1024),
+      static_cast<double>(app.drawer().textBytes()) / (1024 * 1024));
 
   // One animal bounces (the first of the page shown, its sound on loop) for 10 s.
   {

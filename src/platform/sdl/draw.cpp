@@ -539,10 +539,12 @@ void SceneDrawer::draw(const Scene& scene, const View& view, double t) {
   whole_ = picturesPending();
   pictures_.endFrame();
   pictures_.takeArrivals();  // decoded within this frame: drawn in it
-  // Texts not drawn for a while are let go (closed panels, other pages).
-  if (frame_ % 256 == 0)
+  // Texts not drawn for a while are let go (closed panels, other pages, the names of the
+  // animals touched before): a text that comes back is laid out again, in well under a
+  // millisecond.
+  if (frame_ % 32 == 0)
     for (auto it = layouts_.begin(); it != layouts_.end();) {
-      if (frame_ - it->second.used > 512) {
+      if (frame_ - it->second.used > kTextFrames) {
         forget(it->second);
         it = layouts_.erase(it);
       } else {

@@ -85,6 +85,9 @@ class SceneDrawer {
   // quiz over it may take more while it shows, and a page left is decoded again when it comes
   // back (on the decoding thread, while the page's buttons appear one by one).
   static constexpr std::size_t kDefaultTextureBudget = std::size_t{6} << 20;
+  // Frames drawn (60 a second while the scene changes, 15 while only animations move) after
+  // which a text no longer drawn is let go.
+  static constexpr std::uint64_t kTextFrames = 120;
 
   SceneDrawer(SDL_Renderer* r, const Fonts& fonts,
               std::size_t textureBudget = kDefaultTextureBudget);
@@ -115,6 +118,13 @@ class SceneDrawer {
     std::size_t n = 0;
     for (const auto& [key, l] : layouts_) n += l.pieces.size();
     return n;
+  }
+  // Bytes of laid-out text held as textures (four a pixel).
+  std::size_t textBytes() const {
+    double n = 0;
+    for (const auto& [key, l] : layouts_)
+      for (const Piece& p : l.pieces) n += static_cast<double>(p.w) * static_cast<double>(p.h) * 4;
+    return static_cast<std::size_t>(n);
   }
   // Bytes of picture held as textures (four a pixel).
   std::size_t textureBytes() const { return pictures_.bytes(); }
