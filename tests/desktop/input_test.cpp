@@ -31,9 +31,12 @@ class Input : public ::testing::Test {
   support::Pack pack;
   std::unique_ptr<desktop::App> app;
 
+  // The sound driver SDL is told to use.
+  virtual const char* audioDriver() const { return "dummy"; }
+
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", audioDriver(), 1);
     desktop::Options o;
     o.assets = pack.root();
     o.data = fs::path(ANIMALS_SOURCE_DIR) / "data";
@@ -227,42 +230,23 @@ TEST_F(Input, AnAnimalCardOpenedByTouchIsReportedInTheAnalyticsFile) {
   EXPECT_NE(all.find("\"name\""), std::string::npos) << "events file: " << all;
 }
 
-TEST(Window, WithoutASoundDeviceTheGamePlaysOnAndDecodesNothing) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-  support::Pack pack;
-  desktop::Options o;
-  o.assets = pack.root();
-  o.data = fs::path(ANIMALS_SOURCE_DIR) / "data";
-  o.prefDir = pack.root() / "prefs";
-  o.systemLanguage = "en";
-  desktop::App app(o);
-  std::string error;
-  ASSERT_TRUE(app.start(error)) << error;
-  auto click = [&](const char* name) {
-    eng::GameObject* b = app.engine().scene().findAny(name);
-    ASSERT_NE(b, nullptr) << name;
-    const eng::Vec3 p = b->position();
-    const auto v = app.view();
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-      SDL_Event e{};
-      e.type = type;
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.x = static_cast<int>(v.toPixelX(p.x));
-      e.button.y = static_cast<int>(v.toPixelY(p.y));
-      SDL_PushEvent(&e);
-      app.step();
-    }
-  };
-  click("Lng_en");
-  for (int i = 0; i < 150; ++i) app.step();
+// A driver SDL does not have: no sound device opens.
+class WithoutSound : public Input {
+ protected:
+  const char* audioDriver() const override { return "no-such-driver"; }
+};
+
+TEST_F(WithoutSound, TheGamePlaysOnAndDecodesNothing) {
+  chooseEnglishAndWaitForThePage();
   // Sounds the game plays find no sink: none is decoded or held for a device that never takes it.
-  click("Level0");
-  for (int i = 0; i < 10; ++i) app.step();
-  EXPECT_TRUE(app.engine().audioSource("audio_src")->isPlaying());
-  EXPECT_EQ(app.mixer().cachedBytes(), 0u);
-  click("Level0");
-  EXPECT_TRUE(app.engine().scene().findAny("PnAnimal")->activeInHierarchy());
+  mouse(SDL_MOUSEBUTTONDOWN, at("Level0"));
+  mouse(SDL_MOUSEBUTTONUP, at("Level0"));
+  for (int i = 0; i < 10; ++i) app->step();
+  EXPECT_TRUE(app->engine().audioSource("audio_src")->isPlaying());
+  EXPECT_EQ(app->mixer().cachedBytes(), 0u);
+  mouse(SDL_MOUSEBUTTONDOWN, at("Level0"));
+  mouse(SDL_MOUSEBUTTONUP, at("Level0"));
+  EXPECT_TRUE(shown("PnAnimal"));
 }
 
 TEST(Window, BadGameDataStopsTheGameWithItsError) {

@@ -131,15 +131,16 @@ struct Rig {
   support::Pack pack{1, 2.0, 1.0, 0.5};
   eng::SilentLog log;
   eng::Resources res{pack.root(), log};
-  eng::sdl::Mixer mixer{kRate};
+  eng::sdl::Mixer mixer;
   eng::AudioSource src{"audio_src", 0, log};
   std::vector<eng::AudioSource*> sources{&src};
   std::vector<float> out;  // the last frame rendered
   std::vector<float> all;  // every frame since the last clear
   bool collect = false;    // as the front end does once a frame
 
-  Rig() { src.setSink(&mixer); }
-  explicit Rig(std::size_t budget) : mixer{kRate, budget} { src.setSink(&mixer); }
+  explicit Rig(std::size_t budget = eng::sdl::Mixer::kDefaultBudget) : mixer{kRate, budget} {
+    src.setSink(&mixer);
+  }
   // Decoding in slices, a block a frame after a first block.
   void slice() {
     mixer.setSlices({true, 0.0, 0.0});
