@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "desktop/app.h"
 #include "driver.h"
 #include "platform/elements.h"
+#include "sdl_frontend/app.h"
 
 namespace fs = std::filesystem;
 
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
       firstMs, worst(first), bareMs, worst(bareFirst), barePicMs, worst(barePicFirst),
       bareMs > 0 ? firstMs / bareMs : 0.0, barePicMs > 0 ? firstMs / barePicMs : 0.0);
 
-  desktop::App app(drive::windowOptions(assets, "animals-bench-prefs"));
+  sdl_frontend::App app(drive::windowOptions(assets, "animals-bench-prefs"));
   std::string error;
   if (!app.start(error)) {
     std::fprintf(stderr, "error: %s\n", error.c_str());

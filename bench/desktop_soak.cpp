@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "desktop/app.h"
 #include "driver.h"
 #include "platform/elements.h"
 #include "platform/sdl/hit.h"
+#include "sdl_frontend/app.h"
 #include "support/gate_probe.h"
 
 namespace {
@@ -34,7 +34,7 @@ std::vector<eng::GameObject*> reachable(eng::Scene& scene) {
 
 // Where to release a press meant for window point `p`: there, unless the control under it is the
 // gate key that would pass the gate; then off the screen, where the press is let go unclicked.
-SDL_Point safeRelease(desktop::App& app, SDL_Point p, long& withheld) {
+SDL_Point safeRelease(sdl_frontend::App& app, SDL_Point p, long& withheld) {
   const std::string key = support::gatePassingKey(app.engine().scene());
   if (key.empty()) return p;
   const auto v = app.view();
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   }
   const double seconds = argc > 2 ? std::atof(argv[2]) : 60;
   const unsigned seed = argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 1;
-  const desktop::Options o = drive::windowOptions(argv[1], "animals-soak-prefs");
+  const sdl_frontend::Options o = drive::windowOptions(argv[1], "animals-soak-prefs");
   std::mt19937 rnd(seed);
   auto pick = [&](int n) { return static_cast<int>(rnd() % static_cast<unsigned>(n)); };
   const double end = drive::now() + seconds;
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   // A touch meant for a control can land on whatever lies in front of it, the exit dialog's
   // exit button too: a game that quits is started again until the time is up.
   while (drive::now() < end) {
-    desktop::App app(o);
+    sdl_frontend::App app(o);
     std::string error;
     if (!app.start(error)) {
       std::fprintf(stderr, "error: %s\n", error.c_str());

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/app.h"
+#include "sdl_frontend/app.h"
 
 namespace drive {
 
@@ -24,8 +24,8 @@ inline double now() {
 
 // The game in a 1280x720 window on the given pack, in English, with preferences of its own
 // (the folder `prefs` in the temporary directory) so that a run never touches the player's.
-inline desktop::Options windowOptions(const std::filesystem::path& assets, const char* prefs) {
-  desktop::Options o;
+inline sdl_frontend::Options windowOptions(const std::filesystem::path& assets, const char* prefs) {
+  sdl_frontend::Options o;
   o.assets = std::filesystem::absolute(assets);
   o.data = ANIMALS_DATA_DIR;
   o.windowW = 1280;
@@ -37,7 +37,7 @@ inline desktop::Options windowOptions(const std::filesystem::path& assets, const
 
 class Driver {
  public:
-  explicit Driver(desktop::App& app) : app_(app) {}
+  explicit Driver(sdl_frontend::App& app) : app_(app) {}
 
   // From now on (until called with nullptr), appends to `out` the CPU time in ms that the whole
   // process (every thread: the renderer's rasterisers, the sound device) spent on each frame the
@@ -126,7 +126,7 @@ class Driver {
   }
 
  private:
-  desktop::App& app_;
+  sdl_frontend::App& app_;
   std::vector<double>* processCpu_ = nullptr;
   double lastProcessCpu_ = 0;
 };

@@ -5,12 +5,13 @@ A folder may include its own layer and the layers below it, never one above. The
 first:
 
   platform           the engine and its backends
-  core               the controller (game::gamemanager) and its port to the services
+  core               the controller (game::Controller) and its port to the services
   catalogue, quiz, bubbles, player, services
                      the subsystems, each defining the controller's operations of its part
   game               the composition root: registers the components, wires the controller to
                      the services, boots the scene
   frontend           the front ends' shared kit (options, numbers, script loop)
+  sdl_frontend       the SDL front end that the desktop and the web game share
   headless, desktop, web, app
                      the front ends and the program
 
@@ -30,11 +31,13 @@ LAYERS = [
     ["catalogue", "quiz", "bubbles", "player", "services"],
     ["game"],
     ["frontend"],
+    ["sdl_frontend"],
     ["headless", "desktop", "web", "app"],
 ]
 
 # (folder, included folder prefix) pairs that are refused whatever the layers say.
 FORBIDDEN = [
+    ("sdl_frontend", "platform/sim/"),
     ("desktop", "platform/sim/"),
     ("web", "platform/sim/"),
 ]

@@ -2,17 +2,17 @@
 // card picture, the repeat button and the information panel.
 #include <charconv>
 
-#include "catalogue/but_music.h"
+#include "catalogue/animal_button.h"
 #include "services/game_analytics.h"
 
 namespace game {
 
-void ButMusic::Awake() {
-  if (eng::GameObject* o = gameObject().scene().findAny("GameManager")) GM = o->get<gamemanager>();
+void AnimalButton::Awake() {
+  if (eng::GameObject* o = gameObject().scene().findAny("GameManager")) GM = o->get<Controller>();
   anim = gameObject().get<eng::Animation>();
 }
 
-bool ButMusic::invoke(std::string_view op, std::string_view arg) {
+bool AnimalButton::invoke(std::string_view op, std::string_view arg) {
   if (op != "PlaySndButton") return false;
   int type = 0;
   if (!arg.empty()) {
@@ -23,9 +23,9 @@ bool ButMusic::invoke(std::string_view op, std::string_view arg) {
   return true;
 }
 
-void ButMusic::PlaySndButton(int typepesnia) {
+void AnimalButton::PlaySndButton(int typepesnia) {
   if (!GM) return;
-  gamemanager& g = *GM;
+  Controller& g = *GM;
   eng::Scene& scene = gameObject().scene();
   scene.forEachWithTag("Finish", [&](eng::GameObject& o) { scene.destroy(o); });
   g.TypePesnia = typepesnia;
@@ -36,24 +36,24 @@ void ButMusic::PlaySndButton(int typepesnia) {
     g.kr = g.random().range(0, 2);
     g.spaunimage = true;
     if (g.PnAnimal) g.PnAnimal->setActive(true);
-    gamemanager::setPicture(g.PnAnimal_Image,
-                            g.picture("Sprites/" + q.Image_Name + (g.kr == 1 ? "2" : "1")));
-    gamemanager::setText(g.PnAnimal_Text, gamemanager::nameFor(q, g.lng));
+    Controller::setPicture(g.PnAnimal_Image,
+                           g.picture("Sprites/" + q.Image_Name + (g.kr == 1 ? "2" : "1")));
+    Controller::setText(g.PnAnimal_Text, Controller::nameFor(q, g.lng));
     if (auto* a = Analytics::GameAnalytics::gameAnalytics(scene))
-      a->MyLevelUp(gamemanager::textOf(g.PnAnimal_Text));
+      a->MyLevelUp(Controller::textOf(g.PnAnimal_Text));
     if (g.ButAnimRandom) g.ButAnimRandom->enabled = false;
     q.Down = false;
     return;
   }
   if (eng::GameObject* last = g.Last.get()) {
-    gamemanager::setAn(last, false);
-    gamemanager::tintChild(last, 1, g.palette(7));
+    Controller::setAn(last, false);
+    Controller::tintChild(last, 1, g.palette(7));
   }
   g.Last = gameObject().ref();
-  gamemanager::setText(g.NamePesnia, gamemanager::nameFor(q, g.lng));
+  Controller::setText(g.NamePesnia, Controller::nameFor(q, g.lng));
   if (g.NamePesnia)
     if (auto* t = g.NamePesnia->get<eng::Text>()) t->color = g.palette(2);
-  gamemanager::tintChild(&gameObject(), 1, g.palette(0));
+  Controller::tintChild(&gameObject(), 1, g.palette(0));
   if (anim) anim->an = true;
   if (g.NamePesnia)
     if (auto* a = g.NamePesnia->get<eng::Animation>()) {
@@ -62,7 +62,7 @@ void ButMusic::PlaySndButton(int typepesnia) {
     }
   if (g.soundman) {
     g.soundman->setActive(true);
-    gamemanager::setPicture(g.soundman, g.sprite(6));
+    Controller::setPicture(g.soundman, g.sprite(6));
   }
   g.gspeed = 1.0f;
   // The flag is cleared on every record, not only at the selected number: a shuffle moves the
@@ -75,12 +75,12 @@ void ButMusic::PlaySndButton(int typepesnia) {
   g.StartPesnia();
 }
 
-void gamemanager::StartPesnia() {
+void Controller::StartPesnia() {
   StopCoroutine("PlaySndPesnia");
   StartCoroutine("PlaySndPesnia");
 }
 
-void gamemanager::ClickAnimal() {
+void Controller::ClickAnimal() {
   if (ID2 < 0 || ID2 >= static_cast<int>(questions.size())) return;
   const auto& q = questions[static_cast<std::size_t>(ID2)];
   if (kr == 1) {
@@ -95,7 +95,7 @@ void gamemanager::ClickAnimal() {
   }
 }
 
-void gamemanager::Povtori() {
+void Controller::Povtori() {
   if (WinAnimal < 0 || WinAnimal >= static_cast<int>(questions.size())) return;
   const auto& q = questions[static_cast<std::size_t>(WinAnimal)];
   if (UZvuk == 1)
@@ -104,7 +104,7 @@ void gamemanager::Povtori() {
     PlaySnd(q.SoundFile_Name + voiceSuffix(lng));
 }
 
-void gamemanager::ShowPesnia() {
+void Controller::ShowPesnia() {
   if (ID2 < 0 || ID2 >= static_cast<int>(questions.size())) return;
   const auto& q = questions[static_cast<std::size_t>(ID2)];
   if (Img_Pesni) Img_Pesni->picture = picture("Sprites/" + q.Image_Name);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "catalogue/but_music.h"
+#include "catalogue/animal_button.h"
 
 namespace game {
 
@@ -15,7 +15,7 @@ int firstOfPage(int p) {
 }
 }  // namespace
 
-eng::Routine gamemanager::BuildCat(int str) {
+eng::Routine Controller::BuildCat(int str) {
   eng::Scene& scene = gameObject().scene();
   buildcat = true;
   if (str >= 1 && str <= 4) setPicture(mybg, sprite(static_cast<std::size_t>(str - 1)));
@@ -25,7 +25,7 @@ eng::Routine gamemanager::BuildCat(int str) {
   const int first = firstOfPage(str);
   for (int i = first; i < first + 12; ++i) {
     if (i >= static_cast<int>(questions.size()) || !prefab_cat || !level_roditel) continue;
-    const QuestionList& q = questions[static_cast<std::size_t>(i)];
+    const AnimalRecord& q = questions[static_cast<std::size_t>(i)];
     eng::GameObject& b = scene.instantiate(*prefab_cat, level_roditel, {0, 0, 0}, 0);
     test = b.ref();
     setPicture(b.child(0), picture("Sprites/" + q.Image_Name));
@@ -34,7 +34,7 @@ eng::Routine gamemanager::BuildCat(int str) {
       setAn(&b, true);
       Last = b.ref();
     }
-    if (auto* bm = b.get<ButMusic>()) bm->ID = i;
+    if (auto* bm = b.get<AnimalButton>()) bm->ID = i;
     b.setTag("Player");
     b.setName("Level" + std::to_string(i));
     if (q.scrit) b.setActive(false);
@@ -44,13 +44,13 @@ eng::Routine gamemanager::BuildCat(int str) {
   buildcat = false;
 }
 
-eng::RoutineId gamemanager::StartPageBuild(int str) {
+eng::RoutineId Controller::StartPageBuild(int str) {
   auto& r = engine().routines();
   r.stop(this, "BuildCat");
   return r.start(this, BuildCat(str), "BuildCat", true);
 }
 
-void gamemanager::StartGame() {
+void Controller::StartGame() {
   if (Pn_Start) Pn_Start->setActive(true);
   StartPageBuild(1);
 }
@@ -58,7 +58,7 @@ void gamemanager::StartGame() {
 namespace {
 
 // Steps the open animal card by `delta` within the records of page `bc` that exist.
-void stepCard(gamemanager& g, int delta) {
+void stepCard(Controller& g, int delta) {
   if (g.audio_src) g.audio_src->stop();
   const int n = static_cast<int>(g.questions.size());
   int id = g.ID2 + delta;
@@ -77,18 +77,18 @@ void stepCard(gamemanager& g, int delta) {
   g.ID2 = id;
   const auto& q = g.questions[static_cast<std::size_t>(id)];
   g.kr = g.random().range(0, 2);
-  gamemanager::setText(g.PnAnimal_Text, gamemanager::nameFor(q, g.lng));
+  Controller::setText(g.PnAnimal_Text, Controller::nameFor(q, g.lng));
   if (g.kr == 1) {
-    gamemanager::setPicture(g.PnAnimal_Image, g.picture("Sprites/" + q.Image_Name + "2"));
+    Controller::setPicture(g.PnAnimal_Image, g.picture("Sprites/" + q.Image_Name + "2"));
     g.kr = 0;
   } else {
-    gamemanager::setPicture(g.PnAnimal_Image, g.picture("Sprites/" + q.Image_Name + "1"));
+    Controller::setPicture(g.PnAnimal_Image, g.picture("Sprites/" + q.Image_Name + "1"));
     g.kr = 1;
   }
-  g.PlaySnd(q.SoundFile_Name + gamemanager::voiceSuffix(g.lng));
+  g.PlaySnd(q.SoundFile_Name + Controller::voiceSuffix(g.lng));
 }
 
-void turnPage(gamemanager& g, int delta) {
+void turnPage(Controller& g, int delta) {
   g.chey_i = 100;
   g.bc += delta;
   if (g.bc < 1) g.bc = 4;
@@ -98,21 +98,21 @@ void turnPage(gamemanager& g, int delta) {
 
 }  // namespace
 
-void gamemanager::LeftPesni() {
+void Controller::LeftPesni() {
   if (spaunimage)
     stepCard(*this, -1);
   else
     turnPage(*this, -1);
 }
 
-void gamemanager::RightPesni() {
+void Controller::RightPesni() {
   if (spaunimage)
     stepCard(*this, +1);
   else
     turnPage(*this, +1);
 }
 
-void gamemanager::Random() {
+void Controller::Random() {
   eng::Rng rng = engine().random().generator();
   for (std::size_t i = questions.size(); i-- > 1;) {
     const auto j = static_cast<std::size_t>(rng.range(0, static_cast<int>(i)));

@@ -2,27 +2,27 @@
 // button while the sound lasts and carries the random sequence on to the next animal.
 #include <array>
 
-#include "catalogue/but_music.h"
+#include "catalogue/animal_button.h"
 
 namespace game {
 
 namespace {
 
-void resetSpeedMarks(gamemanager& g) {
+void resetSpeedMarks(Controller& g) {
   for (eng::GameObject* b : {g.Bt1, g.Bt2})
     if (b) b->setLocalScale({1, 1, 1});
 }
 
 // The button the random sequence plays next: drawn evenly among the shown buttons at child
 // indices 0 to 10 of the catalogue (the twelfth is never drawn); null when there is none.
-ButMusic* drawNextAnimal(gamemanager& g) {
+AnimalButton* drawNextAnimal(Controller& g) {
   if (!g.level_roditel) return nullptr;
-  std::array<ButMusic*, 11> candidates{};
+  std::array<AnimalButton*, 11> candidates{};
   int n = 0;
   for (std::size_t k = 0; k < 11; ++k) {
     eng::GameObject* c = g.level_roditel->child(k);
     if (!c || !c->activeSelf() || c->destroyPending()) continue;
-    if (auto* bm = c->get<ButMusic>()) candidates[static_cast<std::size_t>(n++)] = bm;
+    if (auto* bm = c->get<AnimalButton>()) candidates[static_cast<std::size_t>(n++)] = bm;
   }
   if (n == 0) return nullptr;
   return candidates[static_cast<std::size_t>(g.random().range(0, n))];
@@ -30,8 +30,8 @@ ButMusic* drawNextAnimal(gamemanager& g) {
 
 // The random sequence goes on with a drawn button; with none shown among the first eleven it
 // ends there, and the random button stops spinning.
-void playNextAnimal(gamemanager& g) {
-  if (ButMusic* next = drawNextAnimal(g)) {
+void playNextAnimal(Controller& g) {
+  if (AnimalButton* next = drawNextAnimal(g)) {
     next->PlaySndButton(2);
   } else if (g.ButAnimRandom) {
     g.ButAnimRandom->enabled = false;
@@ -40,7 +40,7 @@ void playNextAnimal(gamemanager& g) {
 
 }  // namespace
 
-eng::Routine gamemanager::PlaySndPesnia() {
+eng::Routine Controller::PlaySndPesnia() {
   // Start step.
   ++reccountik;
   if (reccountik == 2) Play_ReklamaMini();
@@ -106,7 +106,7 @@ eng::Routine gamemanager::PlaySndPesnia() {
   }
 }
 
-eng::Routine gamemanager::PlaySndPesnia2() {
+eng::Routine Controller::PlaySndPesnia2() {
   TypePesnia = 2;
   resetSpeedMarks(*this);
   if (audio_src) {
@@ -122,7 +122,7 @@ eng::Routine gamemanager::PlaySndPesnia2() {
   playNextAnimal(*this);
 }
 
-void gamemanager::SndRandom() {
+void Controller::SndRandom() {
   chey_i = 100;
   StopAllCoroutines();
   resetSpeedMarks(*this);
@@ -136,7 +136,7 @@ void gamemanager::SndRandom() {
   if (ButAnimRandom) ButAnimRandom->enabled = true;
 }
 
-void gamemanager::Stop() {
+void Controller::Stop() {
   if (!audio_src) return;
   if (audio_src->isPlaying()) {
     if (ButAnimRandom) ButAnimRandom->enabled = false;
@@ -151,7 +151,7 @@ void gamemanager::Stop() {
   }
 }
 
-void gamemanager::Stopik() {
+void Controller::Stopik() {
   StopCoroutine("PlaySndPesnia");
 }
 

@@ -1,12 +1,12 @@
 // The catalogue data file and the rules that turn a record and a language into names.
 #include <string>
 
-#include "core/gamemanager.h"
+#include "core/controller.h"
 #include "platform/json.h"
 
 namespace game {
 
-bool gamemanager::LoadJson() {
+bool Controller::LoadJson() {
   const std::string file = (engine().resources().root() / "music.json").string();
   eng::TextRef data = engine().resources().text("music.json");
   if (!data) {
@@ -34,10 +34,10 @@ bool gamemanager::LoadJson() {
       return false;
     }
   }
-  std::vector<QuestionList> records(root.count());
+  std::vector<AnimalRecord> records(root.count());
   for (std::size_t i = 0; i < root.count(); ++i) {
     const eng::JsonNode e = root.at(i);
-    QuestionList& q = records[i];
+    AnimalRecord& q = records[i];
     auto text = [&](const char* key) { return e.member(key).text().value_or(""); };
     q.Image_Name = text("image1");
     q.Question = text("string1");
@@ -56,7 +56,7 @@ bool gamemanager::LoadJson() {
   return true;
 }
 
-const std::string& gamemanager::nameFor(const QuestionList& q, std::string_view code) {
+const std::string& Controller::nameFor(const AnimalRecord& q, std::string_view code) {
   if (code == "ru") return q.Question;
   if (code == "es") return q.Question_ES;
   if (code == "fr") return q.Question_FR;
@@ -67,12 +67,12 @@ const std::string& gamemanager::nameFor(const QuestionList& q, std::string_view 
   return q.Question_EN;
 }
 
-std::string gamemanager::voiceSuffix(std::string_view code) {
+std::string Controller::voiceSuffix(std::string_view code) {
   if (code == "ru") return "_golos";
   return "_golos_" + std::string(code);
 }
 
-void gamemanager::PlaySnd(std::string_view sm) {
+void Controller::PlaySnd(std::string_view sm) {
   if (!music_src) return;
   music_src->setClip(engine().resources().clip("Music/" + std::string(sm)));
   music_src->play();

@@ -1,7 +1,7 @@
 // Choosing the language: the panel's buttons and the language button's cycle.
 #include <array>
 
-#include "core/gamemanager.h"
+#include "core/controller.h"
 
 namespace game {
 
@@ -57,7 +57,7 @@ constexpr const char* kRate5En = "PLEASE RATE 5";
 
 }  // namespace
 
-void gamemanager::ChangeLng(std::string_view lng_button) {
+void Controller::ChangeLng(std::string_view lng_button) {
   if (PnLng) PnLng->setActive(false);
   std::string_view code = "en";
   for (std::string_view c : {"ru", "es", "de", "fr", "hi", "fi", "in"})
@@ -131,7 +131,7 @@ void gamemanager::ChangeLng(std::string_view lng_button) {
   writeLngTexts();
 }
 
-void gamemanager::NewChangeLng() {
+void Controller::NewChangeLng() {
   chey_i = 100;
   StopAllCoroutines();
   lngchetchik = lngchetchik + 1 == 8 ? 0 : lngchetchik + 1;
@@ -161,7 +161,7 @@ void gamemanager::NewChangeLng() {
   StartPageBuild(bc);
 }
 
-void gamemanager::writeLngTexts() {
+void Controller::writeLngTexts() {
   const LngTexts* t = &kTexts[1];
   for (const LngTexts& e : kTexts)
     if (e.code == lng) t = &e;
@@ -174,11 +174,11 @@ void gamemanager::writeLngTexts() {
   eng::translateTexts(gameObject().scene(), lng);
 }
 
-void gamemanager::ShowLng() {
+void Controller::ShowLng() {
   if (PnLng) PnLng->setActive(true);
 }
 
-void gamemanager::ChangeStart() {
+void Controller::ChangeStart() {
   if (Pn_Start2) Pn_Start2->setActive(true);
   PlaySnd("Victory");
 }

@@ -11,16 +11,16 @@
 #include <string>
 #include <string_view>
 
-#include "core/gamemanager.h"
+#include "core/controller.h"
 
 namespace game {
 
-void gamemanager::ButDown() {
+void Controller::ButDown() {
   timeNow = static_cast<float>(engine().clock().realtimeSinceStartup());
   if (BlockText) BlockText->setActive(true);
 }
 
-void gamemanager::ButUp() {
+void Controller::ButUp() {
   const double held = engine().clock().realtimeSinceStartup() - static_cast<double>(timeNow);
   // The press moment is kept as a float and may have been rounded up by up to half a float step
   // (plus the double's own rounding): that must not make a hold of exactly 1.5 s fall short.
@@ -46,11 +46,11 @@ void gamemanager::ButUp() {
   if (BlockText) BlockText->setActive(false);
 }
 
-bool gamemanager::locked() const {
+bool Controller::locked() const {
   return Pn_Block && !Pn_Block->activeSelf();
 }
 
-void gamemanager::ExitRate() {
+void Controller::ExitRate() {
   if (locked()) return;
   if (Pn_Rate) Pn_Rate->setActive(true);
 }
@@ -85,22 +85,22 @@ std::string feedbackLink(const eng::Settings& s) {
 }
 }  // namespace
 
-void gamemanager::ButtonRate() {
+void Controller::ButtonRate() {
   if (!locked()) openGate(GateFor::Rate);
 }
 
-void gamemanager::ButtonRateExit() {
+void Controller::ButtonRateExit() {
   if (!locked()) openGate(GateFor::RateExit);
 }
 
-void gamemanager::rateNow() {
+void Controller::rateNow() {
   engine().prefs().setInt("rate", 1);
   if (buttonrate) buttonrate->setActive(false);
   if (Pn_Rate) Pn_Rate->setActive(false);
   engine().device().openLink(storeLink(engine().settings()));
 }
 
-void gamemanager::rateExitNow() {
+void Controller::rateExitNow() {
   if (Pn_Rate) Pn_Rate->setActive(false);
   engine().prefs().setInt("rate", 1);
   if (buttonrate) buttonrate->setActive(false);
@@ -108,11 +108,11 @@ void gamemanager::rateExitNow() {
   engine().device().quit();
 }
 
-void gamemanager::Exit() {
+void Controller::Exit() {
   if (!locked()) engine().device().quit();
 }
 
-void gamemanager::onOpenWeb(std::string_view site) {
+void Controller::onOpenWeb(std::string_view site) {
   if (!locked()) openGate(GateFor::Web, site);
 }
 
@@ -123,11 +123,11 @@ namespace {
 void showTyped(eng::GameObject* answer, const std::string& typed) {
   const char shown[] = {typed.size() > 0 ? typed[0] : '_', ' ', typed.size() > 1 ? typed[1] : '_',
                         '\0'};
-  gamemanager::setText(answer, shown);
+  Controller::setText(answer, shown);
 }
 }  // namespace
 
-void gamemanager::openGate(GateFor what, std::string_view site) {
+void Controller::openGate(GateFor what, std::string_view site) {
   if (!Pn_Gate) return;
   if (!gateRng_) gateRng_ = engine().random().generator();
   // Two numbers from 2 to 9 whose sum has two digits (10 to 18): a tap or two by chance does
@@ -144,18 +144,18 @@ void gamemanager::openGate(GateFor what, std::string_view site) {
   Pn_Gate->setActive(true);
 }
 
-void gamemanager::closeGate() {
+void Controller::closeGate() {
   gateFor = GateFor::None;
   gateSite.clear();
   gateTyped.clear();
   if (Pn_Gate) Pn_Gate->setActive(false);
 }
 
-void gamemanager::GateClose() {
+void Controller::GateClose() {
   closeGate();
 }
 
-void gamemanager::GateKey(int digit) {
+void Controller::GateKey(int digit) {
   if (gateFor == GateFor::None || digit < 0 || digit > 9) return;
   gateTyped += static_cast<char>('0' + digit);
   showTyped(GateAnswer, gateTyped);

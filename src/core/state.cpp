@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "core/gamemanager.h"
+#include "core/controller.h"
 #include "core/services.h"
 
 namespace game {
@@ -29,7 +29,7 @@ nlohmann::ordered_json source(const eng::AudioSource* s) {
 
 }  // namespace
 
-std::string gamemanager::stateJson() const {
+std::string Controller::stateJson() const {
   nlohmann::ordered_json j;
   j["bsound"] = bsound;
   j["TypePesnia"] = TypePesnia;

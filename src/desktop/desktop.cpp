@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <iostream>
 
-#include "desktop/app.h"
 #include "frontend/options.h"
 #include "frontend/parse.h"
+#include "sdl_frontend/app.h"
 
 namespace desktop {
 
@@ -54,7 +54,7 @@ int run(const std::vector<std::string>& args, const std::filesystem::path& asset
     return screenshot(file, script, rest, assets, data);
   }
 
-  Options o;
+  sdl_frontend::Options o;
   o.assets = assets;
   o.data = data;
   frontend::OptionReader r(args);
@@ -98,7 +98,7 @@ int run(const std::vector<std::string>& args, const std::filesystem::path& asset
     }
   }
 
-  App app(o);
+  sdl_frontend::App app(o);
   std::string error;
   if (!app.start(error)) {
     fatal(error, app.window(), o.quitAfter > 0);

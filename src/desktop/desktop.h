@@ -16,4 +16,11 @@ namespace desktop {
 int run(const std::vector<std::string>& args, const std::filesystem::path& assets,
         const std::filesystem::path& data);
 
+// Runs start-up and `script` (headless runner commands) on the simulated clock, then draws one
+// frame with the software renderer into the PNG `file`. Returns the process exit status and
+// prints what went wrong to standard error.
+int screenshot(const std::filesystem::path& file, const std::string& scriptFile,
+               std::vector<std::string> runnerArgs, const std::filesystem::path& assets,
+               const std::filesystem::path& data);
+
 }  // namespace desktop

@@ -7,10 +7,11 @@
 #include <fstream>
 #include <iostream>
 
-#include "desktop/app.h"
+#include "desktop/desktop.h"
 #include "frontend/script.h"
 #include "headless/headless.h"
 #include "platform/sdl/draw.h"
+#include "sdl_frontend/app.h"
 
 namespace desktop {
 

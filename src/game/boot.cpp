@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bubbles/puzir_dvig.h"
-#include "catalogue/but_music.h"
-#include "core/gamemanager.h"
+#include "bubbles/bubble.h"
+#include "catalogue/animal_button.h"
+#include "core/controller.h"
 #include "core/services.h"
 #include "services/ad_handler.h"
 #include "services/game_analytics.h"
@@ -41,15 +41,17 @@ const SceneServices kSceneServices;
 
 void registerComponents(eng::ComponentTypes& types) {
   types.add("gamemanager", [](const eng::JsonNode& n, eng::SceneLinker& link) {
-    auto c = gamemanager::load(n, link);
-    static_cast<gamemanager&>(*c).useServices(&kSceneServices);
+    auto c = Controller::load(n, link);
+    static_cast<Controller&>(*c).useServices(&kSceneServices);
     return c;
   });
-  types.add("ButMusic",
-            [](const eng::JsonNode&, eng::SceneLinker&) { return std::make_unique<ButMusic>(); });
-  types.add("buton",
-            [](const eng::JsonNode&, eng::SceneLinker&) { return std::make_unique<buton>(); });
-  types.add("PuzirDvig", &PuzirDvig::load);
+  types.add("ButMusic", [](const eng::JsonNode&, eng::SceneLinker&) {
+    return std::make_unique<AnimalButton>();
+  });
+  types.add("buton", [](const eng::JsonNode&, eng::SceneLinker&) {
+    return std::make_unique<PlainButton>();
+  });
+  types.add("PuzirDvig", &Bubble::load);
   types.add("AdHandler", &Ad::AdHandler::load);
   types.add("GameAnalytics", &Analytics::GameAnalytics::load);
 }

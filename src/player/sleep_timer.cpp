@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "core/gamemanager.h"
+#include "core/controller.h"
 
 namespace game {
 
@@ -33,7 +33,7 @@ std::optional<int> parseMinutes(std::string_view s) {
 
 }  // namespace
 
-void gamemanager::TimerOn() {
+void Controller::TimerOn() {
   const auto minutes = parseMinutes(InputText ? InputText->text : std::string());
   // A length whose seconds would not fit the timer is refused like a text that is no number.
   if (!minutes || *minutes > INT_MAX / 60 || *minutes < INT_MIN / 60) return;
@@ -44,7 +44,7 @@ void gamemanager::TimerOn() {
   StartCoroutine("Night");
 }
 
-eng::Routine gamemanager::Night() {
+eng::Routine Controller::Night() {
   // Minutes to seconds. The timer may be started again while it runs, with the length already in
   // seconds: the product is cut to what the length can hold instead of overflowing.
   TimerSon = static_cast<int>(
@@ -73,7 +73,7 @@ eng::Routine gamemanager::Night() {
   if (ButAnimRandom) ButAnimRandom->enabled = false;
 }
 
-void gamemanager::TimerOFF() {
+void Controller::TimerOFF() {
   TimerSon = 0;
   if (Pn_Timer) Pn_Timer->setActive(false);
   if (Text_TImer2) Text_TImer2->text = "00:00";
@@ -82,7 +82,7 @@ void gamemanager::TimerOFF() {
   if (audio_src) audio_src->setVolume(1.0f);
 }
 
-void gamemanager::ShowTimer() {
+void Controller::ShowTimer() {
   if (Pn_Timer) Pn_Timer->setActive(true);
 }
 

@@ -1,5 +1,5 @@
 // Playback speed (the three-state speed button and the slower/faster toggles) and the loop toggle.
-#include "core/gamemanager.h"
+#include "core/controller.h"
 
 namespace game {
 
@@ -17,7 +17,7 @@ void animSpeed(eng::GameObject* o, float speed) {
 }
 
 // Pauses the animal source, changes its pitch and plays it again (resuming where it was).
-void repitch(gamemanager& g, float pitch) {
+void repitch(Controller& g, float pitch) {
   if (!g.audio_src) return;
   g.audio_src->pause();
   g.audio_src->setPitch(pitch);
@@ -26,7 +26,7 @@ void repitch(gamemanager& g, float pitch) {
 
 }  // namespace
 
-void gamemanager::Speed() {
+void Controller::Speed() {
   speed = speed + 1 == 3 ? 0 : speed + 1;
   static constexpr float kPitch[3] = {1.0f, 1.5f, 0.6f};
   static constexpr int kSprite[3] = {17, 18, 19};
@@ -35,7 +35,7 @@ void gamemanager::Speed() {
   setPicture(SpeedButton, sprite(static_cast<std::size_t>(kSprite[speed])));
 }
 
-void gamemanager::SndBad() {
+void Controller::SndBad() {
   if (!audio_src || !audio_src->isPlaying()) return;
   if (gspeed < 1.0f) {
     SndNormal();
@@ -53,7 +53,7 @@ void gamemanager::SndBad() {
   }
 }
 
-void gamemanager::SndFast() {
+void Controller::SndFast() {
   if (!audio_src || !audio_src->isPlaying()) return;
   if (gspeed == 1.5f) {
     SndNormal();
@@ -71,7 +71,7 @@ void gamemanager::SndFast() {
   scale(Bt1, kMarked);
 }
 
-void gamemanager::SndNormal() {
+void Controller::SndNormal() {
   gspeed = 1.0f;
   repitch(*this, 1.0f);
   if (eng::GameObject* last = Last.get()) {
@@ -80,7 +80,7 @@ void gamemanager::SndNormal() {
   }
 }
 
-void gamemanager::SndLoop() {
+void Controller::SndLoop() {
   if (!audio_src) return;
   if (audio_src->loop()) {
     audio_src->setLoop(false);
@@ -94,7 +94,7 @@ void gamemanager::SndLoop() {
   }
 }
 
-void gamemanager::ClickPlivi() {
+void Controller::ClickPlivi() {
   PlaySnd("button2");
 }
 

@@ -6,12 +6,12 @@
 
 namespace game {
 
-void gamemanager::Start_UgadaiKartinku() {
+void Controller::Start_UgadaiKartinku() {
   StopAllCoroutines();
   StartCoroutine("Start_UgadaiKartinkuIE");
 }
 
-eng::Routine gamemanager::Start_UgadaiKartinkuIE() {
+eng::Routine Controller::Start_UgadaiKartinkuIE() {
   PlaySnd(lng.find("ru") != std::string::npos ? "why_photo_ru" : "why_photo_en");
   co_await eng::WaitSeconds(0.5);
   const auto ms = static_cast<std::uint64_t>(engine().clock().realtimeSinceStartup() * 1000.0);

@@ -4,13 +4,13 @@
 
 namespace game {
 
-void gamemanager::Start_UgadaiZvuk(int typezv) {
+void Controller::Start_UgadaiZvuk(int typezv) {
   StopAllCoroutines();
   UZvuk = typezv;
   StartCoroutine("Start_UgadaiZvukIE");
 }
 
-eng::Routine gamemanager::Start_UgadaiZvukIE() {
+eng::Routine Controller::Start_UgadaiZvukIE() {
   if (const auto p = quiz::openingPrompt(*this); p.clip) {
     PlaySnd(p.clip);
     co_await eng::WaitSeconds(p.wait);

@@ -4,28 +4,28 @@
 
 #include <vector>
 
-#include "core/gamemanager.h"
+#include "core/controller.h"
 
 namespace game::quiz {
 
 // Sattolo's shuffle with the shared random source: a random cyclic order, so that no element of
 // a list of two or more keeps its place.
-void shuffle(gamemanager& g, std::vector<int>& list);
+void shuffle(Controller& g, std::vector<int>& list);
 
 // Appends the animal numbers of page `p` (1 to 4) that have a record, in ascending order.
-void appendPage(const gamemanager& g, int p, std::vector<int>& out);
+void appendPage(const Controller& g, int p, std::vector<int>& out);
 
 // The opening prompt's clip and wait for the current mode and language; empty name: no prompt.
 struct Prompt {
   const char* clip = nullptr;
   double wait = 0;
 };
-Prompt openingPrompt(const gamemanager& g);
+Prompt openingPrompt(const Controller& g);
 
 // Plays the question clip of animal `a` in the current mode (sound or spoken name).
-void playQuestion(gamemanager& g, int a);
+void playQuestion(Controller& g, int a);
 
 // The record of animal `a`, or null when there is none.
-const gamemanager::QuestionList* record(const gamemanager& g, int a);
+const Controller::AnimalRecord* record(const Controller& g, int a);
 
 }  // namespace game::quiz

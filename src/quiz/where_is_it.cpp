@@ -13,12 +13,12 @@ namespace {
 constexpr eng::Color kWhite{1, 1, 1, 1};
 constexpr eng::Color kWrongTint{1, 0.60784316f, 0.60784316f, 1};
 
-void writeScore(gamemanager& g) {
-  gamemanager::setText(g.WinText,
-                       std::to_string(g.countgame) + "/12 (" + std::to_string(g.countlost) + ")");
+void writeScore(Controller& g) {
+  Controller::setText(g.WinText,
+                      std::to_string(g.countgame) + "/12 (" + std::to_string(g.countlost) + ")");
 }
 
-void clearAnswers(gamemanager& g) {
+void clearAnswers(Controller& g) {
   for (eng::GameObject* b : g.ImProv) {
     if (!b) continue;
     if (auto* im = b->get<eng::Image>()) {
@@ -28,39 +28,39 @@ void clearAnswers(gamemanager& g) {
   }
 }
 
-void removeHandlers(gamemanager& g) {
+void removeHandlers(Controller& g) {
   for (eng::GameObject* b : g.ImProv)
     if (auto* btn = b ? b->get<eng::Button>() : nullptr) btn->removeHandlers();
 }
 
 // Puts animal `a` on answer button `i` with picture variant `variant` and a handler that judges it.
-void setAnswer(gamemanager& g, std::size_t i, int a, int variant) {
+void setAnswer(Controller& g, std::size_t i, int a, int variant) {
   eng::GameObject* b = i < g.ImProv.size() ? g.ImProv[i] : nullptr;
   if (!b) return;
   if (auto* btn = b->get<eng::Button>()) {
     const int button = static_cast<int>(i);
-    gamemanager* gm = &g;
+    Controller* gm = &g;
     btn->addHandler([gm, a, button] { gm->ProverkaColor(a, button); });
   }
   const auto* q = quiz::record(g, a);
-  gamemanager::setPicture(
+  Controller::setPicture(
       b, q ? g.picture("Sprites/" + q->Image_Name + std::to_string(variant)) : nullptr);
 }
 
-void showAskedName(gamemanager& g) {
+void showAskedName(Controller& g) {
   const auto* q = quiz::record(g, g.WinAnimal);
-  gamemanager::setText(g.VoprosText, q ? gamemanager::nameFor(*q, g.lng) : std::string());
+  Controller::setText(g.VoprosText, q ? Controller::nameFor(*q, g.lng) : std::string());
 }
 
-void playNameVoice(gamemanager& g, int a) {
+void playNameVoice(Controller& g, int a) {
   if (g.UZvuk != 1 && g.UZvuk != 2) return;
   if (const auto* q = quiz::record(g, a))
-    g.PlaySnd(q->SoundFile_Name + gamemanager::voiceSuffix(g.lng));
+    g.PlaySnd(q->SoundFile_Name + Controller::voiceSuffix(g.lng));
 }
 
 }  // namespace
 
-void gamemanager::StartProverkaNew() {
+void Controller::StartProverkaNew() {
   if (auto* a = Analytics::GameAnalytics::gameAnalytics(gameObject().scene()))
     a->LogEvent("Start_Proverka");
   if (reccountik <= 1) {
@@ -73,19 +73,19 @@ void gamemanager::StartProverkaNew() {
   if (Pn_Vibor) Pn_Vibor->setActive(true);
 }
 
-void gamemanager::StartProv1() {
+void Controller::StartProv1() {
   UZvuk = 2;
   if (Pn_Vibor) Pn_Vibor->setActive(false);
   StartCoroutine("Start_UgadaiNew");
 }
 
-void gamemanager::StartProv2() {
+void Controller::StartProv2() {
   UZvuk = 1;
   if (Pn_Vibor) Pn_Vibor->setActive(false);
   StartCoroutine("Start_UgadaiNew");
 }
 
-eng::Routine gamemanager::Start_UgadaiNew() {
+eng::Routine Controller::Start_UgadaiNew() {
   if (WinImage) WinImage->setActive(false);
   countlost = 0;
   countgame = 1;
@@ -140,7 +140,7 @@ eng::Routine gamemanager::Start_UgadaiNew() {
   quiz::playQuestion(*this, WinAnimal);
 }
 
-void gamemanager::ProverkaColor(int idanimal, int idbuttons) {
+void Controller::ProverkaColor(int idanimal, int idbuttons) {
   NajalID = idanimal;
   NajalBut = idbuttons;
   if (idanimal == WinAnimal) {
@@ -154,7 +154,7 @@ void gamemanager::ProverkaColor(int idanimal, int idbuttons) {
   }
 }
 
-eng::Routine gamemanager::Neprav() {
+eng::Routine Controller::Neprav() {
   if (NajalBut >= 0 && NajalBut < static_cast<int>(ImProv.size()) &&
       ImProv[static_cast<std::size_t>(NajalBut)])
     if (auto* im = ImProv[static_cast<std::size_t>(NajalBut)]->get<eng::Image>())
@@ -164,7 +164,7 @@ eng::Routine gamemanager::Neprav() {
   playNameVoice(*this, NajalID);
 }
 
-eng::Routine gamemanager::Prava() {
+eng::Routine Controller::Prava() {
   if (WinImage) {
     WinImage->setActive(true);
     const auto* q = quiz::record(*this, NajalID);

@@ -1,5 +1,5 @@
-// The web front end: the same SDL game as the desktop (desktop::App, on the same engine and game
-// logic), driven by the browser. The page's script loads this module with the scene, the fonts
+// The web front end: the same SDL game as the desktop (sdl_frontend::App, on the same engine and
+// game logic), driven by the browser. The page's script loads this module with the scene, the fonts
 // and the pack's index in its file system and the stored preferences restored (IndexedDB under
 // /prefs); the pack itself arrives while the game runs (web::PackLoader). Frames run once per
 // animation frame while anything moves on screen, from a timer when only the game's timers and
@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "desktop/app.h"
 #include "headless/headless.h"
+#include "sdl_frontend/app.h"
 #include "web/pack_loader.h"
 
 namespace {
@@ -26,7 +26,7 @@ constexpr double kAnimationFrameMs = 20;
 
 struct Web {
   web::PackLoader pack;
-  std::unique_ptr<desktop::App> app;
+  std::unique_ptr<sdl_frontend::App> app;
   bool framePending = false;
   long timer = 0;
   struct stat prefs {};
@@ -165,7 +165,7 @@ EMSCRIPTEN_KEEPALIVE const char* animals_stats() {
   static std::string out;
   Web& w = page();
   if (!w.app) return "{}";
-  const desktop::Stats& s = w.app->stats();
+  const sdl_frontend::Stats& s = w.app->stats();
   out = "{\"framesDrawn\":" + std::to_string(s.framesDrawn) +
         ",\"drawsNext\":" + (w.app->drawsNext() ? "true" : "false") +
         ",\"picturesPending\":" + (w.app->drawer().picturesPending() ? "true" : "false") +
@@ -189,7 +189,7 @@ int main() {
     web_stopped(error.c_str());
     return 1;
   }
-  desktop::Options o;
+  sdl_frontend::Options o;
   o.assets = "/pack";
   o.data = "/data";
   o.prefDir = "/prefs";
@@ -201,7 +201,7 @@ int main() {
     o.windowW = static_cast<int>(cssW);
     o.windowH = static_cast<int>(cssH);
   }
-  w.app = std::make_unique<desktop::App>(o);
+  w.app = std::make_unique<sdl_frontend::App>(o);
   if (!w.app->start(error)) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
     web_stopped(error.c_str());

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "bubbles/puzir_dvig.h"
-#include "core/gamemanager.h"
+#include "bubbles/bubble.h"
+#include "core/controller.h"
 #include "platform/elements.h"
 #include "support/fixture.h"
 
@@ -26,18 +26,18 @@ struct Bubbles {
   }
   // A bubble under the panel at local position `at`, tagged as every bubble is; its start-up
   // and first step run with the next frame.
-  game::PuzirDvig& make(eng::Vec3 at = {}) {
+  game::Bubble& make(eng::Vec3 at = {}) {
     eng::GameObject& b = game.engine().scene().instantiate(*gm->sharik, gm->Pn_game, {}, 0);
     b.setLocalPosition(at);
     b.setTag("Finish");
-    return *b.get<game::PuzirDvig>();
+    return *b.get<game::Bubble>();
   }
-  game::PuzirDvig& started(eng::Vec3 at = {}) {
-    game::PuzirDvig& p = make(at);
+  game::Bubble& started(eng::Vec3 at = {}) {
+    game::Bubble& p = make(at);
     game.run("frames 1");
     return p;
   }
-  static std::string picture(const game::PuzirDvig& p) {
+  static std::string picture(const game::Bubble& p) {
     const auto* img = p.gameObject().get<eng::Image>();
     return img && img->picture ? img->picture->name : "";
   }
@@ -47,7 +47,7 @@ struct Bubbles {
     return n;
   }
   support::Game game;
-  game::gamemanager* gm = nullptr;
+  game::Controller* gm = nullptr;
 };
 
 TEST(BubbleStart, PicturesDirectionNameAndSizeTarget) {
@@ -58,7 +58,7 @@ TEST(BubbleStart, PicturesDirectionNameAndSizeTarget) {
   std::set<float> directions;
   std::set<std::string> suffixes;
   for (int i = 0; i < 24; ++i) {
-    game::PuzirDvig& p = b.make({30, -40, 0});
+    game::Bubble& p = b.make({30, -40, 0});
     eng::GameObject& o = p.gameObject();
     o.get<eng::Image>()->picture = b.gm->picture("Sprites/a31");  // the creator's picture
     o.setLocalScale({1.4f, 1.4f, 1});
@@ -101,7 +101,7 @@ TEST(BubbleStart, AnimalAndSizeTargetFollowThePendingQuestion) {
     Bubbles b(pack);
     b.gm->ID2 = 4;
     b.gm->chey_i = c.chey_i;
-    game::PuzirDvig& p = b.started();
+    game::Bubble& p = b.started();
     EXPECT_EQ(p.animal(), c.animal);
     EXPECT_EQ(p.max_size, c.max_size);
     const std::string base = "Sprites/a" + std::to_string(c.animal);
@@ -124,7 +124,7 @@ TEST(BubbleFloat, SpeedFactorFollowsThePlaybackRate) {
     Bubbles b(pack);
     b.gm->chey_i = 3;
     b.gm->gspeed = c.gspeed;
-    game::PuzirDvig& p = b.started();
+    game::Bubble& p = b.started();
     const float dir = p.speedx / 60.0f;
     b.game.run("wait 0.5");  // 51 frames of 0.01 s, well inside the 213 x 270 box
     const float expected = dir * 60.0f * c.factor * 0.51f;
@@ -141,7 +141,7 @@ TEST(BubbleFloat, HeldBubbleDoesNotFloatButGrows) {
   support::Pack pack;
   Bubbles b(pack);
   b.gm->chey_i = 3;
-  game::PuzirDvig& p = b.make({10, 20, 0});
+  game::Bubble& p = b.make({10, 20, 0});
   p.gotov = true;
   b.game.run("wait 0.5");
   const eng::GameObject& o = p.gameObject();
@@ -169,7 +169,7 @@ TEST(BubbleFloat, BounceBoxComesFromTheScreenSize) {
     support::Pack pack;
     Bubbles b(pack, {"--screen", c.screen});
     b.gm->chey_i = 3;
-    game::PuzirDvig& p = b.started();
+    game::Bubble& p = b.started();
     p.x = p.y = 0;
     p.speedx = p.speedy = 1;
     (c.axis == 'x' ? p.x : p.y) = c.at;
@@ -185,7 +185,7 @@ TEST(BubbleFloat, OutsideTheBoxItShakesOnThatAxisOnly) {
   support::Pack pack;
   Bubbles b(pack, {"--screen", "1080x1920"});
   b.gm->chey_i = 3;
-  game::PuzirDvig& p = b.started();
+  game::Bubble& p = b.started();
   p.x = 200;  // far outside the half-width of 120: never pulled back
   p.y = 0;
   p.speedx = p.speedy = 60;
@@ -203,7 +203,7 @@ TEST(BubbleGlide, CoversFivePercentAFrameAndKeepsItsFloatPosition) {
   support::Pack pack;
   Bubbles b(pack);
   b.gm->chey_i = 3;
-  game::PuzirDvig& p = b.started();
+  game::Bubble& p = b.started();
   b.game.run("wait 0.2");
   const float fx = p.x, fy = p.y;
   // The question ends: the bubble glides towards the panel's centre, depth included.
@@ -229,7 +229,7 @@ TEST(BubbleGrowth, GrowsFromASmallSizeWithoutDepth) {
   support::Pack pack;
   Bubbles b(pack);
   b.gm->chey_i = 3;  // target 1.2
-  game::PuzirDvig& p = b.started();
+  game::Bubble& p = b.started();
   eng::GameObject& o = p.gameObject();
   EXPECT_NEAR(o.localScale().x, 0.311f, 1e-5);
   EXPECT_NEAR(o.localScale().y, 0.311f, 1e-5);
@@ -254,9 +254,9 @@ TEST(BubbleTouch, AlternatesPicturesVoiceAndEffect) {
     b.game.run("wait 1");
     b.game.run("click Level6");  // animal 6 selected, its sound playing
     b.game.run("show Pn_game");
-    game::PuzirDvig* p = nullptr;
+    game::Bubble* p = nullptr;
     for (int i = 0; i < 20 && !p; ++i) {
-      game::PuzirDvig& q = b.started();
+      game::Bubble& q = b.started();
       if (q.zz() == firstZz) p = &q;
     }
     ASSERT_NE(p, nullptr);
@@ -286,7 +286,7 @@ TEST(BubbleTouch, PhotoBubblePopsAfterATenthOfASecond) {
   support::Pack pack;
   Bubbles b(pack);
   b.game.run("wait 1");  // start the clock away from 0
-  game::PuzirDvig& p = b.started();
+  game::Bubble& p = b.started();
   p.photo = true;
   const std::string name = p.gameObject().name();
   const std::string picture = Bubbles::picture(p);

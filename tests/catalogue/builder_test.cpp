@@ -7,23 +7,23 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/but_music.h"
-#include "core/gamemanager.h"
+#include "catalogue/animal_button.h"
+#include "core/controller.h"
 #include "support/fixture.h"
 
 namespace {
 
-using game::gamemanager;
+using game::Controller;
 using nlohmann::json;
 
-// The buttons under `level_roditel` as "NAME:ID" (ID of their ButMusic), in child order.
+// The buttons under `level_roditel` as "NAME:ID" (ID of their AnimalButton), in child order.
 std::vector<std::string> buttons(support::Game& g) {
   std::vector<std::string> out;
   const eng::GameObject* parent = g.engine().scene().findAny("level_roditel");
   for (std::size_t i = 0; i < parent->childCount(); ++i) {
     const eng::GameObject* b = parent->child(i);
     if (b->destroyPending()) continue;
-    const auto* bm = b->get<game::ButMusic>();
+    const auto* bm = b->get<game::AnimalButton>();
     out.push_back(b->name() + ":" + (bm ? std::to_string(bm->ID) : "-"));
   }
   return out;
@@ -260,7 +260,7 @@ struct Card {
   }
   // Steps from `from` on page `bc`; checks the card and returns the animal it shows.
   int step(int bc, int from, const char* op) {
-    gamemanager& gm = game.controller();
+    Controller& gm = game.controller();
     gm.bc = bc;
     gm.ID2 = from;
     game.mark();
@@ -272,7 +272,7 @@ struct Card {
     EXPECT_EQ(game.dump("PnAnimal_Text")["text"], lng + "-" + a);
     // kr tells which variant comes next: variant 2 was shown when kr is back to 0.
     EXPECT_EQ(game.dump("PnAnimal_Image")["image"], "Sprites/" + a + (s["kr"] == 0 ? "2" : "1"));
-    EXPECT_TRUE(game.saw("music_src play Music/" + a + gamemanager::voiceSuffix(lng)));
+    EXPECT_TRUE(game.saw("music_src play Music/" + a + Controller::voiceSuffix(lng)));
     EXPECT_EQ(s["bc"], bc) << "no paging in card mode";
     EXPECT_EQ(s["buildcat"], false);
     return id;
@@ -310,7 +310,7 @@ TEST(CardStepping, ArrowsStepWithinThePageAndWrap) {
 TEST(CardStepping, StopsTheAnimalSoundAndLeavesTheSelectionAlone) {
   support::Pack pack;
   Card card(pack, "ru");
-  gamemanager& gm = card.game.controller();
+  Controller& gm = card.game.controller();
   gm.questions[2].Down = true;
   gm.spaunimage = false;  // out of card mode for the rebuild that highlights it
   card.game.run("call BuildCat 1");
@@ -355,7 +355,7 @@ TEST(CardStepping, NeverStepsOffTheCatalogue) {
   // Without a page to wrap in (bc outside 1 to 4) the ends of the catalogue hold the card.
   support::Pack pack(40);
   Card card(pack);
-  gamemanager& gm = card.game.controller();
+  Controller& gm = card.game.controller();
   for (auto [from, op] : {std::pair{0, "LeftPesni"}, std::pair{39, "RightPesni"}}) {
     SCOPED_TRACE(op);
     gm.bc = 0;
@@ -423,7 +423,7 @@ TEST(Shuffle, RebuildsPageOneAndKeepsPageSelectionAndFlags) {
   game.run("wait 1");
   game.run("call RightPesni");
   game.run("wait 1");
-  gamemanager& gm = game.controller();
+  Controller& gm = game.controller();
   gm.questions[30].Down = true;
   gm.ID2 = 30;
   game.run("call Random");

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "core/gamemanager.h"
+#include "core/controller.h"
 #include "support/fixture.h"
 
 namespace {
 
-using game::gamemanager;
+using game::Controller;
 using nlohmann::json;
 
 TEST(CatalogueData, ReadsTextsAndTheHiddenFlagByTheirRules) {
@@ -77,7 +77,7 @@ TEST(CatalogueData, ReadsTextsAndTheHiddenFlagByTheirRules) {
 }
 
 TEST(CatalogueData, NameColumnAndVoiceSuffixPerLanguage) {
-  gamemanager::QuestionList q;
+  Controller::AnimalRecord q;
   q.Question = "r";
   q.Question_EN = "e";
   q.Question_ES = "s";
@@ -97,8 +97,8 @@ TEST(CatalogueData, NameColumnAndVoiceSuffixPerLanguage) {
                         {"fi", "p", "_golos_fi"}, {"in", "i", "_golos_in"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
-    EXPECT_EQ(gamemanager::nameFor(q, c.code), c.name);
-    EXPECT_EQ(gamemanager::voiceSuffix(c.code), c.suffix);
+    EXPECT_EQ(Controller::nameFor(q, c.code), c.name);
+    EXPECT_EQ(Controller::voiceSuffix(c.code), c.suffix);
   }
 }
 

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "desktop/app.h"
+#include "sdl_frontend/app.h"
 #include "support/fixture.h"
 
 namespace {
@@ -101,13 +101,13 @@ TEST(Display, TheWindowIsMadeForTheRendererAndShownBeforeTheFirstFrame) {
     setenv("DISPLAY", x.display().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    desktop::Options o;
+    sdl_frontend::Options o;
     o.assets = pack.root();
     o.data = fs::path(ANIMALS_SOURCE_DIR) / "data";
     o.prefDir = pack.root() / "prefs";
     o.windowW = 640;
     o.windowH = 360;
-    desktop::App app(o);
+    sdl_frontend::App app(o);
     std::string error;
     if (!app.start(error)) ::_exit(0);
     int facts = kStarted;

@@ -12,8 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "desktop/app.h"
 #include "platform/inspect.h"
+#include "sdl_frontend/app.h"
 #include "support/fixture.h"
 
 // SDL keeps a few small tables from its video start-up until the process ends; under the leak
@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 class Input : public ::testing::Test {
  protected:
   support::Pack pack;
-  std::unique_ptr<desktop::App> app;
+  std::unique_ptr<sdl_frontend::App> app;
 
   // The sound driver SDL is told to use.
   virtual const char* audioDriver() const { return "dummy"; }
@@ -37,14 +37,14 @@ class Input : public ::testing::Test {
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", audioDriver(), 1);
-    desktop::Options o;
+    sdl_frontend::Options o;
     o.assets = pack.root();
     o.data = fs::path(ANIMALS_SOURCE_DIR) / "data";
     o.prefDir = pack.root() / "prefs";
     o.systemLanguage = "en";
     o.windowW = 960;
     o.windowH = 540;
-    app = std::make_unique<desktop::App>(o);
+    app = std::make_unique<sdl_frontend::App>(o);
     std::string error;
     ASSERT_TRUE(app->start(error)) << error;
   }

@@ -9,8 +9,8 @@
 
 #include <fstream>
 
-#include "desktop/app.h"
 #include "platform/sdl/view.h"
+#include "sdl_frontend/app.h"
 #include "support/fixture.h"
 
 namespace {

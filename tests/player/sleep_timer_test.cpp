@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/gamemanager.h"
+#include "core/controller.h"
 #include "support/fixture.h"
 
 namespace {
@@ -46,7 +46,7 @@ struct Timer {
     return out;
   }
   support::Game game;
-  game::gamemanager* gm = nullptr;
+  game::Controller* gm = nullptr;
 };
 
 TEST(SleepTimer, ReadsTheTypedMinutes) {

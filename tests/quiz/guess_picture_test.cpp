@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/gamemanager.h"
+#include "core/controller.h"
 #include "support/fixture.h"
 
 namespace {
@@ -33,7 +33,7 @@ struct Quiz {
     return n;
   }
   support::Game game;
-  game::gamemanager* gm = nullptr;
+  game::Controller* gm = nullptr;
 };
 
 TEST(GuessPicture, PromptPerLanguageThenQuestionAndPictureBubble) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/gamemanager.h"
+#include "core/controller.h"
 #include "quiz/quiz_common.h"
 #include "support/fixture.h"
 #include "support/lists.h"

@@ -1,6 +1,6 @@
 #include "support/fixture.h"
 
-#include "core/gamemanager.h"
+#include "core/controller.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -280,8 +280,8 @@ ProcessResult runAnimals(const std::vector<std::string>& args, const std::string
   return r;
 }
 
-game::gamemanager& Game::controller() {
-  return *engine().scene().findAny("GameManager")->get<game::gamemanager>();
+game::Controller& Game::controller() {
+  return *engine().scene().findAny("GameManager")->get<game::Controller>();
 }
 
 }  // namespace support

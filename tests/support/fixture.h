@@ -22,7 +22,7 @@
 #include "headless/headless.h"
 
 namespace game {
-class gamemanager;
+class Controller;
 }
 
 namespace support {
@@ -101,7 +101,7 @@ class Game {
   headless::Session& session() { return *session_; }
   eng::Engine& engine() { return session_->engine(); }
   // The game's controller (the scene's "GameManager").
-  game::gamemanager& controller();
+  game::Controller& controller();
 
  private:
   std::unique_ptr<headless::Session> session_;

@@ -49,7 +49,7 @@ SWAPS = {
 
 # Scales the game gives an object at times: the marked slower/faster and loop
 # toggles (src/player/speed_loop.cpp) and a bubble grown to its largest
-# (src/bubbles/puzir_dvig.cpp).
+# (src/bubbles/bubble.cpp).
 RUNTIME_SCALES = {"Bt1": 1.3, "Bt2": 1.3, "Bt4": 1.3, "sharik": 1.8}
 
 PLACEMENT_KEYS = ("size", "scale", "fill", "cover")

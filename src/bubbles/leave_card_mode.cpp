@@ -1,9 +1,9 @@
 // Leaving the single-animal view: card mode off and the quizzes' pending list emptied.
-#include "core/gamemanager.h"
+#include "core/controller.h"
 
 namespace game {
 
-void gamemanager::NoSpaun() {
+void Controller::NoSpaun() {
   azbuka2.clear();
   spaunimage = false;
 }

@@ -1,4 +1,4 @@
-#include "desktop/app.h"
+#include "sdl_frontend/app.h"
 
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -22,7 +22,7 @@
 #include "platform/printing_log.h"
 #include "platform/sdl/hit.h"
 
-namespace desktop {
+namespace sdl_frontend {
 
 namespace fs = std::filesystem;
 
@@ -510,4 +510,4 @@ std::string App::statsReport() const {
   return buf;
 }
 
-}  // namespace desktop
+}  // namespace sdl_frontend

@@ -1,7 +1,8 @@
-// The desktop front end: builds the engine with the SDL pieces, boots the game, and runs frames
-// with the measured frame time, delivering mouse, touch and keys in the frame's input phase. It
-// draws only when the picture changed or an animation runs, and otherwise sleeps until input
-// arrives or a frame is due. It has no game logic of its own.
+// The SDL front end that the desktop and the web game share: builds the engine with the SDL
+// pieces, boots the game, and runs frames with the measured frame time, delivering mouse, touch
+// and keys in the frame's input phase. It draws only when the picture changed or an animation
+// runs, and otherwise sleeps until input arrives or a frame is due. It has no game logic of its
+// own.
 #pragma once
 
 #include <SDL.h>
@@ -25,7 +26,7 @@
 #include "platform/sdl/view.h"
 #include "platform/settings.h"
 
-namespace desktop {
+namespace sdl_frontend {
 
 struct Options {
   std::filesystem::path assets, data;
@@ -146,11 +147,4 @@ class App {
   std::string failure_;
 };
 
-// Runs start-up and `script` (headless runner commands) on the simulated clock, then draws one
-// frame with the software renderer into the PNG `file`. Returns the process exit status and
-// prints what went wrong to standard error.
-int screenshot(const std::filesystem::path& file, const std::string& scriptFile,
-               std::vector<std::string> runnerArgs, const std::filesystem::path& assets,
-               const std::filesystem::path& data);
-
-}  // namespace desktop
+}  // namespace sdl_frontend

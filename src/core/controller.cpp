@@ -1,5 +1,5 @@
 // The controller's life cycle, its timed routines, its scene entry and its operation table.
-#include "core/gamemanager.h"
+#include "core/controller.h"
 
 #include <cctype>
 #include <charconv>
@@ -36,11 +36,11 @@ std::string languageCode(std::string_view sys) {
   return code;
 }
 
-using Op = std::function<bool(gamemanager&, std::string_view)>;
+using Op = std::function<bool(Controller&, std::string_view)>;
 
-template <void (gamemanager::*F)()>
+template <void (Controller::*F)()>
 Op plain() {
-  return [](gamemanager& g, std::string_view arg) {
+  return [](Controller& g, std::string_view arg) {
     if (!arg.empty()) return false;
     (g.*F)();
     return true;
@@ -50,82 +50,82 @@ Op plain() {
 const std::map<std::string, Op, std::less<>>& operations() {
   static const std::map<std::string, Op, std::less<>> ops = {
       {"PlaySnd",
-       [](gamemanager& g, std::string_view a) {
+       [](Controller& g, std::string_view a) {
          g.PlaySnd(a);
          return true;
        }},
       {"LoadJson",
-       [](gamemanager& g, std::string_view a) { return a.empty() && (g.LoadJson(), true); }},
+       [](Controller& g, std::string_view a) { return a.empty() && (g.LoadJson(), true); }},
       {"ChangeLng",
-       [](gamemanager& g, std::string_view a) {
+       [](Controller& g, std::string_view a) {
          g.ChangeLng(a);
          return true;
        }},
-      {"NewChangeLng", plain<&gamemanager::NewChangeLng>()},
-      {"ShowLng", plain<&gamemanager::ShowLng>()},
-      {"ChangeStart", plain<&gamemanager::ChangeStart>()},
-      {"ButDown", plain<&gamemanager::ButDown>()},
-      {"ButUp", plain<&gamemanager::ButUp>()},
-      {"ExitRate", plain<&gamemanager::ExitRate>()},
-      {"ButtonRate", plain<&gamemanager::ButtonRate>()},
-      {"ButtonRateExit", plain<&gamemanager::ButtonRateExit>()},
-      {"Exit", plain<&gamemanager::Exit>()},
+      {"NewChangeLng", plain<&Controller::NewChangeLng>()},
+      {"ShowLng", plain<&Controller::ShowLng>()},
+      {"ChangeStart", plain<&Controller::ChangeStart>()},
+      {"ButDown", plain<&Controller::ButDown>()},
+      {"ButUp", plain<&Controller::ButUp>()},
+      {"ExitRate", plain<&Controller::ExitRate>()},
+      {"ButtonRate", plain<&Controller::ButtonRate>()},
+      {"ButtonRateExit", plain<&Controller::ButtonRateExit>()},
+      {"Exit", plain<&Controller::Exit>()},
       {"onOpenWeb",
-       [](gamemanager& g, std::string_view a) {
+       [](Controller& g, std::string_view a) {
          g.onOpenWeb(a);
          return true;
        }},
       {"GateKey",
-       [](gamemanager& g, std::string_view a) {
+       [](Controller& g, std::string_view a) {
          int d = 0;
          if (!toInt(a, d)) return false;
          g.GateKey(d);
          return true;
        }},
-      {"GateClose", plain<&gamemanager::GateClose>()},
-      {"StartGame", plain<&gamemanager::StartGame>()},
-      {"LeftPesni", plain<&gamemanager::LeftPesni>()},
-      {"RightPesni", plain<&gamemanager::RightPesni>()},
-      {"Random", plain<&gamemanager::Random>()},
-      {"ClickAnimal", plain<&gamemanager::ClickAnimal>()},
-      {"Povtori", plain<&gamemanager::Povtori>()},
-      {"ShowPesnia", plain<&gamemanager::ShowPesnia>()},
-      {"StartPesnia", plain<&gamemanager::StartPesnia>()},
-      {"Stop", plain<&gamemanager::Stop>()},
-      {"Stopik", plain<&gamemanager::Stopik>()},
-      {"SndRandom", plain<&gamemanager::SndRandom>()},
-      {"StartProverkaNew", plain<&gamemanager::StartProverkaNew>()},
-      {"StartProv1", plain<&gamemanager::StartProv1>()},
-      {"StartProv2", plain<&gamemanager::StartProv2>()},
+      {"GateClose", plain<&Controller::GateClose>()},
+      {"StartGame", plain<&Controller::StartGame>()},
+      {"LeftPesni", plain<&Controller::LeftPesni>()},
+      {"RightPesni", plain<&Controller::RightPesni>()},
+      {"Random", plain<&Controller::Random>()},
+      {"ClickAnimal", plain<&Controller::ClickAnimal>()},
+      {"Povtori", plain<&Controller::Povtori>()},
+      {"ShowPesnia", plain<&Controller::ShowPesnia>()},
+      {"StartPesnia", plain<&Controller::StartPesnia>()},
+      {"Stop", plain<&Controller::Stop>()},
+      {"Stopik", plain<&Controller::Stopik>()},
+      {"SndRandom", plain<&Controller::SndRandom>()},
+      {"StartProverkaNew", plain<&Controller::StartProverkaNew>()},
+      {"StartProv1", plain<&Controller::StartProv1>()},
+      {"StartProv2", plain<&Controller::StartProv2>()},
       {"ProverkaColor",
-       [](gamemanager& g, std::string_view a) {
+       [](Controller& g, std::string_view a) {
          int animal = 0, button = 0;
          if (!twoInts(a, animal, button)) return false;
          g.ProverkaColor(animal, button);
          return true;
        }},
       {"Start_UgadaiZvuk",
-       [](gamemanager& g, std::string_view a) {
+       [](Controller& g, std::string_view a) {
          int t = 0;
          if (!toInt(a, t)) return false;
          g.Start_UgadaiZvuk(t);
          return true;
        }},
-      {"Start_UgadaiKartinku", plain<&gamemanager::Start_UgadaiKartinku>()},
-      {"NoSpaun", plain<&gamemanager::NoSpaun>()},
-      {"Speed", plain<&gamemanager::Speed>()},
-      {"SndBad", plain<&gamemanager::SndBad>()},
-      {"SndNormal", plain<&gamemanager::SndNormal>()},
-      {"SndFast", plain<&gamemanager::SndFast>()},
-      {"SndLoop", plain<&gamemanager::SndLoop>()},
-      {"ClickPlivi", plain<&gamemanager::ClickPlivi>()},
-      {"TimerOn", plain<&gamemanager::TimerOn>()},
-      {"TimerOFF", plain<&gamemanager::TimerOFF>()},
-      {"ShowTimer", plain<&gamemanager::ShowTimer>()},
-      {"Play_ReklamaMini", plain<&gamemanager::Play_ReklamaMini>()},
-      {"Play_ReklamaBig", plain<&gamemanager::Play_ReklamaBig>()},
+      {"Start_UgadaiKartinku", plain<&Controller::Start_UgadaiKartinku>()},
+      {"NoSpaun", plain<&Controller::NoSpaun>()},
+      {"Speed", plain<&Controller::Speed>()},
+      {"SndBad", plain<&Controller::SndBad>()},
+      {"SndNormal", plain<&Controller::SndNormal>()},
+      {"SndFast", plain<&Controller::SndFast>()},
+      {"SndLoop", plain<&Controller::SndLoop>()},
+      {"ClickPlivi", plain<&Controller::ClickPlivi>()},
+      {"TimerOn", plain<&Controller::TimerOn>()},
+      {"TimerOFF", plain<&Controller::TimerOFF>()},
+      {"ShowTimer", plain<&Controller::ShowTimer>()},
+      {"Play_ReklamaMini", plain<&Controller::Play_ReklamaMini>()},
+      {"Play_ReklamaBig", plain<&Controller::Play_ReklamaBig>()},
       {"BuildCat",
-       [](gamemanager& g, std::string_view a) {
+       [](Controller& g, std::string_view a) {
          int page = 0;
          if (!toInt(a, page)) return false;
          g.StartPageBuild(page);
@@ -137,13 +137,13 @@ const std::map<std::string, Op, std::less<>>& operations() {
 
 }  // namespace
 
-gamemanager::~gamemanager() {
+Controller::~Controller() {
   engine().routines().stopAll(this);
 }
 
 /* ROUTINES */
 
-bool gamemanager::StartCoroutine(std::string_view name) {
+bool Controller::StartCoroutine(std::string_view name) {
   auto& r = engine().routines();
   if (name == "PlaySndPesnia") return r.start(this, PlaySndPesnia(), name, true), true;
   if (name == "PlaySndPesnia2") return r.start(this, PlaySndPesnia2(), name, true), true;
@@ -157,15 +157,15 @@ bool gamemanager::StartCoroutine(std::string_view name) {
   return false;
 }
 
-eng::RoutineId gamemanager::StartCoroutine(eng::Routine r, std::string_view name) {
+eng::RoutineId Controller::StartCoroutine(eng::Routine r, std::string_view name) {
   return engine().routines().start(this, std::move(r), name, false);
 }
 
-void gamemanager::StopCoroutine(std::string_view name) {
+void Controller::StopCoroutine(std::string_view name) {
   engine().routines().stop(this, name);
 }
 
-void gamemanager::StopAllCoroutines() {
+void Controller::StopAllCoroutines() {
   engine().routines().stopAll(this);
   // A page build cut short would otherwise leave the catalogue marked as building, and every
   // later touch on an animal would play nothing.
@@ -177,11 +177,11 @@ void gamemanager::StopAllCoroutines() {
 // The catalogue is read as soon as the controller wakes, before any object of the scene starts:
 // a data file that cannot be used stops the game before the advert and analytics services
 // start. The start-up sequence then finds the records in place.
-void gamemanager::Awake() {
+void Controller::Awake() {
   LoadJson();
 }
 
-void gamemanager::Start() {
+void Controller::Start() {
   // The start-up sequence, once, before the first frame is shown.
   if (engine().prefs().getInt("rate", 0) == 1 && buttonrate) buttonrate->setActive(false);
   engine().device().keepScreenAwake();
@@ -209,7 +209,7 @@ void gamemanager::Start() {
 
 // The back key opens and closes the exit dialog; on the grown-ups' gate it closes the gate, and
 // while the game is locked it does nothing.
-void gamemanager::Update() {
+void Controller::Update() {
   if (!engine().input().backDown() || locked()) return;
   if (Pn_Gate && Pn_Gate->activeSelf())
     closeGate();
@@ -217,7 +217,7 @@ void gamemanager::Update() {
     Pn_Exit->setActive(!Pn_Exit->activeSelf());
 }
 
-bool gamemanager::invoke(std::string_view op, std::string_view arg) {
+bool Controller::invoke(std::string_view op, std::string_view arg) {
   if (StartCoroutine(op)) return true;
   const auto& ops = operations();
   auto it = ops.find(op);
@@ -226,49 +226,49 @@ bool gamemanager::invoke(std::string_view op, std::string_view arg) {
 
 /* HELPERS */
 
-const eng::Color& gamemanager::palette(std::size_t i) const {
+const eng::Color& Controller::palette(std::size_t i) const {
   static const eng::Color white{};
   return i < colorar.size() ? colorar[i] : white;
 }
 
-eng::PictureRef gamemanager::sprite(std::size_t i) const {
+eng::PictureRef Controller::sprite(std::size_t i) const {
   return i < buttonSprites.size() ? buttonSprites[i] : nullptr;
 }
 
-void gamemanager::setText(eng::GameObject* o, std::string_view text) {
+void Controller::setText(eng::GameObject* o, std::string_view text) {
   if (!o) return;
   if (auto* t = o->get<eng::Text>()) t->text = std::string(text);
 }
 
-std::string gamemanager::textOf(const eng::GameObject* o) {
+std::string Controller::textOf(const eng::GameObject* o) {
   const auto* t = o ? o->get<eng::Text>() : nullptr;
   return t ? t->text : std::string();
 }
 
-void gamemanager::setPicture(eng::GameObject* o, eng::PictureRef p) {
+void Controller::setPicture(eng::GameObject* o, eng::PictureRef p) {
   if (!o) return;
   if (auto* im = o->get<eng::Image>()) im->picture = std::move(p);
 }
 
-eng::PictureRef gamemanager::picture(std::string_view name) const {
+eng::PictureRef Controller::picture(std::string_view name) const {
   return engine().resources().picture(name);
 }
 
-void gamemanager::tintChild(eng::GameObject* button, std::size_t child, const eng::Color& c) {
+void Controller::tintChild(eng::GameObject* button, std::size_t child, const eng::Color& c) {
   eng::GameObject* o = button ? button->child(child) : nullptr;
   if (!o) return;
   if (auto* im = o->get<eng::Image>()) im->color = c;
 }
 
-void gamemanager::setAn(eng::GameObject* o, bool an) {
+void Controller::setAn(eng::GameObject* o, bool an) {
   if (!o) return;
   if (auto* a = o->get<eng::Animation>()) a->an = an;
 }
 
 /* SCENE ENTRY */
 
-std::unique_ptr<eng::Component> gamemanager::load(const eng::JsonNode& n, eng::SceneLinker& link) {
-  auto gm = std::make_unique<gamemanager>();
+std::unique_ptr<eng::Component> Controller::load(const eng::JsonNode& n, eng::SceneLinker& link) {
+  auto gm = std::make_unique<Controller>();
   auto obj = [&](const char* name) { return link.object(name); };
   auto text = [&](const char* name) -> eng::Text* {
     eng::GameObject* o = link.object(name);

@@ -1,13 +1,13 @@
 // The animal button: one per animal on the catalogue page, made from the template "prefab_cat".
 #pragma once
 
-#include "core/gamemanager.h"
+#include "core/controller.h"
 
 namespace game {
 
-class ButMusic final : public eng::Cloneable<ButMusic, eng::Behaviour> {
+class AnimalButton final : public eng::Cloneable<AnimalButton, eng::Behaviour> {
  public:
-  gamemanager* GM = nullptr;       // the controller, found when the button is created
+  Controller* GM = nullptr;        // the controller, found when the button is created
   int ID = 0;                      // animal number of the button's record
   eng::Animation* anim = nullptr;  // the button's own animation
 
@@ -18,6 +18,6 @@ class ButMusic final : public eng::Cloneable<ButMusic, eng::Behaviour> {
 };
 
 // A second button component without fields or behaviour.
-class buton final : public eng::Cloneable<buton, eng::Behaviour> {};
+class PlainButton final : public eng::Cloneable<PlainButton, eng::Behaviour> {};
 
 }  // namespace game

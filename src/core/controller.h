@@ -5,7 +5,7 @@
 //   core/       start-up, back key, data file, effect player, languages, lock, rating, exit
 //   catalogue/  page builder, animal button and card, playback sequencer
 //   quiz/       where-is-it, guess-the-sound and guess-the-picture quizzes
-//   bubbles/    leaving card mode (bubbles themselves are PuzirDvig components)
+//   bubbles/    leaving card mode (bubbles themselves are Bubble components)
 //   player/     speed, loop and the sleep timer
 //   core/adverts.cpp  the calls into the advert service, through core/services.h
 //
@@ -29,11 +29,11 @@ namespace game {
 
 class ServicePort;
 
-class gamemanager final : public eng::Cloneable<gamemanager, eng::Behaviour>,
-                          public eng::StateReporter {
+class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
+                         public eng::StateReporter {
  public:
   // One animal of the catalogue.
-  class QuestionList {
+  class AnimalRecord {
    public:
     std::string Question;        // name in Russian
     std::string Question_EN;     // English
@@ -76,7 +76,7 @@ class gamemanager final : public eng::Cloneable<gamemanager, eng::Behaviour>,
   eng::GameObject* mybg = nullptr;
   eng::AudioSource* audio_src = nullptr;
   eng::AudioSource* music_src = nullptr;
-  std::vector<QuestionList> questions;
+  std::vector<AnimalRecord> questions;
   const eng::GameObject* prefab_cat = nullptr;
   eng::GameObject* NamePesnia = nullptr;
   eng::GameObject* level_roditel = nullptr;
@@ -291,7 +291,7 @@ class gamemanager final : public eng::Cloneable<gamemanager, eng::Behaviour>,
 
   /* RECORD RULES (core/catalogue_data.cpp) */
   // The record's name in language `code`.
-  static const std::string& nameFor(const QuestionList& q, std::string_view code);
+  static const std::string& nameFor(const AnimalRecord& q, std::string_view code);
   // "_golos" for Russian, "_golos_" + code otherwise.
   static std::string voiceSuffix(std::string_view code);
 
@@ -312,7 +312,7 @@ class gamemanager final : public eng::Cloneable<gamemanager, eng::Behaviour>,
   // when there is no such operation.
   bool invoke(std::string_view op, std::string_view arg) override;
   std::string stateJson() const override;  // the game state for the runner's `state`
-  ~gamemanager() override;
+  ~Controller() override;
 
   // Reads the controller's scene references and values from its scene file entry.
   static std::unique_ptr<eng::Component> load(const eng::JsonNode& n, eng::SceneLinker& link);

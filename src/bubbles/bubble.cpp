@@ -1,11 +1,11 @@
-#include "bubbles/puzir_dvig.h"
+#include "bubbles/bubble.h"
 
 #include <string>
 
 namespace game {
 
-std::unique_ptr<eng::Component> PuzirDvig::load(const eng::JsonNode& n, eng::SceneLinker& link) {
-  auto p = std::make_unique<PuzirDvig>();
+std::unique_ptr<eng::Component> Bubble::load(const eng::JsonNode& n, eng::SceneLinker& link) {
+  auto p = std::make_unique<Bubble>();
   p->gotov = n.member("gotov").truth();
   p->photo = n.member("photo").truth();
   const eng::JsonNode s = n.member("spr");
@@ -14,25 +14,25 @@ std::unique_ptr<eng::Component> PuzirDvig::load(const eng::JsonNode& n, eng::Sce
   return p;
 }
 
-bool PuzirDvig::invoke(std::string_view op, std::string_view arg) {
+bool Bubble::invoke(std::string_view op, std::string_view arg) {
   if (op != "death" || !arg.empty()) return false;
   death();
   return true;
 }
 
-const gamemanager::QuestionList* PuzirDvig::record() const {
+const Controller::AnimalRecord* Bubble::record() const {
   if (!gm || animal_ < 0 || animal_ >= static_cast<int>(gm->questions.size())) return nullptr;
   return &gm->questions[static_cast<std::size_t>(animal_)];
 }
 
-void PuzirDvig::showVariant(const char* digit) {
+void Bubble::showVariant(const char* digit) {
   const auto* q = record();
-  gamemanager::setPicture(&gameObject(),
-                          q ? gm->picture("Sprites/" + q->Image_Name + digit) : nullptr);
+  Controller::setPicture(&gameObject(),
+                         q ? gm->picture("Sprites/" + q->Image_Name + digit) : nullptr);
 }
 
-void PuzirDvig::Start() {
-  if (eng::GameObject* o = gameObject().scene().findAny("GameManager")) gm = o->get<gamemanager>();
+void Bubble::Start() {
+  if (eng::GameObject* o = gameObject().scene().findAny("GameManager")) gm = o->get<Controller>();
   rt = &gameObject();
   if (!gm) return;
   eng::Rng& rng = gm->random();
@@ -52,7 +52,7 @@ void PuzirDvig::Start() {
   max_size = gm->chey_i == 100 ? 1.8f : 1.2f;
 }
 
-void PuzirDvig::Update() {
+void Bubble::Update() {
   if (!gm || !rt) return;
   const float dt = gm->engine().clock().deltaTime();
   if (gm->chey_i == 100) {
@@ -76,7 +76,7 @@ void PuzirDvig::Update() {
   rt->setLocalScale({xscale, yscale, 0});
 }
 
-void PuzirDvig::death() {
+void Bubble::death() {
   if (!gm) return;
   if (photo) {
     gm->PlaySnd("DM-CGS-01");

@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "core/gamemanager.h"
+#include "core/controller.h"
 
 namespace game {
 
-class PuzirDvig final : public eng::Cloneable<PuzirDvig, eng::Behaviour> {
+class Bubble final : public eng::Cloneable<Bubble, eng::Behaviour> {
  public:
   std::vector<eng::PictureRef> spr;  // only its length is used: it bounds the name's number
   eng::GameObject* rt = nullptr;     // the bubble's own transform
@@ -32,10 +32,10 @@ class PuzirDvig final : public eng::Cloneable<PuzirDvig, eng::Behaviour> {
   static std::unique_ptr<eng::Component> load(const eng::JsonNode& n, eng::SceneLinker& link);
 
  private:
-  const gamemanager::QuestionList* record() const;
+  const Controller::AnimalRecord* record() const;
   void showVariant(const char* digit);
 
-  gamemanager* gm = nullptr;
+  Controller* gm = nullptr;
   int zz_ = 1;
   int animal_ = 0;
 };
