@@ -46,9 +46,8 @@ def png(w, h):
 
 
 def tone(path, seconds, freq=1000, lufs=-18.0):
-    """A sine tone measuring about `lufs` (a clip shorter than a 400 ms
-    loudness block is made louder to make up for the silence after it)."""
-    amp = 10 ** ((lufs + 3.01) / 20) * max(1.0, (0.4 / seconds) ** 0.5)
+    """A sine tone measuring about `lufs`."""
+    amp = 10 ** ((lufs + 3.01) / 20)
     subprocess.run(["sox", "-R", "-n", "-r", "44100", "-c", "1", path, "synth", str(seconds), "sine", str(freq),
                     "vol", "%.4f" % amp], check=True)
 
@@ -72,7 +71,7 @@ class CheckPackTest(unittest.TestCase):
             put(cls.good, name + ".png", png(8, 6))
         # Every clip its own tone, so that no two animals share a recording.
         for i, name in enumerate(manifest.all_clips(cat)):
-            tone(os.path.join(cls.tmp, "clip.ogg"), 0.5, 900 + 5 * i)
+            tone(os.path.join(cls.tmp, "clip.ogg"), 0.5, 500 + 3 * i)
             with open(os.path.join(cls.tmp, "clip.ogg"), "rb") as f:
                 put(cls.good, name + ".ogg", f.read())
         put(cls.good, "texts/cat.txt", "A cat.\n".encode("utf-8"))
