@@ -90,7 +90,7 @@ void Controller::ClickAnimal() {
     PlaySnd("DM-CGS-01");
   } else if (kr == 0) {
     setPicture(PnAnimal_Image, picture("Sprites/" + q.Image_Name + "1"));
-    PlaySnd(q.SoundFile_Name + voiceSuffix(lng));
+    PlaySnd(nameVoice(q, lng));
     kr = 1;
   }
 }
@@ -101,16 +101,19 @@ void Controller::Povtori() {
   if (UZvuk == 1)
     PlaySnd(q.SoundFile_Name + "1");
   else if (UZvuk == 2)
-    PlaySnd(q.SoundFile_Name + voiceSuffix(lng));
+    PlaySnd(nameVoice(q, lng));
 }
 
 void Controller::ShowPesnia() {
   if (ID2 < 0 || ID2 >= static_cast<int>(questions.size())) return;
   const auto& q = questions[static_cast<std::size_t>(ID2)];
-  if (Img_Pesni) Img_Pesni->picture = picture("Sprites/" + q.Image_Name);
+  // The animal's photograph (picture variant 1) and its description, shown and spoken in the
+  // current language.
+  if (Img_Pesni) Img_Pesni->picture = picture("Sprites/" + q.Image_Name + "1");
   mydata = engine().resources().text(q.Text_Name, lng);
   if (mydata && Text_Pesni) Text_Pesni->text = mydata->text;
   if (Pn_Pesni) Pn_Pesni->setActive(true);
+  PlaySnd(descriptionVoice(q, lng));
 }
 
 }  // namespace game

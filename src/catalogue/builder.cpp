@@ -85,7 +85,7 @@ void stepCard(Controller& g, int delta) {
     Controller::setPicture(g.PnAnimal_Image, g.picture("Sprites/" + q.Image_Name + "1"));
     g.kr = 1;
   }
-  g.PlaySnd(q.SoundFile_Name + Controller::voiceSuffix(g.lng));
+  g.PlaySnd(Controller::nameVoice(q, g.lng));
 }
 
 void turnPage(Controller& g, int delta) {

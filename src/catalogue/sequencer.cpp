@@ -48,8 +48,8 @@ eng::Routine Controller::PlaySndPesnia() {
   resetSpeedMarks(*this);
   if (audio_src && ID2 >= 0 && ID2 < static_cast<int>(questions.size())) {
     const auto& q = questions[static_cast<std::size_t>(ID2)];
-    const std::string clip = chey_i >= 100 ? q.SoundFile_Name + (kr == 1 ? "2" : "1")
-                                           : q.SoundFile_Name + voiceSuffix(lng);
+    const std::string clip =
+        chey_i >= 100 ? q.SoundFile_Name + (kr == 1 ? "2" : "1") : nameVoice(q, lng);
     audio_src->setClip(engine().resources().clip("Music/" + clip));
   }
   tintChild(Last.get(), 1, palette(2));
@@ -59,10 +59,9 @@ eng::Routine Controller::PlaySndPesnia() {
   // Check step: the animal asked for is chey_i; the answer is right when the touched one is it.
   kr = 0;
   if (!bfirststart && chey_i < 100) {
-    const bool ru = lng.find("ru") != std::string::npos;
     if (ID2 == chey_i) {
       tintChild(Last.get(), 0, palette(3));
-      PlaySnd(ru ? "умничка" : "good2");
+      if (const auto c = speechFor(Speech::Praise); !c.empty()) PlaySnd(c);
       bool emptied = false;
       if (!azbuka2.empty() && azbuka2.front() == chey_i) {
         azbuka2.erase(azbuka2.begin());
@@ -83,7 +82,7 @@ eng::Routine Controller::PlaySndPesnia() {
       tintChild(Last.get(), 1, palette(6));
       co_await eng::WaitSeconds(1.2);
       // Reproach step.
-      if (ru) PlaySnd("плохо1");
+      if (const auto c = speechFor(Speech::Retry); !c.empty()) PlaySnd(c);
     }
   }
 

@@ -192,18 +192,15 @@ void Controller::Start() {
   if (Pn_game) Pn_game->setActive(false);
   bsound = false;
   const std::string sys = languageCode(engine().device().systemLanguage());
-  eng::GameObject* greeting = gameObject().scene().find("Text_Begin");
-  if (sys == "ru" || sys == "uk" || sys == "be" || sys == "lv") {
-    lng = "ru";
-    setText(greeting,
-            "Игру сделал \nсвоей доченьке,\nнадеюсь Вашим\nдеткам тоже\nпонравится!\n\n "
-            "<color=yellow>ВЫБЕРИТЕ ЯЗЫК</color>");
-  } else {
-    setText(greeting,
-            "I made this game\n for my kids and hope yours are gonna love it too!\t\n\n "
-            "<color=yellow>\nChoose language:</color>");
-    lng = "en";
-  }
+  // The game starts in Russian on a Russian, Ukrainian, Belarusian or Latvian device and in
+  // English on any other; the greeting speaks the device's language when it is one of the eight.
+  const bool russian = sys == "ru" || sys == "uk" || sys == "be" || sys == "lv";
+  std::string greet = russian ? std::string("ru") : sys;
+  if (sys == "fil" || sys == "tl") greet = "fi";
+  if (sys == "id" || sys == "in") greet = "in";
+  if (sys == "fi") greet = "en";  // Finnish, not Filipino
+  setText(gameObject().scene().find("Text_Begin"), greeting(greet));
+  lng = russian ? "ru" : "en";
   writeLngTexts();
 }
 

@@ -294,6 +294,33 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   static const std::string& nameFor(const AnimalRecord& q, std::string_view code);
   // "_golos" for Russian, "_golos_" + code otherwise.
   static std::string voiceSuffix(std::string_view code);
+  // The clip (under "Music/") of the record's spoken name in language `code`: SoundFile_Name +
+  // voiceSuffix. Every spoken name goes through this rule.
+  static std::string nameVoice(const AnimalRecord& q, std::string_view code);
+  // The clip (under "Music/") of the record's description spoken in language `code`:
+  // SoundFile_Name + "_desc_" + code.
+  static std::string descriptionVoice(const AnimalRecord& q, std::string_view code);
+
+  /* SPOKEN PROMPTS AND TEXTS BY LANGUAGE (core/languages.cpp) */
+  enum class Speech {
+    Where,        // before an animal's name in a quiz
+    WhoSays,      // before an animal's sound in a quiz
+    WhoPictured,  // with the picture of the guess-the-picture quiz
+    Praise,       // a right answer
+    Retry,        // a wrong answer
+  };
+  // The clip (under "Music/") that says `s` in language `code`: the Russian ones are "gde",
+  // "why_sound_ru", "why_photo_ru", "умничка" and "плохо1", the English praise "good2", every
+  // other BASE + "_" + code with BASE "gde", "why_sound", "why_photo", "good2" or "retry".
+  static std::string speechClip(Speech s, std::string_view code);
+  // The clip that says `s` in the current language, or "" when there is none to play: the
+  // game's first clips (every Russian one, "good2" and "why_photo_en") are played whether or not
+  // the pack has them; those of the other languages where the pack has them.
+  std::string speechFor(Speech s) const;
+  // The where-is-it quiz's header in language `code`.
+  static const char* whereTitle(std::string_view code);
+  // The start screen's greeting in language `code` (English for a code not among the eight).
+  static const char* greeting(std::string_view code);
 
   /* ROUTINES */
   // Starts the routine of that name (by name: it can be stopped by name). False if none has it.

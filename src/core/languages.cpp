@@ -55,6 +55,79 @@ constexpr std::array<LngTexts, 8> kTexts = {{
 constexpr const char* kRate5Ru = "ПОСТАВИТЬ 5 ЗВЕЗД";
 constexpr const char* kRate5En = "PLEASE RATE 5";
 
+// The texts of the exit and rating dialogs, the where-is-it quiz's header and the greeting, by
+// language. Russian and English keep the exact texts each language operation writes (below).
+struct DialogTexts {
+  std::string_view code;
+  const char* exit;      // TextExit1, TextExit2
+  const char* rateNote;  // TextExit3
+  const char* rate;      // TextRate
+  const char* rateAsk;   // TextRate2b
+  const char* where;     // Vopros
+  const char* greeting;  // Text_Begin
+};
+constexpr std::array<DialogTexts, 8> kDialogs = {{
+    {"ru", "ВЫЙТИ",
+     "Игра полностью бесплатная. Если Вам понравилась игра, поставьте 5 звезд. Спасибо и "
+     "счастья Вашим деткам!",
+     kRate5Ru, "Пожалуйста, оцените игру. Напишите, что добавить в игру. Спасибо!", "Где?",
+     "Игру сделал \nсвоей доченьке,\nнадеюсь Вашим\nдеткам тоже\nпонравится!\n\n "
+     "<color=yellow>ВЫБЕРИТЕ ЯЗЫК</color>"},
+    {"en", "EXIT",
+     "The game is full free. If you like the game, put 5 stars. Thanks and happiness to your "
+     "kids!",
+     kRate5En, "Please rate the game. Write what to add in the game. Thanks!", "Where?",
+     "I made this game\n for my kids and hope yours are gonna love it too!\t\n\n "
+     "<color=yellow>\nChoose language:</color>"},
+    {"es", "SALIR",
+     "¡El juego es totalmente gratis! Si te gusta, ponle 5 estrellas. ¡Gracias y felicidad "
+     "para tus niños!",
+     "VALORAR CON 5", "Por favor, valora el juego. Escribe qué le añadirías. ¡Gracias!", "¿Dónde?",
+     "Hice este juego para mis hijos\n¡y espero que a los tuyos también les encante!\n\n "
+     "<color=yellow>Elige el idioma:</color>"},
+    {"fr", "QUITTER",
+     "Le jeu est entièrement gratuit ! Si vous l'aimez, donnez-lui 5 étoiles. Merci et bonheur "
+     "à vos enfants !",
+     "NOTER 5 ÉTOILES", "Merci de noter le jeu. Écrivez-nous ce qu'il faudrait y ajouter. Merci !",
+     "Où ?",
+     "J'ai fait ce jeu pour mes enfants\net j'espère que les vôtres l'aimeront aussi !\n\n "
+     "<color=yellow>Choisissez la langue :</color>"},
+    {"de", "BEENDEN",
+     "Das Spiel ist völlig kostenlos! Wenn es Ihnen gefällt, geben Sie ihm 5 Sterne. Danke und "
+     "viel Freude für Ihre Kinder!",
+     "MIT 5 STERNEN BEWERTEN",
+     "Bitte bewerten Sie das Spiel. Schreiben Sie uns, was noch hinein soll. Danke!", "Wo?",
+     "Ich habe dieses Spiel für meine Kinder gemacht\nund hoffe, dass es Ihren auch gefällt!\n\n "
+     "<color=yellow>Sprache wählen:</color>"},
+    {"hi", "बाहर निकलें",
+     "यह खेल पूरी तरह मुफ़्त है! अगर आपको खेल पसंद आए, तो 5 स्टार दें। धन्यवाद, आपके बच्चों को "
+     "ढेर सारी खुशियाँ!",
+     "5 स्टार दें", "कृपया खेल को रेटिंग दें। लिखें कि खेल में और क्या जोड़ें। धन्यवाद!", "कहाँ?",
+     "मैंने यह खेल अपने बच्चों के लिए बनाया है\nऔर आशा है कि आपके बच्चों को भी पसंद आएगा!\n\n "
+     "<color=yellow>भाषा चुनें:</color>"},
+    {"fi", "LUMABAS",
+     "Ang laro ay ganap na libre! Kung nagustuhan ninyo ito, bigyan ito ng 5 bituin. Salamat, "
+     "at kaligayahan sa inyong mga anak!",
+     "I-RATE NG 5", "Pakibigyan ng rating ang laro. Isulat kung ano pa ang idadagdag. Salamat!",
+     "Nasaan?",
+     "Ginawa ko ang larong ito para sa aking mga anak\nat sana magustuhan din ito ng inyong mga "
+     "anak!\n\n <color=yellow>Pumili ng wika:</color>"},
+    {"in", "KELUAR",
+     "Permainan ini sepenuhnya gratis! Jika Anda suka, beri 5 bintang. Terima kasih, semoga "
+     "anak-anak Anda bahagia!",
+     "BERI NILAI 5",
+     "Silakan beri nilai permainan ini. Tulis apa yang perlu ditambahkan. Terima kasih!",
+     "Di mana?",
+     "Saya membuat permainan ini untuk anak-anak saya\ndan berharap anak-anak Anda juga "
+     "menyukainya!\n\n <color=yellow>Pilih bahasa:</color>"},
+}};
+
+const DialogTexts& dialogs(std::string_view code) {
+  for (const DialogTexts& d : kDialogs)
+    if (d.code == code) return d;
+  return kDialogs[1];
+}
+
 }  // namespace
 
 void Controller::ChangeLng(std::string_view lng_button) {
@@ -67,22 +140,14 @@ void Controller::ChangeLng(std::string_view lng_button) {
     }
   auto writePrompt = [&] { setText(NamePesnia, prompt(lng)); };
   auto flag = [&](int n) { setPicture(ButLng, sprite(static_cast<std::size_t>(n))); };
-  auto russianTexts = [&] {
-    setText(TextExit1, "ВЫЙТИ");
-    setText(TextExit2, "ВЫЙТИ");
-    setText(TextExit3,
-            "Игра полностью бесплатная. Если Вам понравились игра, поставьте 5 звезд. Спасибо и "
-            "счастья Вашим деткам!");
-    setText(TextRate, kRate5Ru);
-  };
-  auto englishTexts = [&] {
-    setText(TextExit1, "EXIT");
-    setText(TextExit2, "EXIT");
-    setText(
-        TextExit3,
-        "The game is full free. If you like the game, put 5 stars. Thanks and happiness to your "
-        "kids!");
-    setText(TextRate, kRate5En);
+  // The dialog texts of the language now in `lng`.
+  auto dialogTexts = [&] {
+    const DialogTexts& d = dialogs(lng);
+    setText(TextExit1, d.exit);
+    setText(TextExit2, d.exit);
+    setText(TextExit3, d.rateNote);
+    setText(TextRate, d.rate);
+    setText(TextRate2b, d.rateAsk);
   };
   auto showStart2 = [&] {
     if (Pn_Start2) Pn_Start2->setActive(true);
@@ -91,7 +156,7 @@ void Controller::ChangeLng(std::string_view lng_button) {
     lng = "ru";
     showStart2();
     PlaySnd("Victory");
-    russianTexts();
+    dialogTexts();
     writePrompt();
     flag(8);
     lngchetchik = 0;
@@ -100,9 +165,8 @@ void Controller::ChangeLng(std::string_view lng_button) {
   }
   if (code == "en") {
     PlaySnd("Victory");
-    setText(TextRate2b, "Please rate the game. Write what to add in the game. Thanks!");
-    englishTexts();
     lng = "en";
+    dialogTexts();
     StartGame();
     writePrompt();
     flag(9);
@@ -124,7 +188,7 @@ void Controller::ChangeLng(std::string_view lng_button) {
     showStart2();
     StartGame();
     PlaySnd("Victory");
-    englishTexts();
+    dialogTexts();
     writePrompt();
     flag(r.flag);
   }
@@ -138,22 +202,22 @@ void Controller::NewChangeLng() {
   const CycleEntry& e = kCycle[static_cast<std::size_t>(lngchetchik)];
   lng = e.code;
   const bool ru = lng == "ru";
-  setText(TextExit1, ru ? "ВЫЙТИ" : "EXIT");
-  setText(TextExit2, ru ? "ВЫЙТИ" : "EXIT");
+  const DialogTexts& d = dialogs(lng);
+  setText(TextExit1, d.exit);
+  setText(TextExit2, d.exit);
   if (ru)
     setText(TextExit3,
-            "Игра полностью бесплатная. Если Вам понравились игра, поставьте 5 звезд, Ваш отзыв "
-            "лучшая оплата.Спасибо и счастья Вашим деткам!");
-  else if (lng == "en" || lng == "es")
+            "Игра полностью бесплатная. Если Вам понравилась игра, поставьте 5 звезд, Ваш отзыв "
+            "— лучшая оплата. Спасибо и счастья Вашим деткам!");
+  else if (lng == "en")
     setText(
         TextExit3,
         "The game is full free! \n If you like the game,\n put 5 stars. Thanks and happiness to "
         "your kids!");
   else
-    setText(TextExit3,
-            "The game is full free! \n If you like the game, \n put 5 stars. Thanks and happiness "
-            "to your kids!");
-  setText(TextRate, ru ? "ПОСТАВИТЬ 5 звезд" : kRate5En);
+    setText(TextExit3, d.rateNote);
+  setText(TextRate, ru ? "ПОСТАВИТЬ 5 звезд" : d.rate);
+  setText(TextRate2b, d.rateAsk);
   setText(NamePesnia, prompt(lng));
   setPicture(ButLng, sprite(static_cast<std::size_t>(e.flag)));
   if (!ru) PlaySnd(lng);
@@ -172,6 +236,39 @@ void Controller::writeLngTexts() {
   setText(AdFull_Play_Text, t->playOn);
   // The scene's own labels, titles and hints.
   eng::translateTexts(gameObject().scene(), lng);
+}
+
+const char* Controller::whereTitle(std::string_view code) {
+  return dialogs(code).where;
+}
+
+const char* Controller::greeting(std::string_view code) {
+  return dialogs(code).greeting;
+}
+
+std::string Controller::speechClip(Speech s, std::string_view code) {
+  const std::string lang(code);
+  switch (s) {
+    case Speech::Where:
+      return lang == "ru" ? "gde" : "gde_" + lang;
+    case Speech::WhoSays:
+      return "why_sound_" + lang;
+    case Speech::WhoPictured:
+      return "why_photo_" + lang;
+    case Speech::Praise:
+      return lang == "ru" ? "умничка" : lang == "en" ? "good2" : "good2_" + lang;
+    case Speech::Retry:
+      return lang == "ru" ? "плохо1" : "retry_" + lang;
+  }
+  return {};
+}
+
+std::string Controller::speechFor(Speech s) const {
+  std::string clip = speechClip(s, lng);
+  const bool first =
+      lng == "ru" || (lng == "en" && (s == Speech::Praise || s == Speech::WhoPictured));
+  if (!first && !engine().resources().findClip("Music/" + clip)) clip.clear();
+  return clip;
 }
 
 void Controller::ShowLng() {

@@ -60,11 +60,14 @@ PictureRef Resources::picture(std::string_view name) {
 }
 
 ClipRef Resources::clip(std::string_view name) {
+  ClipRef ref = findClip(name);
+  if (!ref) missing(name);
+  return ref;
+}
+
+ClipRef Resources::findClip(std::string_view name) {
   std::string key(name);
-  if (auto it = clips_.find(key); it != clips_.end()) {
-    if (!it->second) missing(name);
-    return it->second;
-  }
+  if (auto it = clips_.find(key); it != clips_.end()) return it->second;
   ClipRef ref;
   for (std::string_view ext : {".ogg", ".wav"}) {
     if (auto path = locate(name, ext)) {
@@ -83,7 +86,6 @@ ClipRef Resources::clip(std::string_view name) {
     }
   }
   clips_.emplace(key, ref);
-  if (!ref) missing(name);
   return ref;
 }
 

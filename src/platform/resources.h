@@ -56,6 +56,8 @@ class Resources {
 
   PictureRef picture(std::string_view name);
   ClipRef clip(std::string_view name);
+  // As clip(), for a clip a pack may leave out: a missing one is not reported.
+  ClipRef findClip(std::string_view name);
   TextRef text(std::string_view name);
   // The variant of text `name` for the game language `lang` ("ru", "en", ...), falling back to
   // the text itself; an empty `lang` asks for the text itself.

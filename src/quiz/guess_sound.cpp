@@ -11,7 +11,7 @@ void Controller::Start_UgadaiZvuk(int typezv) {
 }
 
 eng::Routine Controller::Start_UgadaiZvukIE() {
-  if (const auto p = quiz::openingPrompt(*this); p.clip) {
+  if (const auto p = quiz::openingPrompt(*this); !p.clip.empty()) {
     PlaySnd(p.clip);
     co_await eng::WaitSeconds(p.wait);
   }

@@ -85,7 +85,8 @@ TEST(WhereIsItOpening, ShowsPanelHeaderAndModeChoiceAndReportsTheStart) {
     const char* lng;
     const char* header;
   };
-  for (const Case c : {Case{"ru", "Где?"}, Case{"en", "Where?"}, Case{"hi", "Where?"}}) {
+  for (const Case c : {Case{"ru", "Где?"}, Case{"en", "Where?"}, Case{"hi", "कहाँ?"},
+                       Case{"es", "¿Dónde?"}, Case{"fi", "Nasaan?"}}) {
     SCOPED_TRACE(c.lng);
     support::Pack pack;
     support::Game game(pack);
