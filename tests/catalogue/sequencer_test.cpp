@@ -198,17 +198,29 @@ TEST(AnswerCheck, RightAndWrongAnswersWithTheirPromptsAndWaits) {
     std::string lang;
     bool right;
     std::vector<std::string> prompts;  // on the music source, seconds after the touch
+    bool speech = false;               // the pack has every language's praise and reproach
   };
+  // Each language praises and reproaches in its own words; where the pack has no clip for a
+  // language, nothing is said (never another language's).
   const std::vector<Case> cases = {
       {"ru", true, {"1.50 Music/умничка", "2.70 Music/victory"}},
       {"en", true, {"1.50 Music/good2", "2.70 Music/victory"}},
       {"ru", false, {"1.50 Music/DM-CGS-02", "2.70 Music/плохо1"}},
       {"en", false, {"1.50 Music/DM-CGS-02"}},
+      {"en", false, {"1.50 Music/DM-CGS-02", "2.70 Music/retry_en"}, true},
+      {"de", true, {"1.50 Music/good2_de", "2.70 Music/victory"}, true},
+      {"fi", false, {"1.50 Music/DM-CGS-02", "2.70 Music/retry_fi"}, true},
+      {"fr", true, {"2.70 Music/victory"}},
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(k.lang + (k.right ? " right" : " wrong"));
+    SCOPED_TRACE(k.lang + (k.right ? " right" : " wrong") + (k.speech ? " speech" : ""));
     support::Pack pack;
+    if (k.speech) pack.addSpeech(0.5);
     Catalogue c(pack, k.lang);
+    if (k.lang != "ru" && k.lang != "en") {  // a device starts in one of these two
+      c.game.run("call ChangeLng " + k.lang);
+      c.game.run("wait 1");
+    }
     c.warmUp();
     const int asked = askSoundQuestion(c);
     const std::vector<int> pending = c.state()["azbuka2"];
@@ -218,7 +230,7 @@ TEST(AnswerCheck, RightAndWrongAnswersWithTheirPromptsAndWaits) {
     c.game.mark();
     const double t0 = c.now();
     c.touch(touched);
-    const std::string voice = k.lang == "ru" ? "_golos" : "_golos_en";
+    const std::string voice = k.lang == "ru" ? "_golos" : "_golos_" + k.lang;
     EXPECT_EQ(c.plays("audio_src", t0),
               std::vector<std::string>{"0.00 Music/a" + std::to_string(touched) + voice});
     c.game.run("wait 1.49");

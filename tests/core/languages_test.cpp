@@ -2,8 +2,13 @@
 // the prompt, the flag, the sounds and the catalogue that follow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/elements.h"
@@ -295,3 +300,55 @@ TEST(LanguageLabels, FollowTheChosenLanguage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The texts that the scene shows, by object name, after choosing `code` on a device
+// in that language and opening the where-is-it quiz.
+std::map<std::string, std::string> shownTexts(const support::Pack& pack, const std::string& code,
+                                              const std::string& system) {
+  support::Game game(pack, {"--system-language", system});
+  game.run("click Lng_" + code);
+  game.run("call StartProverkaNew");
+  std::map<std::string, std::string> out;
+  game.engine().scene().forEach([&](eng::GameObject& o) {
+    const auto* t = o.get<eng::Text>();
+    if (t) out[o.name()] = t->text;
+    return true;
+  });
+  return out;
+}
+
+}  // namespace
+
+// Every text of the interface (dialogs, gate, timer, lock hint, quiz header, greeting, adverts)
+// is shown in each of the eight languages: none stays as it is in English, but for words the two
+// languages share.
+TEST(LanguageTexts, EveryTextIsShownInTheChosenLanguage) {
+  support::Pack pack(12);
+  const auto english = shownTexts(pack, "en", "en");
+  ASSERT_GE(english.size(), 30u);
+  const std::set<std::pair<std::string, std::string>> same = {{"fr", "TimerTitle"}};  // "Minutes"
+  for (const auto& [code, system] :
+       std::vector<std::pair<std::string, std::string>>{{"ru", "ru"},
+                                                        {"es", "es"},
+                                                        {"fr", "fr"},
+                                                        {"de", "de"},
+                                                        {"hi", "hi"},
+                                                        {"fi", "fil"},
+                                                        {"in", "id"}}) {
+    SCOPED_TRACE(code);
+    const auto shown = shownTexts(pack, code, system);
+    for (const auto& [name, text] : english) {
+      const bool words = std::any_of(text.begin(), text.end(), [](char ch) {
+        return std::isalpha(static_cast<unsigned char>(ch));
+      });
+      if (!words) continue;  // digits and symbols
+      const auto it = shown.find(name);
+      ASSERT_NE(it, shown.end()) << name;
+      if (!same.count({code, name})) {
+        EXPECT_NE(it->second, text) << name;
+      }
+    }
+  }
+}
