@@ -319,7 +319,9 @@ def translation_problems(scene):
             name = v.get("name", name)
             t = v.get("text")
             if isinstance(t, dict) and t.get("translations"):
-                missing = [lang for lang in manifest.LANGS if not str(t["translations"].get(lang, "")).strip()]
+                tr = t["translations"]
+                missing = [lang for lang in manifest.LANGS
+                           if not isinstance(tr.get(lang), str) or not tr[lang].strip()]
                 if missing:
                     problems.append("scene: text of %s has no translation in %s" % (name, ", ".join(missing)))
             for x in v.values():
@@ -342,19 +344,19 @@ call StartProverkaNew
 call StartProv1
 wait 3
 click ImProv0
-wait 4
+wait 6
 click ImProv1
-wait 4
+wait 6
 click ImProv2
-wait 4
+wait 6
 call Povtori
 wait 2
 call StartProv2
 wait 3
 click ImProv3
-wait 4
+wait 6
 click ImProv0
-wait 4
+wait 6
 hide PnProverNew
 {guesses}click Level3
 wait 2
