@@ -31,7 +31,8 @@ GameObject* hitTest(const Scene& scene, Vec3 world) {
   scene.forEach([&](GameObject& o) {
     if (o.destroyPending() || !o.activeInHierarchy()) return true;
     // An open panel that holds the screen covers all of it, wherever its pictures end.
-    if (o.get<Modal>() || ((isControl(o) || covers(o)) && contains(o, world))) top = &o;
+    const auto* m = o.get<Modal>();
+    if ((m && m->holding()) || ((isControl(o) || covers(o)) && contains(o, world))) top = &o;
     return true;
   });
   for (GameObject* o = top; o; o = o->parent())
@@ -43,7 +44,7 @@ GameObject* swipeTarget(const Scene& scene, Vec3 world) {
   GameObject* target = nullptr;
   scene.forEach([&](GameObject& o) {
     if (o.destroyPending() || !o.activeInHierarchy()) return true;
-    if (o.get<Modal>()) {
+    if (const auto* m = o.get<Modal>(); m && m->holding()) {
       target = nullptr;  // nothing behind an open panel is swiped
       return true;
     }

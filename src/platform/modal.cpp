@@ -18,7 +18,8 @@ void ModalWatch::update(double now) {
 GameObject* ModalWatch::topOpen() const {
   for (auto it = panels_.rbegin(); it != panels_.rend(); ++it) {
     GameObject* p = it->panel.get();
-    if (p && !p->destroyPending() && p->activeInHierarchy()) return p;
+    const auto* m = p ? p->get<Modal>() : nullptr;
+    if (m && m->holding() && !p->destroyPending() && p->activeInHierarchy()) return p;
   }
   return nullptr;
 }

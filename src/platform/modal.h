@@ -13,11 +13,29 @@
 namespace eng {
 
 // The component that makes its object such a panel; `close` is the control that closes it, if
-// it has one (the back key clicks it).
+// it has one (the back key clicks it). With `over`, the panel holds the screen only while that
+// object is shown (a panel that is a dialog over the game, but part of a screen of its own
+// before the game is shown).
 class Modal final : public Cloneable<Modal> {
  public:
   ObjectRef close;
-  void remap(const RefRemap& r) override { close = r(close); }
+  ObjectRef over;
+  // Whether the panel, shown, holds the screen now.
+  bool holding() const {
+    const GameObject* o = over.get();
+    return !over.exists() ? overless_ : o && o->activeInHierarchy();
+  }
+  void setOver(ObjectRef r) {
+    over = r;
+    overless_ = !r.exists();
+  }
+  void remap(const RefRemap& r) override {
+    close = r(close);
+    over = r(over);
+  }
+
+ private:
+  bool overless_ = true;  // no `over` was given (as opposed to one that is gone)
 };
 
 class ModalWatch {
@@ -32,7 +50,8 @@ class ModalWatch {
   void update(double now);
   // Whether a touch going down at `now` comes too soon after a panel closed.
   bool guarding(double now) const { return now - closedAt_ < kGuardSeconds; }
-  // The open panel drawn on top (the last one in scene order), or null when none is open.
+  // The open panel that holds the screen and is drawn on top (the last one in scene order), or
+  // null when none is open.
   GameObject* topOpen() const;
 
  private:

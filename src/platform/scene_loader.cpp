@@ -368,7 +368,7 @@ class Loader final : public SceneLinker {
     }
     if (auto m = n.member("modal"); m.exists()) {
       if (!(m.isBool() && m.truth()) && !m.isObject()) {
-        error("\"modal\" is true or {\"close\": \"Object\"}");
+        error("\"modal\" is true or {\"close\": \"Object\", \"over\": \"Object\"}");
         return;
       }
       auto& md = o.add<Modal>();
@@ -376,6 +376,11 @@ class Loader final : public SceneLinker {
         GameObject* t = target(o, c);
         if (!t) return;
         md.close = t->ref();
+      }
+      if (auto v = m.member("over"); m.isObject() && v.exists()) {
+        GameObject* t = target(o, v);
+        if (!t) return;
+        md.setOver(t->ref());
       }
       if (!o.isTemplate()) engine_.modals().add(o);
     }
