@@ -151,6 +151,19 @@ TEST(ChildLock, ALongHoldWhileLockedAsksTheGateAndOnlyTheRightSumUnlocks) {
   }
 }
 
+// The hint names the hold that really locks, in every language.
+TEST(ChildLock, TheHintSaysTheRealHoldTime) {
+  support::Pack pack;
+  for (const char* code : {"ru", "en", "es", "fr", "de", "hi", "fi", "in"}) {
+    SCOPED_TRACE(code);
+    support::Game game(pack);
+    game.run(std::string("call ChangeLng ") + code);
+    const std::string hint = game.dump("BlockText")["text"];
+    EXPECT_TRUE(hint.find("1.5") != std::string::npos || hint.find("1,5") != std::string::npos)
+        << hint;
+  }
+}
+
 TEST(ChildLock, AReleaseWithoutAPressCountsFromZero) {
   support::Pack pack;
   Lock l(pack);
