@@ -6,7 +6,7 @@
 //   3. Update of every active behaviour
 //   4. timed routines whose wait is over, in the order they began waiting
 //   5. audio: playing sources advance by the frame time
-//   6. end-of-frame destruction
+//   6. end-of-frame destruction; the modal watch notes which panels have closed
 //
 // Front ends (headless simulator, SDL desktop) own the platform pieces and hand them in.
 #pragma once
