@@ -28,11 +28,14 @@ void AnimalButton::PlaySndButton(int typepesnia) {
   Controller& g = *GM;
   eng::Scene& scene = gameObject().scene();
   scene.forEachWithTag("Finish", [&](eng::GameObject& o) { scene.destroy(o); });
+  // A child's touch ends the random sequence: the random button rests.
+  if (typepesnia != 2 && g.TypePesnia == 2 && g.ButAnimRandom) g.ButAnimRandom->enabled = false;
   g.TypePesnia = typepesnia;
   if (ID < 0 || ID >= static_cast<int>(g.questions.size())) return;
   auto& q = g.questions[static_cast<std::size_t>(ID)];
-  if (q.Down) {
-    // The selected animal again: open its card, without sound.
+  if (q.Down && !g.asking()) {
+    // The selected animal again: open its card, without sound. While a quiz asks, the touch
+    // answers instead (below), as a touch on any other animal does.
     g.kr = g.random().range(0, 2);
     g.spaunimage = true;
     if (g.PnAnimal) g.PnAnimal->setActive(true);

@@ -113,6 +113,7 @@ const std::map<std::string, Op, std::less<>>& operations() {
        }},
       {"Start_UgadaiKartinku", plain<&Controller::Start_UgadaiKartinku>()},
       {"NoSpaun", plain<&Controller::NoSpaun>()},
+      {"LeaveQuiz", plain<&Controller::LeaveQuiz>()},
       {"Speed", plain<&Controller::Speed>()},
       {"SndBad", plain<&Controller::SndBad>()},
       {"SndNormal", plain<&Controller::SndNormal>()},
@@ -204,14 +205,32 @@ void Controller::Start() {
   writeLngTexts();
 }
 
-// The back key opens and closes the exit dialog; on the grown-ups' gate it closes the gate, and
-// while the game is locked it does nothing.
 void Controller::Update() {
-  if (!engine().input().backDown() || locked()) return;
-  if (Pn_Gate && Pn_Gate->activeSelf())
+  if (engine().input().backDown()) onBack();
+  syncQuizHeader();
+}
+
+// The back key closes what is open on top first: the grown-ups' gate (also while the game is
+// locked), a dialog or the animal card, each as its close control would; only with nothing open
+// does it offer the exit (drawn over everything). While the game is locked it does nothing else.
+// A panel without a close control (the language panel, left only by choosing) is no dialog to
+// close: there too the key offers the exit.
+void Controller::onBack() {
+  if (Pn_Gate && Pn_Gate->activeInHierarchy()) {
     closeGate();
-  else if (Pn_Exit)
-    Pn_Exit->setActive(!Pn_Exit->activeSelf());
+    return;
+  }
+  if (locked()) return;
+  if (eng::GameObject* top = engine().modals().topOpen()) {
+    const auto* m = top->get<eng::Modal>();
+    eng::GameObject* close = m ? m->close.get() : nullptr;
+    auto* b = close && close->activeInHierarchy() ? close->get<eng::Button>() : nullptr;
+    if (b && b->hasBindings()) {
+      b->click();
+      return;
+    }
+  }
+  if (Pn_Exit) Pn_Exit->setActive(true);
 }
 
 bool Controller::invoke(std::string_view op, std::string_view arg) {
@@ -328,6 +347,7 @@ std::unique_ptr<eng::Component> Controller::load(const eng::JsonNode& n, eng::Sc
   gm->AdBanner_Text = obj("AdBanner_Text");
   gm->AdFull_Title = obj("AdFull_Title");
   gm->AdFull_Play_Text = obj("AdFull_Play_Text");
+  gm->QuizLeave = obj("QuizLeave");
   const eng::JsonNode pal = n.member("colorar");
   for (std::size_t i = 0; i < pal.count(); ++i)
     if (auto c = link.color(pal.at(i))) gm->colorar.push_back(*c);

@@ -134,8 +134,9 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   int bc_ugadai = 0;
 
   /* GROWN-UPS' GATE (core/lock_rating.cpp) AND THE TEXTS OF THE HOUSE ADVERTS */
-  // What waits behind the gate: the rating answer, the feedback answer or a button's link.
-  enum class GateFor { None, Rate, RateExit, Web };
+  // What waits behind the gate: the rating answer, the feedback answer, a button's link, or
+  // turning the child lock off.
+  enum class GateFor { None, Rate, RateExit, Web, Unlock };
   eng::GameObject* Pn_Gate = nullptr;
   eng::GameObject* GateTitle = nullptr;
   eng::GameObject* GateHint = nullptr;
@@ -166,8 +167,10 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   void ChangeStart();
   // Lock button pressed: notes the moment and shows the "hold to lock" hint.
   void ButDown();
-  // Lock button released: a hold of 1.5 s or more hides or shows the controls (the child lock).
+  // Lock button released: a hold of kLockHoldSeconds or more hides the controls (the child lock);
+  // while locked, such a hold asks the grown-ups' gate, and passing it shows them again.
   void ButUp();
+  static constexpr double kLockHoldSeconds = 1.5;
   // Opens the rating dialog (not while the game is locked).
   void ExitRate();
   // Rating answer, once a grown-up passed the gate: remembers for good that the player rated,
@@ -256,6 +259,17 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   // on the game panel; the next touch on an animal answers.
   eng::Routine Start_UgadaiKartinkuIE();
 
+  /* THE RUNNING QUIZ IN THE HEADER (quiz/quiz_header.cpp) */
+  // While a catalogue quiz asks, the header shows its question in the current language and a
+  // control that leaves the quiz is shown (the quiz's own button still asks the question again).
+  eng::GameObject* QuizLeave = nullptr;
+  // Leaves the running quiz: the question is dropped (the pending list keeps the animals still to
+  // ask) and its bubbles go.
+  void LeaveQuiz();
+  // Whether a catalogue quiz is asking: its question is pending, or being posed. A touch on the
+  // selected animal then answers instead of opening its card.
+  bool asking() const { return chey_i < 100 || asking_ != Asking::None; }
+
   /* BUBBLES (bubbles/) */
   // Leaves card mode (the arrows page the catalogue again) and empties the quizzes' pending list.
   void NoSpaun();
@@ -288,6 +302,10 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   void Play_ReklamaMini();
   // Asks the advert service to show a full-screen advert.
   void Play_ReklamaBig();
+
+  /* TEXTS (core/languages.cpp) */
+  // The "select animal" prompt of the header in language `code`.
+  static const char* selectPrompt(std::string_view code);
 
   /* RECORD RULES (core/catalogue_data.cpp) */
   // The record's name in language `code`.
@@ -360,12 +378,33 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   static void setAn(eng::GameObject* o, bool an);
 
  private:
+  enum class Asking { None, Sound, Name, Picture };
+  // A catalogue quiz starts asking; `posing` is the routine that poses its question.
+  void beginAsking(Asking what, eng::RoutineId posing);
+  // Brings the header and the leave control up to date with the quiz (every frame; nothing
+  // changes, and nothing is allocated, while the quiz stays as it is).
+  void syncQuizHeader();
+  // The question in the header in language `lng`.
+  std::string questionText() const;
+  // Ends a running random sequence for something else to take the stage (a quiz): its sound
+  // stops and the random button rests.
+  void endRandomPlay();
+  // The back key: closes what is open on top, or offers the exit.
+  void onBack();
+  // Turns the child lock off (once past the gate).
+  void unlockNow();
   // Poses a new sum and shows the gate; `what` runs once the right answer is typed.
   void openGate(GateFor what, std::string_view site = {});
   void closeGate();
   // The steps of the rating and feedback answers, once the gate is passed.
   void rateNow();
   void rateExitNow();
+  Asking asking_ = Asking::None;
+  eng::RoutineId posing_{};
+  Asking shown_ = Asking::None;  // what the header shows
+  int shownAnimal_ = -1;
+  std::string shownLng_;
+  std::string headerQuestion_;       // the question last written in the header
   std::optional<eng::Rng> gateRng_;  // the gate's own numbers: the shared sequence stays as is
   const ServicePort* services_ = nullptr;  // adverts and analytics, given by the composition root
 };

@@ -33,23 +33,33 @@ struct LngTexts {
   const char* gateHint;
   const char* otherGames;  // the house adverts' title
   const char* playOn;      // the full-screen advert's button back to the game
+  // The header's questions of the catalogue quizzes: by sound, by name ("%s" is the animal's
+  // name) and by picture.
+  const char* whoSays;
+  const char* whereIs;
+  const char* whoInPicture;
 };
 constexpr std::array<LngTexts, 8> kTexts = {{
     {"ru", "Для взрослых", "Чтобы продолжить, наберите ответ", "Наши другие игры для детей",
-     "Играть дальше"},
-    {"en", "For grown-ups", "To go on, type the answer", "Our other games for kids",
-     "Keep playing"},
+     "Играть дальше", "Кто так говорит?", "Где %s?", "Кто на картинке?"},
+    {"en", "For grown-ups", "To go on, type the answer", "Our other games for kids", "Keep playing",
+     "Who says this?", "Where is the %s?", "Who is in the picture?"},
     {"es", "Para adultos", "Para continuar, escriba la respuesta",
-     "Nuestros otros juegos para niños", "Seguir jugando"},
+     "Nuestros otros juegos para niños", "Seguir jugando", "¿Quién hace este sonido?", "Busca: %s",
+     "¿Qué animal hay en la foto?"},
     {"fr", "Pour les adultes", "Pour continuer, tapez la réponse", "Nos autres jeux pour enfants",
-     "Continuer à jouer"},
+     "Continuer à jouer", "Qui fait ce bruit ?", "Trouve : %s", "Quel animal est sur l'image ?"},
     {"de", "Für Erwachsene", "Zum Fortfahren die Antwort eintippen",
-     "Unsere anderen Spiele für Kinder", "Weiterspielen"},
-    {"hi", "बड़ों के लिए", "आगे बढ़ने के लिए उत्तर लिखें", "बच्चों के लिए हमारे दूसरे खेल", "खेलते रहें"},
+     "Unsere anderen Spiele für Kinder", "Weiterspielen", "Wer macht dieses Geräusch?", "Finde: %s",
+     "Welches Tier ist auf dem Bild?"},
+    {"hi", "बड़ों के लिए", "आगे बढ़ने के लिए उत्तर लिखें", "बच्चों के लिए हमारे दूसरे खेल", "खेलते रहें",
+     "यह आवाज़ किसकी है?", "%s कहाँ है?", "तस्वीर में कौन है?"},
     {"fi", "Para sa matatanda", "Upang magpatuloy, i-type ang sagot",
-     "Iba pa naming laro para sa mga bata", "Maglaro pa"},
+     "Iba pa naming laro para sa mga bata", "Maglaro pa", "Kaninong tunog ito?", "Nasaan ang %s?",
+     "Anong hayop ang nasa larawan?"},
     {"in", "Untuk orang dewasa", "Untuk melanjutkan, ketik jawabannya",
-     "Permainan kami lainnya untuk anak-anak", "Lanjut bermain"},
+     "Permainan kami lainnya untuk anak-anak", "Lanjut bermain", "Suara siapa ini?", "Di mana %s?",
+     "Hewan apa di gambar ini?"},
 }};
 
 constexpr const char* kRate5Ru = "ПОСТАВИТЬ 5 ЗВЕЗД";
@@ -198,6 +208,7 @@ void Controller::ChangeLng(std::string_view lng_button) {
 void Controller::NewChangeLng() {
   chey_i = 100;
   StopAllCoroutines();
+  if (ButAnimRandom) ButAnimRandom->enabled = false;  // the random sequence ends with them
   lngchetchik = lngchetchik + 1 == 8 ? 0 : lngchetchik + 1;
   const CycleEntry& e = kCycle[static_cast<std::size_t>(lngchetchik)];
   lng = e.code;
@@ -223,6 +234,33 @@ void Controller::NewChangeLng() {
   if (!ru) PlaySnd(lng);
   writeLngTexts();
   StartPageBuild(bc);
+}
+
+const char* Controller::selectPrompt(std::string_view code) {
+  return prompt(code);
+}
+
+std::string Controller::questionText() const {
+  const LngTexts* t = &kTexts[1];
+  for (const LngTexts& e : kTexts)
+    if (e.code == lng) t = &e;
+  switch (asking_) {
+    case Asking::Sound:
+      return t->whoSays;
+    case Asking::Picture:
+      return t->whoInPicture;
+    case Asking::Name: {
+      const bool known = chey_i >= 0 && chey_i < static_cast<int>(questions.size());
+      std::string text = t->whereIs;
+      const std::string name =
+          known ? nameFor(questions[static_cast<std::size_t>(chey_i)], lng) : std::string("?");
+      if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name);
+      return text;
+    }
+    case Asking::None:
+      break;
+  }
+  return {};
 }
 
 void Controller::writeLngTexts() {

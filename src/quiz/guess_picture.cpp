@@ -7,8 +7,11 @@
 namespace game {
 
 void Controller::Start_UgadaiKartinku() {
+  endRandomPlay();
   StopAllCoroutines();
-  StartCoroutine("Start_UgadaiKartinkuIE");
+  const eng::RoutineId posing =
+      engine().routines().start(this, Start_UgadaiKartinkuIE(), "Start_UgadaiKartinkuIE", true);
+  beginAsking(Asking::Picture, posing);
 }
 
 eng::Routine Controller::Start_UgadaiKartinkuIE() {

@@ -5,9 +5,12 @@
 namespace game {
 
 void Controller::Start_UgadaiZvuk(int typezv) {
+  endRandomPlay();
   StopAllCoroutines();
   UZvuk = typezv;
-  StartCoroutine("Start_UgadaiZvukIE");
+  const eng::RoutineId posing =
+      engine().routines().start(this, Start_UgadaiZvukIE(), "Start_UgadaiZvukIE", true);
+  beginAsking(typezv == 1 ? Asking::Sound : Asking::Name, posing);
 }
 
 eng::Routine Controller::Start_UgadaiZvukIE() {

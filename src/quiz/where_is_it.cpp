@@ -60,6 +60,7 @@ void playNameVoice(Controller& g, int a) {
 }  // namespace
 
 void Controller::StartProverkaNew() {
+  endRandomPlay();
   if (auto* a = Analytics::GameAnalytics::gameAnalytics(gameObject().scene()))
     a->LogEvent("Start_Proverka");
   if (reccountik <= 1) {
