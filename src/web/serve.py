@@ -17,6 +17,7 @@ TYPES = {
     ".wasm": "application/wasm",
     ".webmanifest": "application/manifest+json",
     ".png": "image/png",
+    ".jpg": "image/jpeg",
     ".ogg": "audio/ogg",
     ".wav": "audio/wav",
     ".txt": "text/plain; charset=utf-8",
