@@ -243,8 +243,10 @@ int main() {
     web_stopped(error.c_str());
     return 1;
   }
-  if (eng::GameObject* gm = w.app->engine().scene().findAny("GameManager"))
+  if (eng::GameObject* gm = w.app->engine().scene().findAny("GameManager")) {
     w.controller = gm->get<game::Controller>();
+    if (w.controller) web_language((w.lng = w.controller->lng).c_str());
+  }
   web_first_frame();
   SDL_AddEventWatch(onEvent, nullptr);
   w.pack.pump();

@@ -215,9 +215,14 @@ def main():
             shutil.copyfile(src, dst)
     if a.icon:
         webpack.icons(a.icon, out, work)
+    # The module, its script and the boot bundle (what comes before the first frame) also as
+    # Brotli at its best, which the server sends to browsers that take it.
+    for n in ("animals.wasm", "animals.js", "boot.bin"):
+        webpack.brotli_copy(os.path.join(out, n), work)
     total = sum(e["bytes"] for e in entries)
-    site = sum(os.path.getsize(os.path.join(d, n)) for d, _, ns in os.walk(out) for n in ns)
-    print("site: %s (version %s): %d KB in all; module %d KB, boot %d KB, pack %d files, %d KB" % (
+    site = sum(os.path.getsize(os.path.join(d, n)) for d, _, ns in os.walk(out) for n in ns
+               if not n.endswith(".br"))
+    print("site: %s (version %s): %d KB in all (besides the Brotli copies); module %d KB, boot %d KB, pack %d files, %d KB" % (
         out, version, site // 1024, os.path.getsize(os.path.join(out, "animals.wasm")) // 1024,
         len(blob) // 1024, len(entries), total // 1024), file=sys.stderr)
 

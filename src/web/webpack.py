@@ -7,6 +7,7 @@ cooked files as they are):
   above 10.5 kHz (the spoken names and prompts, most recordings), else at its own rate; the
   smaller of that and the cooked file is kept;
 - the fonts keep only the characters of the game's texts (with whatever their shaping needs);
+- the module, its script and the boot bundle get a Brotli copy (NAME.br) for the server;
 - the icon is drawn at 192 and 512 px, and as a maskable icon with its picture inside the safe
   zone on the icon's own background.
 
@@ -169,6 +170,24 @@ def subset_font(font, chars, work):
     subset.save_font(f, tmp, opts)
     os.replace(tmp, out)
     return out
+
+
+def brotli_copy(path, work):
+    """NAME.br beside `path`: its contents as Brotli at quality 11 (made once per contents)."""
+    try:
+        import brotli
+    except ImportError:
+        return
+    with open(path, "rb") as f:
+        data = f.read()
+    key = hashlib.sha256(data).hexdigest()[:16]
+    cache = os.path.join(work, "brotli", "%s-%s.br" % (os.path.basename(path), key))
+    if not os.path.exists(cache):
+        os.makedirs(os.path.dirname(cache), exist_ok=True)
+        with open(cache + ".tmp", "wb") as f:
+            f.write(brotli.compress(data, quality=11))
+        os.replace(cache + ".tmp", cache)
+    shutil.copyfile(cache, path + ".br")
 
 
 def _svg_png(svg_text, side, out):
