@@ -45,17 +45,18 @@ EM_JS(void, web_pack_progress, (double arrived, double total), {
 
 // Asks the page to fetch one file (it answers through animals_pack_done).
 EM_JS(void, web_pack_fetch,
-      (int id, const char* url, const char* file, double bytes, const char* hash), {
-        Module.packFetch(id, UTF8ToString(url), UTF8ToString(file), bytes, UTF8ToString(hash));
-      });
+      (int id, const char* url, const char* file, double bytes, const char* hash),
+      { Module.packFetch(id, UTF8ToString(url), UTF8ToString(file), bytes, UTF8ToString(hash)); });
 
 // Asks the page to pump the loader again in `ms` milliseconds.
 EM_JS(void, web_pack_wake, (double ms), {
   if (Module.packWake) clearTimeout(Module.packWake);
-  Module.packWake = setTimeout(() => {
-    Module.packWake = 0;
-    Module._animals_pack_pump();
-  }, ms);
+  Module.packWake = setTimeout(() = >
+                                    {
+                                      Module.packWake = 0;
+                                      Module._animals_pack_pump();
+                                    },
+                               ms);
 });
 
 }  // namespace

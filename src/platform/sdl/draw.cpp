@@ -127,8 +127,8 @@ bool jpegSize(const std::vector<unsigned char>& d, std::uint32_t& w, std::uint32
     }
     const std::size_t len = (std::size_t{d[at + 2]} << 8) | d[at + 3];
     if (len < 2) return false;
-    const bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                     marker != 0xCC;
+    const bool sof =
+        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     if (sof) {
       if (at + 9 > d.size() || len < 7) return false;
       h = (std::uint32_t{d[at + 5]} << 8) | d[at + 6];
@@ -158,8 +158,8 @@ SDL_Surface* loadJpeg(const std::string& path, SDL_RWops* rw) {
   }
   if (!sizeAllowed(path, w, h)) return nullptr;
   int sw = 0, sh = 0, channels = 0;
-  unsigned char* px = stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &sw, &sh,
-                                            &channels, 3);
+  unsigned char* px =
+      stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &sw, &sh, &channels, 3);
   if (!px) {
     std::fprintf(stderr, "animals: picture %s cannot be decoded (%s); not drawn\n", path.c_str(),
                  stbi_failure_reason());
