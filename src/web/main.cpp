@@ -4,7 +4,8 @@
 // /prefs); the pack itself arrives while the game runs (web::PackLoader). Frames run once per
 // animation frame while anything moves on screen, from a timer when only the game's timers and
 // sounds run or nothing does (so an idle page asks for no animation frames), and at once on
-// input.
+// input. The page hears of the game's language (for its `lang`) and asks whether a sound plays
+// (to keep the screen awake).
 #include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>

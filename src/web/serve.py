@@ -86,15 +86,24 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         return io.BytesIO(body)
 
 
+class Server(http.server.ThreadingHTTPServer):
+    allow_reuse_address = True
+
+    def handle_error(self, request, client_address):
+        # A browser that gives up on an answer (a page closed, a fetch timed out) is no error.
+        if isinstance(sys.exc_info()[1], ConnectionError):
+            return
+        super().handle_error(request, client_address)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--root", required=True)
     ap.add_argument("--port", type=int, default=8080)
     a = ap.parse_args()
     handler = lambda *args, **kw: Handler(*args, directory=a.root, **kw)
-    http.server.ThreadingHTTPServer.allow_reuse_address = True
     try:
-        server = http.server.ThreadingHTTPServer(("127.0.0.1", a.port), handler)
+        server = Server(("127.0.0.1", a.port), handler)
     except OSError as e:
         print("error: cannot serve on 127.0.0.1:%d: %s" % (a.port, e.strerror), file=sys.stderr)
         sys.exit(1)

@@ -6,9 +6,11 @@
 // WebAssembly the page says so in the browser's language.
 //
 // On the way, the page's `lang` follows the game's language, and the history entry that keeps
-// back inside the game comes with the first touch.
+// back inside the game comes with the first touch. A phone's day: the sound stops while the page
+// is hidden and goes on when it is shown; the screen's wake lock is let go five minutes after the
+// last touch and taken again on the next.
 //
-//   node tests/web/network_test.mjs [--site build-web/site] [--native build/animals] [--assets build/assets]
+//   node tests/web/phone_test.mjs [--site build-web/site] [--native build/animals] [--assets build/assets]
 import { cpSync, mkdtempSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -191,6 +193,46 @@ try {
   }
 
   {
+    // A phone's day, on the page's clock (run ahead by the test).
+    const via = await line(server.url);
+    const { context, page, open } = await phone(via);
+    await page.clock.install();
+    await open();
+    await firstFrame(page);
+    const state = () => page.evaluate(() => ({ lock: window.animalsWakeLock(),
+      audio: window.animals.SDL2 && window.animals.SDL2.audioContext && window.animals.SDL2.audioContext.state }));
+    await page.touchscreen.tap(20, 400);  // beside the flags: no sound
+    await page.waitForTimeout(500);
+    const touched = await state();
+    const hide = (hidden) => page.evaluate((hd) => {
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (hd ? 'hidden' : 'visible') });
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => hd });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await hide(true);
+    await page.waitForTimeout(500);
+    const hidden = await state();
+    await hide(false);
+    await page.waitForTimeout(500);
+    const shown = await state();
+    check(touched.audio === 'running' && hidden.audio === 'suspended' && shown.audio === 'running',
+      'the sound stops while the page is hidden and goes on when shown (' + [touched, hidden, shown].map((x) => x.audio) + ')');
+    await page.clock.fastForward('04:00');
+    await page.waitForTimeout(1500);
+    const at4 = (await state()).lock;
+    await page.clock.fastForward('01:30');
+    await page.waitForTimeout(1500);
+    const at5 = (await state()).lock;
+    await page.touchscreen.tap(20, 400);
+    await page.waitForTimeout(500);
+    const again = (await state()).lock;
+    check(touched.lock && at4 && !at5 && again, 'the wake lock: held after a touch and 4 min on (' + at4 +
+      '), let go after 5.5 min (' + at5 + '), taken again on a touch (' + again + ')');
+    await context.close();
+    via.stop();
+  }
+
+  {
     // No WebAssembly: a message in the browser's language, and no module fetched.
     const via = await line(server.url);
     const { context, page, open } = await phone(via, { locale: 'fr-FR', init: () => { delete window.WebAssembly; } });
@@ -212,4 +254,4 @@ if (failures.length) {
   console.log(failures.length + ' failed');
   process.exit(1);
 }
-console.log('network test passed');
+console.log('phone test passed');
