@@ -189,6 +189,8 @@ def main():
     for target, src in boot:
         with open(src, "rb") as f:
             b = f.read()
+        if target == "/pack/CREDITS":
+            b += webpack.CREDITS_NOTE.encode()
         table.append({"path": target, "offset": len(blob), "bytes": len(b)})
         blob += b
     digest.update(bytes(blob))

@@ -25,6 +25,15 @@ import subprocess
 import tempfile
 
 RECIPE = "web-1"
+
+# What the site's copy of the pack's CREDITS adds: how its files differ from the cooked ones.
+CREDITS_NOTE = """
+== The web site's pack (src/web/webpack.py)
+  The same files, made smaller for the web: card photographs without transparency as JPEG
+  (quality 82), cut-out ones as 256-colour PNG; clips encoded again as Ogg Vorbis (quality 2,
+  at 22050 Hz where they have next to nothing above 10.5 kHz); the Noto fonts (SIL Open Font
+  License 1.1) cut down to the characters of the game's texts.
+"""
 JPEG_QUALITY = 82
 VORBIS_QUALITY = "2"
 NARROW_RATE = 22050
