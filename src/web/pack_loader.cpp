@@ -51,12 +51,12 @@ EM_JS(void, web_pack_fetch,
 // Asks the page to pump the loader again in `ms` milliseconds.
 EM_JS(void, web_pack_wake, (double ms), {
   if (Module.packWake) clearTimeout(Module.packWake);
-  Module.packWake = setTimeout(() = >
-                                    {
-                                      Module.packWake = 0;
-                                      Module._animals_pack_pump();
-                                    },
-                               ms);
+  Module.packWake = setTimeout(
+      function() {
+        Module.packWake = 0;
+        Module._animals_pack_pump();
+      },
+      ms);
 });
 
 }  // namespace
