@@ -188,6 +188,9 @@ try {
       .catch(() => {});
     const c = await rightAtEnd(page, 'an update mid-visit');
     check(c.version === version, 'the page moved to the new build when calm (' + c.version + ')');
+    const left = await page.waitForFunction((v) => caches.keys().then((k) => k.length === 1 && k[0] === 'animals-' + v &&
+      k), version, { timeout: 20000 }).then((h) => h.jsonValue(), () => page.evaluate(() => caches.keys()));
+    check(left.length === 1, 'once no page runs the old build its store goes (' + left.join(', ') + ')');
     await context.close();
     via.stop();
   }
