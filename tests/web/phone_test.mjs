@@ -105,7 +105,14 @@ try {
   {
     // The server is down for 3 s while the pack arrives.
     const via = await line(server.url);
-    const { context, page, open } = await phone(via, { locale: 'de-DE' });
+    const { context, page, open } = await phone(via, { locale: 'de-DE', init: () => {
+      // How often the page asks to keep its stores for good.
+      window.animalsPersistAsked = 0;
+      if (navigator.storage && navigator.storage.persist) {
+        const ask = navigator.storage.persist.bind(navigator.storage);
+        navigator.storage.persist = () => { window.animalsPersistAsked++; return ask(); };
+      }
+    } });
     await open();
     await firstFrame(page);
     await page.waitForTimeout(200);
@@ -127,6 +134,9 @@ try {
     check(via.faults.hits > 0 && during.packArrived < during.packTotal, 'the outage cut ' + via.faults.hits +
       ' requests and the bar showed ' + Math.round(100 * during.packArrived / during.packTotal) + ' %');
     await rightAtEnd(page, 'a 3 s outage');
+    await page.waitForTimeout(300);
+    const asked = await page.evaluate(() => window.animalsPersistAsked);
+    check(asked === 1, 'once the pack is in, the page asks once to keep its stores (' + asked + ')');
     await context.close();
     via.stop();
   }
@@ -231,6 +241,30 @@ try {
     const again = (await state()).lock;
     check(touched.lock && at4 && !at5 && again, 'the wake lock: held after a touch and 4 min on (' + at4 +
       '), let go after 5.5 min (' + at5 + '), taken again on a touch (' + again + ')');
+    await context.close();
+    via.stop();
+  }
+
+  {
+    // The manifest: icons of 192 and 512 px and a maskable one (each file of that size), an id,
+    // and the page's theme colour.
+    const via = await line(server.url);
+    const { context, page, open } = await phone(via);
+    await open();
+    const m = await page.evaluate(async () => {
+      const man = await (await fetch('manifest.webmanifest')).json();
+      const sizes = await Promise.all(man.icons.map((i) => new Promise((resolve) => {
+        const img = new Image();
+        img.onload = () => resolve(img.naturalWidth + 'x' + img.naturalHeight);
+        img.onerror = () => resolve('none');
+        img.src = i.src;
+      })));
+      return { man, sizes, theme: document.querySelector('meta[name=theme-color]').content };
+    });
+    const icons = m.man.icons.map((i, k) => i.purpose + ' ' + i.sizes + (m.sizes[k] === i.sizes ? '' : ' (file ' + m.sizes[k] + ')'));
+    check(['any 192x192', 'any 512x512', 'maskable 512x512'].every((w) => icons.includes(w)) && m.man.id &&
+      m.man.theme_color === m.theme, 'the manifest: ' + icons.join(', ') + '; id ' + m.man.id + '; theme ' +
+      m.man.theme_color + ' (page ' + m.theme + ')');
     await context.close();
     via.stop();
   }
