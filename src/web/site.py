@@ -93,7 +93,7 @@ def fetch_order(assets, files, scene_text, catalogue):
             base = os.path.basename(stem(rel))
             root = re.sub(r"\d+$", "", base)
             if base in names or root in names:
-                kind = 0 if rel.endswith(".png") else 1
+                kind = 0 if rel.endswith((".png", ".jpg")) else 1
                 rank[rel] = (1, k, kind, rel)
     ordered = sorted(files, key=lambda r: rank.get(r, (2, r)))
     early = sum(1 for r in ordered if r in rank and (rank[r][0] == 0 or rank[r][1] < FIRST_PAGE))
