@@ -53,7 +53,12 @@ PictureRef Resources::picture(std::string_view name) {
     return it->second;
   }
   PictureRef ref;
-  if (auto path = locate(name, ".png")) ref = std::make_shared<Picture>(Picture{key, *path});
+  for (std::string_view ext : {".png", ".jpg"}) {
+    if (auto path = locate(name, ext)) {
+      ref = std::make_shared<Picture>(Picture{key, *path});
+      break;
+    }
+  }
   pictures_.emplace(key, ref);
   if (!ref) missing(name);
   return ref;

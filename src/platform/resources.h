@@ -1,7 +1,8 @@
 // Resources under one asset root, looked up by name.
 //
-// - Picture NAME is the file NAME.png; clip NAME is NAME.ogg, else NAME.wav; text NAME is the file
-//   NAME if it exists, else NAME.txt. Names are UTF-8 and may contain spaces.
+// - Picture NAME is the file NAME.png, else NAME.jpg (the web's photographs); clip NAME is
+//   NAME.ogg, else NAME.wav; text NAME is the file NAME if it exists, else NAME.txt. Names are
+//   UTF-8 and may contain spaces.
 // - A text asked for in a language LANG is its language variant NAME.LANG (else NAME.LANG.txt)
 //   when the pack has one, else the text NAME itself.
 // - A name that would leave the asset root (absolute, with "..", or through a link that points

@@ -4,7 +4,8 @@
 // /prefs); the pack itself arrives while the game runs (web::PackLoader). Frames run once per
 // animation frame while anything moves on screen, from a timer when only the game's timers and
 // sounds run or nothing does (so an idle page asks for no animation frames), and at once on
-// input.
+// input. The page hears of the game's language (for its `lang`) and asks whether a sound plays
+// (to keep the screen awake).
 #include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "core/controller.h"
 #include "headless/headless.h"
 #include "sdl_frontend/app.h"
 #include "web/pack_loader.h"
@@ -31,6 +33,8 @@ struct Web {
   long timer = 0;
   struct stat prefs {};
   bool stopped = false;
+  const game::Controller* controller = nullptr;
+  std::string lng;  // the language the page was told of
 };
 
 // The one front end of the page (the browser calls back into plain functions).
@@ -54,6 +58,13 @@ EM_JS(void, web_stopped, (const char* why), {
   if (Module.onStopped) Module.onStopped(UTF8ToString(why));
 });
 
+EM_JS(int, web_save_data, (), { return Module.saveData ? 1 : 0; });
+
+// The game's language, for the page's `lang` (the game's codes, as they are).
+EM_JS(void, web_language, (const char* code), {
+  if (Module.onLanguage) Module.onLanguage(UTF8ToString(code));
+});
+
 void schedule();
 
 void runFrame() {
@@ -72,6 +83,10 @@ void runFrame() {
        s.st_size != w.prefs.st_size)) {
     w.prefs = s;
     web_sync_prefs();
+  }
+  if (w.controller && w.controller->lng != w.lng) {
+    w.lng = w.controller->lng;
+    web_language(w.lng.c_str());
   }
   schedule();
 }
@@ -160,6 +175,28 @@ EMSCRIPTEN_KEEPALIVE const char* animals_dump(const char* name) {
   return out.c_str();
 }
 
+// Whether any of the game's sounds plays (a sequence, a name, an effect): the page keeps the
+// screen awake for it, and waits for quiet before it moves to a new build.
+EMSCRIPTEN_KEEPALIVE int animals_sounding() {
+  Web& w = page();
+  if (!w.app) return 0;
+  for (auto& s : w.app->engine().audioSources())
+    if (s.isPlaying()) return 1;
+  return 0;
+}
+
+// The page's answers to the pack loader: fetch `id` came (ok) or not; a pause ended; the browser
+// went offline or came back.
+EMSCRIPTEN_KEEPALIVE void animals_pack_done(int id, int ok) {
+  page().pack.finished(static_cast<std::size_t>(id), ok != 0);
+}
+EMSCRIPTEN_KEEPALIVE void animals_pack_pump() {
+  page().pack.pump();
+}
+EMSCRIPTEN_KEEPALIVE void animals_pack_online(int online) {
+  page().pack.setOnline(online != 0);
+}
+
 // The figures of the running game (for the benchmark), as JSON.
 EMSCRIPTEN_KEEPALIVE const char* animals_stats() {
   static std::string out;
@@ -184,7 +221,7 @@ EMSCRIPTEN_KEEPALIVE const char* animals_stats() {
 int main() {
   Web& w = page();
   std::string error;
-  if (!w.pack.open("/pack/index.json", "/pack", "pack", error)) {
+  if (!w.pack.open("/pack/index.json", "/pack", "pack", web_save_data() != 0, error)) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
     web_stopped(error.c_str());
     return 1;
@@ -206,6 +243,10 @@ int main() {
     std::fprintf(stderr, "error: %s\n", error.c_str());
     web_stopped(error.c_str());
     return 1;
+  }
+  if (eng::GameObject* gm = w.app->engine().scene().findAny("GameManager")) {
+    w.controller = gm->get<game::Controller>();
+    if (w.controller) web_language((w.lng = w.controller->lng).c_str());
   }
   web_first_frame();
   SDL_AddEventWatch(onEvent, nullptr);

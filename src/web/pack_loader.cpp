@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,10 +15,12 @@ namespace {
 // Fetches at a time: enough to keep the line busy, few enough that one asked for in a hurry
 // does not queue behind many.
 constexpr int kInFlight = 4;
-constexpr int kTries = 4;
+// The pause before a failed file is tried again: doubling from the first, up to the longest.
+constexpr double kFirstPauseMs = 500;
+constexpr double kLongestPauseMs = 30000;
 
 // A path of the pack as a URL path, encoded as the page's encodeURIComponent does (per part), so
-// that the service worker stores each file under one address.
+// that each file is kept under one address.
 std::string urlPath(const std::string& rel) {
   static const char hex[] = "0123456789ABCDEF";
   std::string out;
@@ -40,10 +43,26 @@ EM_JS(void, web_pack_progress, (double arrived, double total), {
   if (Module.onPackProgress) Module.onPackProgress(arrived, total);
 });
 
+// Asks the page to fetch one file (it answers through animals_pack_done).
+EM_JS(void, web_pack_fetch,
+      (int id, const char* url, const char* file, double bytes, const char* hash),
+      { Module.packFetch(id, UTF8ToString(url), UTF8ToString(file), bytes, UTF8ToString(hash)); });
+
+// Asks the page to pump the loader again in `ms` milliseconds.
+EM_JS(void, web_pack_wake, (double ms), {
+  if (Module.packWake) clearTimeout(Module.packWake);
+  Module.packWake = setTimeout(
+      function() {
+        Module.packWake = 0;
+        Module._animals_pack_pump();
+      },
+      ms);
+});
+
 }  // namespace
 
 bool PackLoader::open(const std::string& index, const std::string& root, const std::string& baseUrl,
-                      std::string& error) {
+                      bool saveData, std::string& error) {
   std::ifstream in(index);
   const auto j = nlohmann::json::parse(in, nullptr, false);
   if (!j.is_object() || !j.contains("files") || !j["files"].is_array()) {
@@ -61,22 +80,35 @@ bool PackLoader::open(const std::string& index, const std::string& root, const s
     e.file = root + "/" + rel;
     e.url = baseUrl + "/" + urlPath(rel) + (version.empty() ? "" : "?v=" + version);
     e.bytes = f.value("bytes", std::uint64_t{0});
+    e.hash = f.value("sha256", std::string());
     e.sound.rate = f.value("rate", 0);
     e.sound.channels = f.value("channels", 0);
     e.sound.frames = f.value("frames", std::int64_t{0});
     std::error_code ec;
     fs::create_directories(fs::path(e.file).parent_path(), ec);
     if (fs::exists(e.file, ec)) e.state = State::Here;  // came with the page
-    if (e.state != State::Here) ++left_;
-    bytesTotal_ += e.bytes;
-    if (e.state == State::Here) bytesArrived_ += e.bytes;
-    e.owner = this;
-    e.index = entries_.size();
     byFile_[e.file] = entries_.size();
     entries_.push_back(std::move(e));
   }
-  web_pack_progress(static_cast<double>(bytesArrived_), static_cast<double>(bytesTotal_));
+  const std::size_t early = j.value("early", entries_.size());
+  ahead_ = saveData ? std::min(early, entries_.size()) : entries_.size();
+  for (std::size_t i = 0; i < ahead_; ++i) want(entries_[i]);
+  progress();
   return true;
+}
+
+void PackLoader::want(Entry& e) {
+  if (e.wanted) return;
+  e.wanted = true;
+  bytesWanted_ += e.bytes;
+  if (e.state == State::Here)
+    bytesArrived_ += e.bytes;
+  else
+    ++left_;
+}
+
+void PackLoader::progress() const {
+  web_pack_progress(static_cast<double>(bytesArrived_), static_cast<double>(bytesWanted_));
 }
 
 bool PackLoader::listed(const std::string& file) const {
@@ -98,26 +130,70 @@ bool PackLoader::sound(const std::string& file, eng::SoundInfo& info) const {
 void PackLoader::hurry(const std::string& file) {
   auto it = byFile_.find(file);
   if (it == byFile_.end() || entries_[it->second].state != State::Waiting) return;
-  for (std::size_t u : urgent_)
-    if (u == it->second) return;
-  urgent_.push_front(it->second);
+  Entry& e = entries_[it->second];
+  if (!e.wanted) {
+    want(e);
+    progress();
+  }
+  if (std::find(urgent_.begin(), urgent_.end(), it->second) == urgent_.end())
+    urgent_.push_front(it->second);
+  pump();
+}
+
+void PackLoader::setOnline(bool online) {
+  online_ = online;
+  if (!online) return;
+  for (Entry& e : entries_) {
+    e.retryAt = 0;
+    e.tries = 0;
+  }
   pump();
 }
 
 void PackLoader::pump() {
+  if (!online_) return;
+  const double now = emscripten_get_now();
+  auto ready = [&](std::size_t i) {
+    return entries_[i].state == State::Waiting && entries_[i].retryAt <= now;
+  };
   while (inFlight_ < kInFlight) {
-    std::size_t i = entries_.size();
-    while (!urgent_.empty() && i == entries_.size()) {
-      const std::size_t u = urgent_.front();
-      urgent_.pop_front();
-      if (entries_[u].state == State::Waiting) i = u;
+    std::size_t pick = entries_.size();
+    // What the game asked for first, then files whose pause is over, then the rest in order.
+    for (auto u = urgent_.begin(); u != urgent_.end() && pick == entries_.size();) {
+      if (entries_[*u].state != State::Waiting) {
+        u = urgent_.erase(u);
+      } else if (ready(*u)) {
+        pick = *u;
+        urgent_.erase(u);
+      } else {
+        ++u;
+      }
     }
-    while (i == entries_.size() && next_ < entries_.size()) {
-      if (entries_[next_].state == State::Waiting) i = next_;
+    for (std::size_t k = 0; k < retry_.size() && pick == entries_.size(); ++k) {
+      if (ready(retry_[k])) {
+        pick = retry_[k];
+        retry_.erase(retry_.begin() + static_cast<std::ptrdiff_t>(k));
+      }
+    }
+    while (pick == entries_.size() && next_ < ahead_) {
+      if (ready(next_)) pick = next_;
       ++next_;
     }
-    if (i == entries_.size()) return;
-    start(i);
+    if (pick == entries_.size()) break;
+    start(pick);
+  }
+  // The earliest pause still running: the page calls again when it ends.
+  double soonest = 0;
+  auto paused = [&](std::size_t i) {
+    const Entry& e = entries_[i];
+    if (e.state == State::Waiting && e.retryAt > now && (soonest == 0 || e.retryAt < soonest))
+      soonest = e.retryAt;
+  };
+  for (std::size_t i : retry_) paused(i);
+  for (std::size_t i : urgent_) paused(i);
+  if (soonest > 0 && (wakeAt_ <= now || soonest < wakeAt_)) {
+    wakeAt_ = soonest;
+    web_pack_wake(std::max(0.0, soonest - now));
   }
 }
 
@@ -125,35 +201,30 @@ void PackLoader::start(std::size_t i) {
   Entry& e = entries_[i];
   e.state = State::Fetching;
   ++inFlight_;
-  ++e.tries;
-  // The entry rides along as the callback's argument (the list does not move once read).
-  emscripten_async_wget2(e.url.c_str(), e.file.c_str(), "GET", "", &e, onLoad, onError, nullptr);
-}
-
-void PackLoader::onLoad(unsigned, void* arg, const char*) {
-  auto* e = static_cast<Entry*>(arg);
-  e->owner->finished(e->index, true);
-}
-
-void PackLoader::onError(unsigned, void* arg, int status) {
-  auto* e = static_cast<Entry*>(arg);
-  std::fprintf(stderr, "animals: fetching %s failed (HTTP %d)\n", e->url.c_str(), status);
-  e->owner->finished(e->index, false);
+  web_pack_fetch(static_cast<int>(i), e.url.c_str(), e.file.c_str(), static_cast<double>(e.bytes),
+                 e.hash.c_str());
 }
 
 void PackLoader::finished(std::size_t i, bool ok) {
+  if (i >= entries_.size() || entries_[i].state != State::Fetching) return;
   Entry& e = entries_[i];
   --inFlight_;
-  if (ok || e.tries >= kTries) {
-    // A file that cannot be fetched counts as here (missing): the game goes on without it
-    // rather than waiting for ever.
+  if (ok) {
     e.state = State::Here;
-    --left_;
-    bytesArrived_ += e.bytes;
-    web_pack_progress(static_cast<double>(bytesArrived_), static_cast<double>(bytesTotal_));
+    e.tries = 0;
+    if (e.wanted) {
+      --left_;
+      bytesArrived_ += e.bytes;
+      progress();
+    }
   } else {
+    // Tried again after a pause; the game waits for the file meanwhile (a picture stays out, a
+    // sound comes when it is here).
     e.state = State::Waiting;
-    urgent_.push_back(i);
+    const double pause = std::min(kLongestPauseMs, kFirstPauseMs * (1 << std::min(e.tries, 16)));
+    ++e.tries;
+    e.retryAt = emscripten_get_now() + pause;
+    if (std::find(urgent_.begin(), urgent_.end(), i) == urgent_.end()) retry_.push_back(i);
   }
   pump();
 }

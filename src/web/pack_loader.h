@@ -1,7 +1,13 @@
 // The asset pack of the web build, fetched while the game runs. The pack's index (made with the
-// site, in the order the game's data first names each file) lists every file with its size and,
-// for clips, their length; files arrive a few at a time in that order, and whatever the game
-// needs now (a picture on screen, a sound just touched) is fetched before the rest.
+// site, in the order the game's data first names each file) lists every file with its size, a
+// hash of its contents and, for clips, their length. Files arrive a few at a time in that order,
+// and whatever the game needs now (a picture on screen, a sound just touched) is fetched before
+// the rest. The page's script does each fetch (packFetch in shell.js: from the page's stores, else
+// from the network with a timeout, the length and hash checked before the file is written or
+// kept) and says whether it came; a file that did not is tried again after a pause that grows
+// with each try, for as long as the page is open, and at once when the browser comes back
+// online. With `saveData` only the first screens' and first page's files are fetched ahead; the
+// rest come when the game asks for them.
 #pragma once
 
 #include <cstddef>
@@ -20,45 +26,54 @@ class PackLoader final : public eng::PackArrival {
   // `index`: the index file; `root`: where the files go (the asset root); `baseUrl`: where they
   // are fetched from, relative to the page. False: `error` says why.
   bool open(const std::string& index, const std::string& root, const std::string& baseUrl,
-            std::string& error);
+            bool saveData, std::string& error);
   PackLoader() = default;
   PackLoader(const PackLoader&) = delete;
   PackLoader& operator=(const PackLoader&) = delete;
-  // Starts fetches while there is room.
+  // Starts fetches while there is room, and asks the page to call again when a pause ends.
   void pump();
+  // The page's answer for fetch `id`: the file is written (true), or it did not come.
+  void finished(std::size_t id, bool ok);
+  // The browser went offline (nothing is started) or came back (every pause ends now).
+  void setOnline(bool online);
 
   bool listed(const std::string& file) const override;
   bool arrived(const std::string& file) const override;
   bool sound(const std::string& file, eng::SoundInfo& info) const override;
   void hurry(const std::string& file) override;
 
+  // Bytes of the files that arrived, and of those the page means to fetch (all of the pack, or
+  // with saveData the first part and what the game asked for).
   std::uint64_t bytesArrived() const { return bytesArrived_; }
-  std::uint64_t bytesTotal() const { return bytesTotal_; }
+  std::uint64_t bytesTotal() const { return bytesWanted_; }
   bool done() const { return left_ == 0; }
 
  private:
   enum class State : std::uint8_t { Waiting, Fetching, Here };
   struct Entry {
-    std::string file, url;
+    std::string file, url, hash;
     std::uint64_t bytes = 0;
     eng::SoundInfo sound;
     State state = State::Waiting;
-    int tries = 0;
-    PackLoader* owner = nullptr;
-    std::size_t index = 0;
+    bool wanted = false;  // counted in bytesWanted_
+    int tries = 0;        // failed fetches since the last success or the line came back
+    double retryAt = 0;   // ms (the page's clock): not started again before then
   };
-  static void onLoad(unsigned handle, void* arg, const char* file);
-  static void onError(unsigned handle, void* arg, int status);
   void start(std::size_t i);
-  void finished(std::size_t i, bool ok);
+  void want(Entry& e);
+  void progress() const;
 
   std::vector<Entry> entries_;
   std::unordered_map<std::string, std::size_t> byFile_;
   std::deque<std::size_t> urgent_;
-  std::size_t next_ = 0;  // the next file in index order not started yet
+  std::vector<std::size_t> retry_;  // failed, waiting for their pause to end
+  std::size_t next_ = 0;            // the next file in index order not started yet
+  std::size_t ahead_ = 0;           // files fetched without being asked for (the index's count)
   int inFlight_ = 0;
+  bool online_ = true;
+  double wakeAt_ = 0;  // the page's timer for the earliest pause's end, if set
   std::size_t left_ = 0;
-  std::uint64_t bytesArrived_ = 0, bytesTotal_ = 0;
+  std::uint64_t bytesArrived_ = 0, bytesWanted_ = 0;
 };
 
 }  // namespace web

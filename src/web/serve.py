@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Serves the web game's site on 127.0.0.1: the right types for WebAssembly, the manifest and the
-pack, compressed (gzip) where that helps, revalidated on every load so that a new build is seen
-at once (the service worker keeps the offline copy)."""
+pack, compressed where that helps (the site's Brotli copy NAME.br where it has one and the
+browser takes Brotli, else gzip), revalidated on every load so that a new build is seen at once
+(the service worker keeps the offline copy)."""
 import argparse
 import gzip
 import http.server
@@ -17,6 +18,7 @@ TYPES = {
     ".wasm": "application/wasm",
     ".webmanifest": "application/manifest+json",
     ".png": "image/png",
+    ".jpg": "image/jpeg",
     ".ogg": "audio/ogg",
     ".wav": "audio/wav",
     ".txt": "text/plain; charset=utf-8",
@@ -45,6 +47,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if os.path.isdir(path):
             path = os.path.join(path, "index.html")
         ext = os.path.splitext(path)[1]
+        brotli = path + ".br"
+        if ("br" in self.headers.get("Accept-Encoding", "") and os.path.isfile(path)
+                and os.path.isfile(brotli) and os.path.getmtime(brotli) >= os.path.getmtime(path)):
+            return self.send_encoded(path, ext, "br", brotli)
         if (ext not in COMPRESS or "gzip" not in self.headers.get("Accept-Encoding", "")
                 or not os.path.isfile(path)):
             return super().send_head()
@@ -56,8 +62,15 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 hit = (mtime, gzip.compress(f.read(), 6))
             with self.lock:
                 self.compressed[path] = hit
-        body = hit[1]
-        etag = '"%x-%x"' % (int(mtime * 1000), len(body))
+        return self.send_encoded(path, ext, "gzip", None, hit[1])
+
+    def send_encoded(self, path, ext, encoding, source, body=None):
+        """Answers with `body` (or the file `source`), encoded as `encoding`."""
+        if body is None:
+            with open(source, "rb") as f:
+                body = f.read()
+        mtime = os.path.getmtime(path)
+        etag = '"%x-%x-%s"' % (int(mtime * 1000), len(body), encoding)
         if self.headers.get("If-None-Match") == etag:
             self.send_response(304)
             self.send_header("ETag", etag)
@@ -65,12 +78,22 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             return None
         self.send_response(200)
         self.send_header("Content-Type", TYPES.get(ext, "application/octet-stream"))
-        self.send_header("Content-Encoding", "gzip")
+        self.send_header("Content-Encoding", encoding)
         self.send_header("Vary", "Accept-Encoding")
         self.send_header("Content-Length", str(len(body)))
         self.send_header("ETag", etag)
         self.end_headers()
         return io.BytesIO(body)
+
+
+class Server(http.server.ThreadingHTTPServer):
+    allow_reuse_address = True
+
+    def handle_error(self, request, client_address):
+        # A browser that gives up on an answer (a page closed, a fetch timed out) is no error.
+        if isinstance(sys.exc_info()[1], ConnectionError):
+            return
+        super().handle_error(request, client_address)
 
 
 def main():
@@ -79,9 +102,8 @@ def main():
     ap.add_argument("--port", type=int, default=8080)
     a = ap.parse_args()
     handler = lambda *args, **kw: Handler(*args, directory=a.root, **kw)
-    http.server.ThreadingHTTPServer.allow_reuse_address = True
     try:
-        server = http.server.ThreadingHTTPServer(("127.0.0.1", a.port), handler)
+        server = Server(("127.0.0.1", a.port), handler)
     except OSError as e:
         print("error: cannot serve on 127.0.0.1:%d: %s" % (a.port, e.strerror), file=sys.stderr)
         sys.exit(1)

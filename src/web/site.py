@@ -3,9 +3,16 @@
 game's data, its fonts, its texts and the pack's index: what the module needs before its first
 frame) and the asset pack, whose files the game fetches while it runs.
 
-The pack's index lists every file with its size (and for clips their rate, channels and length,
-so the game can time a sound before it has arrived) in the order the game's data first names it:
-the scene's own pictures and sounds first, then the catalogue's animals in catalogue order.
+The pack's index lists every file with its size and a hash of its contents (checked before a
+file is used or kept) and, for clips, their rate, channels and length (so the game can time a
+sound before it has arrived), in the order the game's data first names it: the scene's own
+pictures and sounds first, then the catalogue's animals in catalogue order. `early` counts the
+files of the first screens and the first catalogue page, which a page that saves data fetches
+ahead; the rest it fetches only when the game asks for them.
+
+The site's pack is made for the web from the cooked one (webpack.py): photographs as JPEG,
+cut-out photographs as 256-colour PNG, clips re-encoded at a lower bit rate, fonts cut down to the
+characters the game's texts use.
 """
 import argparse
 import hashlib
@@ -15,6 +22,13 @@ import re
 import shutil
 import struct
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import webpack  # noqa: E402
+
+# Hex digits of each file's SHA-256 kept in the index (128 bits: a wrong file is never taken for
+# the right one).
+HASH_HEX = 32
 
 FONTS = [
     "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
@@ -79,9 +93,15 @@ def fetch_order(assets, files, scene_text, catalogue):
             base = os.path.basename(stem(rel))
             root = re.sub(r"\d+$", "", base)
             if base in names or root in names:
-                kind = 0 if rel.endswith(".png") else 1
+                kind = 0 if rel.endswith((".png", ".jpg")) else 1
                 rank[rel] = (1, k, kind, rel)
-    return sorted(files, key=lambda r: rank.get(r, (2, r)))
+    ordered = sorted(files, key=lambda r: rank.get(r, (2, r)))
+    early = sum(1 for r in ordered if r in rank and (rank[r][0] == 0 or rank[r][1] < FIRST_PAGE))
+    return ordered, early
+
+
+# The catalogue entries of the first page.
+FIRST_PAGE = 12
 
 
 def main():
@@ -91,7 +111,11 @@ def main():
     ap.add_argument("--data", required=True)
     ap.add_argument("--shell", required=True)
     ap.add_argument("--out", required=True)
+    ap.add_argument("--work", help="where the web versions of the pack's files are kept between runs")
+    ap.add_argument("--icon", help="the game's icon (SVG)")
+    ap.add_argument("--jobs", type=int, default=4)
     a = ap.parse_args()
+    work = a.work or os.path.join(a.game, "webpack")
 
     out = a.out
     os.makedirs(out, exist_ok=True)
@@ -112,7 +136,11 @@ def main():
         scene_text = f.read()
     with open(os.path.join(a.data, "music.json"), encoding="utf-8") as f:
         catalogue = json.load(f)
-    ordered = fetch_order(a.assets, pack_files, scene_text, catalogue)
+    # Each file as the web has it (a photograph becomes NAME.jpg), made once per source.
+    web = webpack.make_all(a.assets, pack_files, work, a.jobs)
+    pack_files = [web[rel][0] for rel in pack_files]
+    source_of = {web[rel][0]: web[rel][1] for rel in web}
+    ordered, early = fetch_order(a.assets, pack_files, scene_text, catalogue)
 
     digest = hashlib.sha256()
     for path in [os.path.join(out, "animals.js"), os.path.join(out, "animals.wasm")] + sorted(
@@ -121,19 +149,28 @@ def main():
             digest.update(f.read())
     entries = []
     pack_out = os.path.join(out, "pack")
+    listed = set()
     for rel in ordered:
-        src = os.path.join(a.assets, rel)
-        e = {"path": rel, "bytes": os.path.getsize(src)}
+        src = source_of[rel]
+        with open(src, "rb") as f:
+            body = f.read()
+        e = {"path": rel, "bytes": len(body), "sha256": hashlib.sha256(body).hexdigest()[:HASH_HEX]}
         info = ogg_info(src) if rel.endswith(".ogg") else wav_info(src) if rel.endswith(".wav") else None
         if info:
             e["rate"], e["channels"], e["frames"] = info
         entries.append(e)
         dst = os.path.join(pack_out, rel)
+        listed.add(os.path.normpath(dst))
         os.makedirs(os.path.dirname(dst), exist_ok=True)
-        if not os.path.exists(dst) or os.path.getmtime(dst) < os.path.getmtime(src):
+        if not os.path.exists(dst) or os.path.getsize(dst) != len(body) or \
+                os.path.getmtime(dst) < os.path.getmtime(src):
             shutil.copyfile(src, dst)
-        with open(src, "rb") as f:
-            digest.update(rel.encode() + f.read())
+        digest.update(rel.encode() + body)
+    # Files of an earlier build that the pack no longer has (a photograph once a PNG) go.
+    for dirpath, _, names in os.walk(pack_out):
+        for n in names:
+            if os.path.normpath(os.path.join(dirpath, n)) not in listed:
+                os.remove(os.path.join(dirpath, n))
 
     # The boot bundle: one file of concatenated contents, and its table.
     boot = []
@@ -142,19 +179,24 @@ def main():
             boot.append(("/data/" + n, os.path.join(a.data, n)))
     for rel in sorted(boot_pack):
         boot.append(("/pack/" + rel, os.path.join(a.assets, rel)))
+    # The fonts, cut down to the characters of the game's texts.
+    texts = webpack.game_characters([a.data, a.assets, os.path.join(os.path.dirname(a.data), "src")])
     for font in FONTS:
         if os.path.exists(font):
-            boot.append((font, font))
+            boot.append((font, webpack.subset_font(font, texts, work)))
     blob = bytearray()
     table = []
     for target, src in boot:
         with open(src, "rb") as f:
             b = f.read()
+        if target == "/pack/CREDITS":
+            b += webpack.CREDITS_NOTE.encode()
         table.append({"path": target, "offset": len(blob), "bytes": len(b)})
         blob += b
     digest.update(bytes(blob))
     version = digest.hexdigest()[:12]
-    index = json.dumps({"version": version, "files": entries}, ensure_ascii=False).encode()
+    index = json.dumps({"version": version, "early": early, "files": entries},
+                       ensure_ascii=False, separators=(",", ":")).encode()
     table.append({"path": "/pack/index.json", "offset": len(blob), "bytes": len(index)})
     blob += index
     with open(os.path.join(out, "boot.bin"), "wb") as f:
@@ -173,12 +215,17 @@ def main():
                 f.write(text)
         else:
             shutil.copyfile(src, dst)
-    icon = os.path.join(a.assets, "Sprites", "ui", "icon.png")
-    if os.path.exists(icon):
-        shutil.copyfile(icon, os.path.join(out, "icon.png"))
+    if a.icon:
+        webpack.icons(a.icon, out, work)
+    # The module, its script and the boot bundle (what comes before the first frame) also as
+    # Brotli at its best, which the server sends to browsers that take it.
+    for n in ("animals.wasm", "animals.js", "boot.bin"):
+        webpack.brotli_copy(os.path.join(out, n), work)
     total = sum(e["bytes"] for e in entries)
-    print("site: %s (version %s): module %d KB, boot %d KB, pack %d files, %d KB" % (
-        out, version, os.path.getsize(os.path.join(out, "animals.wasm")) // 1024,
+    site = sum(os.path.getsize(os.path.join(d, n)) for d, _, ns in os.walk(out) for n in ns
+               if not n.endswith(".br"))
+    print("site: %s (version %s): %d KB in all (besides the Brotli copies); module %d KB, boot %d KB, pack %d files, %d KB" % (
+        out, version, site // 1024, os.path.getsize(os.path.join(out, "animals.wasm")) // 1024,
         len(blob) // 1024, len(entries), total // 1024), file=sys.stderr)
 
 

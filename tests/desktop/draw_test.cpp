@@ -186,22 +186,48 @@ TEST_F(Drawer, TextIsLaidOutInRunsAndCutWhenHuge) {
 }
 
 TEST_F(Drawer, PicturesAreSizedFromTheirHeaderBeforeDecoding) {
-  // A 33-byte PNG start claiming 23000 x 23000 pixels (2 GB decoded) is refused unread; a file
-  // that is no PNG is refused; a real picture decodes.
-  const auto big = env.assets.path / "big.png", text = env.assets.path / "text.png";
-  {
-    std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
-    for (int side = 0; side < 2; ++side) png += std::string("\0\0\x59\xd8", 4);  // 23000
-    png += std::string("\x08\x06\0\0\0\0\0\0\0", 9);
-    std::ofstream(big, std::ios::binary) << png;
-    std::ofstream(text) << "not a picture at all";
+  // A 33-byte PNG start, and a JPEG's frame header after an APP0 segment, each claiming
+  // 23000 x 23000 pixels (2 GB decoded), are refused undecoded; a file that is neither is
+  // refused, and so is a JPEG cut off before its frame header; real pictures of both kinds
+  // decode, the JPEG to opaque RGB of its colour.
+  const auto dir = env.assets.path;
+  const std::string huge("\x59\xd8", 2);  // 23000
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  png += std::string("\0\0", 2) + huge + std::string("\0\0", 2) + huge;
+  png += std::string("\x08\x06\0\0\0\0\0\0\0", 9);
+  const std::string app0("\xff\xd8\xff\xe0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 20);
+  const std::string jpeg = app0 + std::string("\xff\xc0\0\x11\x08", 5) + huge + huge +
+                           std::string("\x03\x01\x22\0\x02\x11\x01\x03\x11\x01", 10);
+  const std::pair<const char*, std::string> refused[] = {
+      {"big.png", png},
+      {"big.jpg", jpeg},
+      {"text.png", "not a picture at all"},
+      {"cut.jpg", app0 + std::string("\xff\xe1\x10\0\0\0\0\0", 8)},
+  };
+  for (const auto& [name, bytes] : refused) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+    EXPECT_EQ(eng::sdl::loadPicture((dir / name).string()), nullptr) << name;
   }
-  EXPECT_EQ(eng::sdl::loadPicture(big.string()), nullptr);
-  EXPECT_EQ(eng::sdl::loadPicture(text.string()), nullptr);
-  SDL_Surface* p0 = eng::sdl::loadPicture((env.assets.path / "p0.png").string());
+  SDL_Surface* p0 = eng::sdl::loadPicture((dir / "p0.png").string());
   ASSERT_NE(p0, nullptr);
   EXPECT_EQ(p0->w, kSide);
   SDL_FreeSurface(p0);
+  {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 24, 8, 24, SDL_PIXELFORMAT_RGB24);
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 200, 60, 30));
+    ASSERT_EQ(IMG_SaveJPG(s, (dir / "photo.jpg").c_str(), 90), 0) << SDL_GetError();
+    SDL_FreeSurface(s);
+  }
+  SDL_Surface* photo = eng::sdl::loadPicture((dir / "photo.jpg").string());
+  ASSERT_NE(photo, nullptr);
+  EXPECT_EQ(photo->w, 24);
+  EXPECT_EQ(photo->h, 8);
+  EXPECT_EQ(photo->format->Amask, 0u);
+  const auto* px = static_cast<const Uint8*>(photo->pixels) + photo->pitch * 4 + 3 * 12;
+  EXPECT_NEAR(px[0], 200, 6);
+  EXPECT_NEAR(px[1], 60, 6);
+  EXPECT_NEAR(px[2], 30, 6);
+  SDL_FreeSurface(photo);
   // Drawn, the refused picture is simply not there.
   eng::sdl::SceneDrawer d(renderer, *fonts);
   eng::GameObject& o = env.scene().create("big");

@@ -46,6 +46,9 @@ struct ResourcesTest : ::testing::Test {
 
 TEST_F(ResourcesTest, EachKindFindsItsFile) {
   writeText(r / "Sprites/бурый медведь.png", "png");
+  writeText(r / "Sprites/photo.jpg", "jpg");
+  writeText(r / "Sprites/both.png", "png");
+  writeText(r / "Sprites/both.jpg", "jpg");
   writeClip(r / "Music/cat.wav", 1.5, kWav);
   writeClip(r / "Music/dog.ogg", 0.5, kOgg);
   writeClip(r / "Music/dog.wav", 3.0, kWav);
@@ -56,6 +59,9 @@ TEST_F(ResourcesTest, EachKindFindsItsFile) {
   const auto pic = res.picture("Sprites/бурый медведь");
   ASSERT_TRUE(pic);
   EXPECT_EQ(pic->name, "Sprites/бурый медведь");
+  ASSERT_TRUE(res.picture("Sprites/photo"));
+  EXPECT_EQ(res.picture("Sprites/photo")->path.extension(), ".jpg") << "a photograph as JPEG";
+  EXPECT_EQ(res.picture("Sprites/both")->path.extension(), ".png") << "PNG comes before JPEG";
   const auto cat = res.clip("Music/cat");
   ASSERT_TRUE(cat);
   EXPECT_EQ(cat->length, 1'500'000);
@@ -105,7 +111,7 @@ TEST_F(ResourcesTest, TextsResolveToTheirLanguageVariant) {
 
 TEST_F(ResourcesTest, MissingResourcesYieldNothingAndAreReportedOnEveryRequest) {
   writeText(r / "Music/broken.wav", "not a sound");
-  writeText(r / "Sprites/cat.jpg", "wrong suffix");
+  writeText(r / "Sprites/cat.bmp", "wrong suffix");
   EXPECT_FALSE(res.picture("Sprites/cat"));
   EXPECT_FALSE(res.clip("Music/broken"));
   EXPECT_FALSE(res.clip("Music/none"));

@@ -1,17 +1,22 @@
 // The web game's figures, measured in headless Chromium on 127.0.0.1 (figures, not pass/fail):
 // the first frame after navigation and the bytes transferred before it, the WebAssembly
 // module's size raw and compressed, touch to first sample over taps on animals, the frame time
-// at 1280x720, and the animation frames an idle page asks for.
+// at 1280x720, and the animation frames an idle page asks for. Then a phone's figures against
+// their budgets (the phone profile on a line like Fast 3G, 1.6 Mbit/s and 150 ms, shared by the
+// page and its service worker, with the processor four times slower): the page's own first
+// paint, the game's first frame and the bytes before it, the site's size, what Save-Data
+// fetches, late audio callbacks over a minute of play, and the audio while the page is hidden.
 //
-//   node tests/web/bench.mjs [--site build-web/site] [--native build/animals] [--assets build/assets] [--touches 24]
-import { readFileSync } from 'node:fs';
+//   node tests/web/bench.mjs [--site build-web/site] [--native build/animals] [--assets build/assets]
+//     [--touches 24] [--play 60] [--phone-only 1]
+import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { cpus, loadavg } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { args, launch, locate, root, serve } from './lib.mjs';
+import { PHONE, args, launch, line, locate, root, serve } from './lib.mjs';
 
 const o = args({ site: join(root, 'build-web/site'), native: join(root, 'build/animals'),
-  assets: join(root, 'build/assets'), touches: '24' });
+  assets: join(root, 'build/assets'), touches: '24', play: '60', 'phone-only': '0' });
 const W = 1280, H = 720;
 const pct = (v, q) => {
   if (!v.length) return NaN;
@@ -19,10 +24,26 @@ const pct = (v, q) => {
   return s[Math.min(s.length - 1, Math.round(q * (s.length - 1)))];
 };
 
+const PHONE_LINE = { kbps: 1600, latencyMs: 150 };
+const budget = (what, value, unit, limit, cmp = '<=') =>
+  console.log('%s %s %s (budget %s %s %s): %s', what.padEnd(40), value, unit, cmp, limit, unit,
+    (cmp === '<=' ? value <= limit : value >= limit) ? 'within' : 'OVER');
+
 const wasm = readFileSync(join(o.site, 'animals.wasm'));
 const server = await serve(o.site);
 const browser = await launch();
 try {
+  if (o['phone-only'] !== '1') await desktopFigures();
+  await phoneFirstVisit();
+  await phoneSaveData();
+  siteSize();
+  await phoneAudio();
+} finally {
+  await browser.close();
+  server.stop();
+}
+
+async function desktopFigures() {
   const context = await browser.newContext({ viewport: { width: W, height: H }, hasTouch: true });
   // Every animation frame the page asks for is counted.
   await context.addInitScript(() => {
@@ -88,7 +109,154 @@ try {
     '(%d in 5 s on the moving catalogue)', idle, moving);
   // The page's times are wall-clock times on its one thread: a busy machine lengthens them.
   console.log('machine:                load %s over the last minute on %d cores', loadavg()[0].toFixed(1), cpus().length);
-} finally {
-  await browser.close();
-  server.stop();
+  await context.close();
+}
+
+// A phone on a slow line with a slow processor: a new context (nothing cached) for each run.
+async function phoneContext({ cpu = 4, init } = {}) {
+  const via = await line(server.url, PHONE_LINE);
+  const context = await browser.newContext({ ...PHONE, locale: 'en-GB' });
+  if (init) await context.addInitScript(init);
+  const page = await context.newPage();
+  if (cpu > 1) await (await context.newCDPSession(page)).send('Emulation.setCPUThrottlingRate', { rate: cpu });
+  return { via, context, page };
+}
+
+async function phoneFirstVisit() {
+  console.log('\nphone (412x915 at 2.625, Fast 3G 1.6 Mbit/s 150 ms shared with the service worker, 4x CPU):');
+  const { via, context, page } = await phoneContext();
+  await page.goto(via.url, { waitUntil: 'commit' });
+  await page.waitForFunction(() => window.animalsFirstFrame || window.animalsStopped, null, { timeout: 120000, polling: 50 });
+  const lineBytes = via.stats.bytes;
+  const at = await page.evaluate(() => {
+    const paint = performance.getEntriesByName('first-contentful-paint')[0];
+    let bytes = 0;
+    for (const e of performance.getEntriesByType('navigation').concat(performance.getEntriesByType('resource')))
+      if (e.responseEnd <= window.animalsFirstFrame) bytes += e.transferSize;
+    return { paint: paint ? paint.startTime : NaN, frame: window.animalsFirstFrame, bytes };
+  });
+  budget('page\'s own picture, name and bar shown', Math.round(at.paint), 'ms', 1500);
+  budget('game\'s first frame', Math.round(at.frame), 'ms', 8000);
+  budget('transferred before the first frame', Math.round(Math.max(at.bytes, lineBytes) / 1024), 'KB', 1200);
+  // The rest of the visit: the service worker's shell costs no second download.
+  const shell = ['animals.wasm', 'animals.js', 'boot.bin'];
+  await page.waitForTimeout(20000);
+  const twice = shell.map((n) => via.stats.requests.filter((r) => r.path.split('?')[0].endsWith('/' + n) && r.status === 200)
+    .reduce((a, r) => a + r.bytes, 0));
+  console.log('%s %s KB of the module, its script and boot bundle on the line in the first 20 s (once: %s KB)',
+    'shell downloaded once'.padEnd(40), Math.round(twice.reduce((a, b) => a + b, 0) / 1024),
+    Math.round(shell.map(served).reduce((a, b) => a + b, 0) / 1024));
+  const st = JSON.parse(await page.evaluate(() => window.animals.UTF8ToString(window.animals._animals_stats())));
+  console.log('%s %s of %s KB of the pack after 20 s of the line', 'pack arriving while the child plays'.padEnd(40),
+    Math.round(st.packArrived / 1024), Math.round(st.packTotal / 1024));
+  await context.close();
+  via.stop();
+}
+
+async function phoneSaveData() {
+  const { via, context, page } = await phoneContext({ cpu: 1, init: () => {
+    if (navigator.connection) Object.defineProperty(navigator.connection, 'saveData', { get: () => true });
+  } });
+  await page.goto(via.url);
+  await page.waitForFunction(() => window.animalsFirstFrame, null, { timeout: 120000 });
+  await page.waitForFunction(() => {
+    const st = JSON.parse(window.animals.UTF8ToString(window.animals._animals_stats()));
+    return st.packArrived >= st.packTotal;
+  }, null, { timeout: 120000, polling: 500 });
+  const st = JSON.parse(await page.evaluate(() => window.animals.UTF8ToString(window.animals._animals_stats())));
+  const all = JSON.parse(await page.evaluate(() => new TextDecoder().decode(window.animals.FS.readFile('/pack/index.json'))))
+    .files.reduce((a, f) => a + f.bytes, 0);
+  console.log('%s %s KB of the %s KB pack fetched ahead (the first screens and page); the rest when asked for',
+    'with Save-Data'.padEnd(40), Math.round(st.packTotal / 1024), Math.round(all / 1024));
+  await context.close();
+  via.stop();
+}
+
+// Bytes of a site file as the server sends it (its Brotli copy where it has one, else gzip).
+function served(n) {
+  try { return statSync(join(o.site, n + '.br')).size; } catch (e) { return gzipSync(readFileSync(join(o.site, n)), { level: 6 }).length; }
+}
+
+function siteSize() {
+  let raw = 0, sent = 0;
+  const walk = (dir) => {
+    for (const n of readdirSync(dir)) {
+      const p = join(dir, n);
+      if (statSync(p).isDirectory()) { walk(p); continue; }
+      if (n.endsWith('.br')) continue;  // the server's copies
+      const b = readFileSync(p);
+      raw += b.length;
+      sent += /\.(html|js|json|wasm|webmanifest|txt|bin|wav)$/.test(n) ? gzipSync(b, { level: 6 }).length : b.length;
+    }
+  };
+  walk(o.site);
+  budget('the whole site', +(raw / 1048576).toFixed(1), 'MB', 17);
+  console.log('%s %s MB', 'the whole site as served (gzip)'.padEnd(40), (sent / 1048576).toFixed(1));
+}
+
+// Every callback of SDL's ScriptProcessorNode counted, and those that ran after their buffer
+// was due to play (a gap in the sound).
+function countAudioCallbacks() {
+  window.animalsAudio = { calls: 0, late: 0, worst: 0 };
+  const make = AudioContext.prototype.createScriptProcessor;
+  const slot = Object.getOwnPropertyDescriptor(AudioNode.prototype, 'onaudioprocess') ||
+    Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess');
+  AudioContext.prototype.createScriptProcessor = function (...a) {
+    const node = make.apply(this, a);
+    const ctx = this;
+    Object.defineProperty(node, 'onaudioprocess', { configurable: true, get: () => null, set: (h) => {
+      slot.set.call(node, (e) => {
+        window.animalsAudio.calls++;
+        const late = ctx.currentTime - e.playbackTime;
+        if (late > 0) { window.animalsAudio.late++; window.animalsAudio.worst = Math.max(window.animalsAudio.worst, late * 1000); }
+        return h(e);
+      });
+    } });
+    return node;
+  };
+}
+
+async function phoneAudio() {
+  const { via, context, page } = await phoneContext({ init: countAudioCallbacks });
+  await page.goto(via.url);
+  await page.waitForFunction(() => window.animalsFirstFrame, null, { timeout: 120000 });
+  const { width: w, height: h } = PHONE.viewport;
+  await page.waitForTimeout(4000);
+  const flag = locate(o.native, o.assets, ['Lng_en'], w, h).Lng_en;
+  await page.touchscreen.tap(flag.x, flag.y);
+  await page.waitForTimeout(2500);
+  const names = Array.from({ length: 12 }, (_, i) => 'Level' + i);
+  const at = locate(o.native, o.assets, names, w, h, 'wait 3\nclick Lng_en\nwait 2\n');
+  const audio = () => page.evaluate(() => ({ ...window.animalsAudio }));
+  const before = await audio();
+  const end = Date.now() + Number(o.play) * 1000;
+  for (let i = 0; Date.now() < end; i++) {
+    const p = at[names[i % names.length]];
+    if (p) await page.touchscreen.tap(p.x, p.y);
+    await page.waitForTimeout(1500);
+  }
+  const after = await audio();
+  budget('late audio callbacks in ' + o.play + ' s of play', after.late - before.late, '', 0);
+  console.log('%s %d callbacks, worst %s ms late', ''.padEnd(40), after.calls - before.calls, after.worst.toFixed(1));
+  // Hidden (the page told so, as a phone's browser does when another app comes up): the sound
+  // stops, and goes on when the page is shown again.
+  const hide = (hidden) => page.evaluate((hd) => {
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (hd ? 'hidden' : 'visible') });
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => hd });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await hide(true);
+  await page.waitForTimeout(500);
+  const h0 = await audio();
+  await page.waitForTimeout(3000);
+  const h1 = await audio();
+  const state = await page.evaluate(() => window.animals.SDL2.audioContext.state);
+  budget('audio callbacks a second while hidden', Math.round((h1.calls - h0.calls) / 3), '', 0);
+  await hide(false);
+  await page.waitForTimeout(1500);
+  const shown = await page.evaluate(() => window.animals.SDL2.audioContext.state);
+  console.log('%s %s while hidden, %s when shown again', 'audio context'.padEnd(40), state, shown);
+  console.log('machine:                load %s over the last minute on %d cores', loadavg()[0].toFixed(1), cpus().length);
+  await context.close();
+  via.stop();
 }

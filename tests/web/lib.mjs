@@ -2,6 +2,7 @@
 // driven by playwright-core, where the game's objects land on the canvas (asked of the native
 // headless runner, which lays the scene out for the same screen), and PNG pixels read back.
 import { spawn, execFileSync } from 'node:child_process';
+import http from 'node:http';
 import { readFileSync } from 'node:fs';
 import { inflateSync } from 'node:zlib';
 import { dirname, join } from 'node:path';
@@ -116,4 +117,122 @@ export function differs(a, b) {
   for (let i = 0; i < pa.length; i += 4)
     if (Math.abs(pa[i] - pb[i]) + Math.abs(pa[i + 1] - pb[i + 1]) + Math.abs(pa[i + 2] - pb[i + 2]) > 60) n++;
   return n / (pa.length / 4);
+}
+
+// A line between the browser and the server, shared by every request (the page's and the
+// service worker's), as a phone has one: `kbps` kilobits a second in all (0: as fast as it
+// goes) and `latencyMs` before each answer starts. It can also go wrong on purpose for the
+// requests whose path `faults.match` accepts: `faults.mode` is 'down' (the connection is cut at
+// once), 'stall' (half the answer, then nothing), 'garbage' (status 200 with other bytes of the
+// right length) or '' (as the server answers); `faults.count` (if set) ends the fault after
+// that many requests. Resolves to { url, faults, stop, stats: { bytes (sent so far), requests:
+// [{ path, mode, at, status, bytes }] } }.
+export function line(target, { kbps = 0, latencyMs = 0 } = {}) {
+  const faults = { mode: '', match: (p) => p.includes('/pack/'), count: 0, hits: 0 };
+  const stats = { bytes: 0, requests: [] };
+  const up = new URL(target);
+  // Bytes leave in slices, as fast as the line's rate allows, in the order they were queued.
+  const slice = 4096;
+  let queue = Promise.resolve();
+  let lineFree = 0;
+  const send = (res, chunk) => {
+    queue = queue.then(async () => {
+      for (let at = 0; at < chunk.length; at += slice) {
+        const part = chunk.subarray(at, at + slice);
+        if (kbps > 0) {
+          const now = Date.now();
+          const start = Math.max(now, lineFree);
+          lineFree = start + (part.length * 8) / kbps;
+          if (lineFree - now > 1) await new Promise((r) => setTimeout(r, lineFree - now));
+        }
+        if (res.destroyed) return;
+        res.write(part);
+        stats.bytes += part.length;
+      }
+    });
+    return queue;
+  };
+  const server = http.createServer((req, res) => {
+    const path = req.url;
+    let mode = '';
+    if (faults.mode && faults.match(path)) {
+      mode = faults.mode;
+      faults.hits++;
+      if (faults.count && faults.hits >= faults.count) faults.mode = '';
+    }
+    const entry = { path, mode, at: Date.now(), status: 0, bytes: 0 };
+    stats.requests.push(entry);
+    if (mode === 'down') {
+      req.socket.destroy();
+      return;
+    }
+    const headers = { ...req.headers, host: up.host };
+    if (mode === 'garbage') headers['accept-encoding'] = 'identity';
+    const fwd = http.request({ host: up.hostname, port: up.port, path, method: req.method, headers }, (ans) => {
+      const parts = [];
+      ans.on('data', (d) => parts.push(d));
+      ans.on('end', async () => {
+        let body = Buffer.concat(parts);
+        const h = { ...ans.headers };
+        if (mode === 'garbage' && ans.statusCode === 200) {
+          body = Buffer.from(body.map((_, i) => (i * 7919 + 13) & 255));
+          delete h.etag;
+          delete h['last-modified'];
+        }
+        h['content-length'] = String(body.length);
+        entry.status = ans.statusCode;
+        entry.bytes = body.length;
+        await new Promise((r) => setTimeout(r, latencyMs));
+        if (res.destroyed) return;
+        res.writeHead(ans.statusCode, h);
+        if (mode === 'stall') {
+          // Half of it, then the line goes quiet (the connection stays open).
+          await send(res, body.subarray(0, body.length >> 1));
+          return;
+        }
+        await send(res, body);
+        res.end();
+      });
+    });
+    fwd.on('error', () => res.destroy());
+    req.pipe(fwd);
+  });
+  server.keepAliveTimeout = 60000;
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => {
+      const url = `http://127.0.0.1:${server.address().port}/`;
+      process.on('exit', () => server.close());
+      resolve({ url, faults, stats, stop: () => { server.closeAllConnections(); server.close(); } });
+    });
+  });
+}
+
+// The phone the tests and the benchmark play on: an upright phone with touch.
+export const PHONE = { viewport: { width: 412, height: 915 }, deviceScaleFactor: 2.625, hasTouch: true,
+  isMobile: true };
+
+// Every file of the page's pack checked in the page against its index: { files, wrong: [paths] }.
+export function packCheck(page) {
+  return page.evaluate(async () => {
+    const FS = window.animals.FS;
+    const index = JSON.parse(new TextDecoder().decode(FS.readFile('/pack/index.json')));
+    const wrong = [];
+    for (const f of index.files) {
+      let data = null;
+      try { data = FS.readFile('/pack/' + f.path); } catch (e) { /* missing */ }
+      const hex = data && Array.from(new Uint8Array(await crypto.subtle.digest('SHA-256', data)),
+        (b) => b.toString(16).padStart(2, '0')).join('');
+      if (!data || data.length !== f.bytes || !hex.startsWith(f.sha256)) wrong.push(f.path);
+    }
+    return { files: index.files.length, version: index.version, wrong };
+  });
+}
+
+// Waits until the page's pack has arrived whole.
+export function packArrived(page, timeout = 120000) {
+  return page.waitForFunction(() => {
+    if (!window.animals) return false;
+    const st = JSON.parse(window.animals.UTF8ToString(window.animals._animals_stats()));
+    return st.packTotal > 0 && st.packArrived >= st.packTotal;
+  }, null, { timeout, polling: 250 });
 }

@@ -55,8 +55,9 @@ class Fonts {
 inline constexpr std::uint32_t kMaxPictureSide = 8192;
 inline constexpr std::uint32_t kMaxPicturePixels = 4096 * 4096;
 
-// Decodes the PNG file `path`, or gives null (with a line on standard error) when it is no PNG
-// or its header claims more than the bounds above; the size is read before anything is decoded.
+// Decodes the picture file `path` (PNG, or JPEG for photographs), or gives null (with a line on
+// standard error) when it is neither or its header claims more than the bounds above; the size is
+// read before anything is decoded.
 SDL_Surface* loadPicture(const std::string& path);
 
 // How an animation moves what is drawn at game time `t` (seconds).

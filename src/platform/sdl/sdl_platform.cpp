@@ -30,6 +30,9 @@ void SdlDevice::openLink(std::string_view url) {
 }
 
 namespace {
+#ifdef __EMSCRIPTEN__
+constexpr Uint16 kBrowserAudioFrames = 1024;
+#endif
 std::uint64_t counter() {
   return SDL_GetPerformanceCounter();
 }
@@ -44,7 +47,13 @@ bool AudioDevice::open(std::string& error) {
   want.freq = 48000;
   want.format = AUDIO_F32SYS;
   want.channels = 2;
+#ifdef __EMSCRIPTEN__
+  // In the browser the callback runs on the page's one thread, between frames: a longer buffer
+  // rides out a slow frame on a slow phone instead of leaving a gap in the sound.
+  want.samples = kBrowserAudioFrames;
+#else
   want.samples = 256;
+#endif
   want.callback = &AudioDevice::callback;
   want.userdata = this;
   // The format and channels are ours to choose; a device that wants another rate or a smaller

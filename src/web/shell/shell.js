@@ -1,42 +1,234 @@
-// The page's shell around the game module: it starts the module with the boot bundle and the
-// stored preferences in place, keeps the preferences in IndexedDB, unlocks sound on the first
-// touch, turns the browser's back into the game's back key, keeps the screen awake while the game
-// is in view, shows how far the pack has come, and registers the service worker that keeps the
-// game for offline play. Everything the game does is in the module.
+// The page's shell around the game module. Before the module arrives it shows the game's picture,
+// name and a moving bar in the browser's language (or says why the game cannot run here); then
+// it starts the module with the boot bundle and the stored preferences in place, fetches the
+// asset pack's files for the game (checked against the pack's index, kept for offline play,
+// tried again until they come), keeps the preferences in IndexedDB, unlocks sound on the first
+// touch and stops it while the page is hidden, turns the browser's back into the game's back
+// key, keeps the screen awake while someone plays, follows the game's language in `lang`, and
+// registers the service worker once the game is on screen. Everything the game does is in the
+// module.
 'use strict';
 
 const animalsVersion = '@VERSION@';
-const bootReady = Promise.all([
-  fetch('boot.json', {cache: 'no-cache'}).then((r) => r.json()),
-  fetch('boot.bin', {cache: 'no-cache'}).then((r) => r.arrayBuffer()),
-]);
+const STORE = 'animals-' + animalsVersion;
+
+// The page's own texts, in the game's eight languages (the browser's language where it is one).
+const TEXTS = {
+  en: ['Animals', 'Loading…', 'This browser cannot run the game (it has no WebAssembly). Please open it in an up-to-date browser.',
+    'The game could not be loaded. Tap to try again.'],
+  ru: ['Животные', 'Загрузка…', 'Этот браузер не может запустить игру (в нём нет WebAssembly). Откройте её в современном браузере.',
+    'Игру не удалось загрузить. Нажмите, чтобы попробовать ещё раз.'],
+  es: ['Animales', 'Cargando…', 'Este navegador no puede ejecutar el juego (no tiene WebAssembly). Ábrelo en un navegador actualizado.',
+    'No se pudo cargar el juego. Toca para intentarlo de nuevo.'],
+  fr: ['Animaux', 'Chargement…', 'Ce navigateur ne peut pas lancer le jeu (il n’a pas WebAssembly). Ouvrez-le dans un navigateur à jour.',
+    'Le jeu n’a pas pu être chargé. Touchez pour réessayer.'],
+  de: ['Tiere', 'Wird geladen…', 'Dieser Browser kann das Spiel nicht ausführen (ihm fehlt WebAssembly). Bitte in einem aktuellen Browser öffnen.',
+    'Das Spiel konnte nicht geladen werden. Tippen, um es noch einmal zu versuchen.'],
+  hi: ['जानवर', 'लोड हो रहा है…', 'यह ब्राउज़र गेम नहीं चला सकता (इसमें WebAssembly नहीं है)। कृपया इसे किसी नए ब्राउज़र में खोलें।',
+    'गेम लोड नहीं हो सका। फिर से कोशिश करने के लिए छुएँ।'],
+  fil: ['Mga Hayop', 'Naglo-load…', 'Hindi kayang patakbuhin ng browser na ito ang laro (walang WebAssembly). Buksan ito sa isang bagong browser.',
+    'Hindi na-load ang laro. I-tap para subukang muli.'],
+  id: ['Hewan', 'Memuat…', 'Browser ini tidak dapat menjalankan game (tidak ada WebAssembly). Buka di browser yang terbaru.',
+    'Game tidak dapat dimuat. Ketuk untuk mencoba lagi.'],
+};
+// The game's language codes as the page's `lang` names them.
+const GAME_TO_LANG = { ru: 'ru', en: 'en', es: 'es', fr: 'fr', de: 'de', hi: 'hi', fi: 'fil', in: 'id' };
+
+function browserLanguage() {
+  for (const tag of navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || 'en']) {
+    const l = String(tag).toLowerCase().split('-')[0];
+    const known = l === 'tl' ? 'fil' : l === 'in' ? 'id' : l;
+    if (TEXTS[known]) return known;
+  }
+  return 'en';
+}
+const pageLang = browserLanguage();
+const texts = TEXTS[pageLang];
+document.documentElement.lang = pageLang;
+document.title = texts[0];
+document.getElementById('name').textContent = texts[0];
+document.getElementById('note').textContent = texts[1];
 
 function showMessage(text, onTap) {
   const m = document.getElementById('message');
   m.textContent = text;
   m.style.display = 'flex';
+  document.getElementById('splash').style.display = 'none';
   if (onTap) m.addEventListener('pointerup', onTap, {once: true});
 }
 
-// Once the whole pack is here: the service worker stores what it has not seen (the files fetched
-// on the first visit before it took over the page).
-let packKept = false;
-function keepPackOffline() {
-  const sw = navigator.serviceWorker && navigator.serviceWorker.controller;
-  if (packKept || !sw || !window.animals) return;
-  packKept = true;
-  const index = JSON.parse(new TextDecoder().decode(window.animals.FS.readFile('/pack/index.json')));
-  const urls = index.files.map((f) => 'pack/' + f.path.split('/').map(encodeURIComponent).join('/') +
-    '?v=' + index.version);
-  sw.postMessage({keep: urls});
+// WebAssembly that this browser can compile (the smallest module), before anything is fetched.
+function hasWebAssembly() {
+  try {
+    return typeof WebAssembly === 'object' && typeof WebAssembly.instantiate === 'function' &&
+      WebAssembly.validate(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0]));
+  } catch (e) {
+    return false;
+  }
+}
+
+/* THE PACK: each file checked against the index before it is used or kept */
+
+// A fetch gives up when no byte has come for this long (a stalled line holds no slot for ever).
+const STALL_MS = 8000;
+const wantHex = (buf) => Array.from(new Uint8Array(buf), (b) => b.toString(16).padStart(2, '0')).join('');
+
+async function contentsMatch(data, bytes, hash) {
+  if (data.byteLength !== bytes) return false;
+  if (!hash) return true;
+  if (!(self.crypto && crypto.subtle)) return true;  // not a secure page: the length alone
+  return wantHex(await crypto.subtle.digest('SHA-256', data)).startsWith(hash);
+}
+
+async function fetchWithStall(url, bytes, fresh) {
+  const abort = new AbortController();
+  let timer = 0;
+  const arm = () => {
+    clearTimeout(timer);
+    timer = setTimeout(() => abort.abort(), STALL_MS);
+  };
+  arm();
+  try {
+    const res = await fetch(url, {signal: abort.signal, cache: fresh ? 'no-store' : 'default'});
+    if (!res.ok) throw new Error('HTTP ' + res.status);
+    const reader = res.body.getReader();
+    const parts = [];
+    let have = 0;
+    for (;;) {
+      arm();
+      const {done, value} = await reader.read();
+      if (done) break;
+      have += value.byteLength;
+      if (have > bytes) {
+        abort.abort();
+        throw new Error('longer than the index says');
+      }
+      parts.push(value);
+    }
+    const out = new Uint8Array(have);
+    let at = 0;
+    for (const p of parts) {
+      out.set(p, at);
+      at += p.byteLength;
+    }
+    return out.buffer;
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+// The file from this build's store, else from an older build's store when its contents are the
+// same (a new build that kept a file fetches it no more); null when neither has it right.
+async function fromStores(url, path, bytes, hash) {
+  if (!self.caches) return null;
+  try {
+    const own = await caches.open(STORE);
+    const hit = await own.match(url);
+    if (hit) {
+      const data = await hit.arrayBuffer();
+      if (await contentsMatch(data, bytes, hash)) return data;
+      await own.delete(url);
+    }
+    const bare = url.split('?')[0];
+    for (const name of await caches.keys()) {
+      if (name === STORE || !name.startsWith('animals-')) continue;
+      const old = await (await caches.open(name)).match(bare, {ignoreSearch: true});
+      if (!old) continue;
+      const data = await old.arrayBuffer();
+      if (await contentsMatch(data, bytes, hash)) {
+        keep(url, data);
+        return data;
+      }
+    }
+  } catch (e) {
+    // A store that cannot be read is no store: the network it is.
+  }
+  return null;
+}
+
+function keep(url, data) {
+  if (!self.caches) return;
+  caches.open(STORE).then((c) => c.put(url, new Response(data))).catch(() => {});
+}
+
+let module = null;  // the game module once it runs
+let Mod = null;     // the module's object from its start (what the module calls back into)
+let bootReady = null;
+const tries = new Map();  // fetch id -> failed tries so far
+
+async function packFetch(id, url, path, bytes, hash) {
+  let ok = false;
+  try {
+    let data = await fromStores(url, path, bytes, hash);
+    if (!data) {
+      const fresh = (tries.get(id) || 0) > 0;  // after a failure, past every cache
+      data = await fetchWithStall(url, bytes, fresh);
+      if (!(await contentsMatch(data, bytes, hash))) {
+        checkForNewBuild();
+        throw new Error('contents differ from the index');
+      }
+      keep(url, data);
+    }
+    Mod.FS.writeFile(path, new Uint8Array(data));
+    ok = true;
+    tries.delete(id);
+  } catch (err) {
+    tries.set(id, (tries.get(id) || 0) + 1);
+    console.warn('animals: fetching ' + url + ' failed (' + (err && err.name === 'AbortError' ? 'stalled' : err) +
+      '); trying again');
+  }
+  Mod._animals_pack_done(id, ok ? 1 : 0);
+}
+
+/* A NEW BUILD: this page keeps its own build's files, and moves to the new build when calm */
+
+let newBuild = false;
+let lastCheck = 0;
+let lastTouch = performance.now();
+function checkForNewBuild() {
+  if (performance.now() - lastCheck < 20000) return;
+  lastCheck = performance.now();
+  fetch('boot.json', {cache: 'no-store'}).then((r) => r.json()).then((t) => {
+    if (t.version && t.version !== animalsVersion) newBuild = true;
+  }, () => {});
+}
+
+/* THE PAGE */
+
+let packDone = false;
+function packArrived() {
+  if (packDone) return;
+  packDone = true;
+  // Kept for good, where the browser agrees (a cache that may be evicted is lost offline).
+  if (navigator.storage && navigator.storage.persist)
+    navigator.storage.persisted().then((p) => p || navigator.storage.persist()).catch(() => {});
+  if (navigator.serviceWorker && navigator.serviceWorker.controller)
+    navigator.serviceWorker.controller.postMessage({prune: true});
+}
+
+function registerServiceWorker() {
+  if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
+  navigator.serviceWorker.register('sw.js').then((reg) => {
+    reg.addEventListener('updatefound', () => {
+      if (navigator.serviceWorker.controller) checkForNewBuild();
+    });
+  }).catch((err) => console.warn('animals: offline play unavailable:', err));
+  navigator.serviceWorker.addEventListener('controllerchange', checkForNewBuild);
+}
+
+// The service worker asks which build a page runs before it lets an older build's store go.
+if ('serviceWorker' in navigator) {
+  navigator.serviceWorker.addEventListener('message', (e) => {
+    if (e.data && e.data.animalsAsk && e.ports[0]) e.ports[0].postMessage({version: animalsVersion});
+  });
 }
 
 function startAnimals() {
   const canvas = document.getElementById('canvas');
   const progress = document.getElementById('progress');
+  const splash = document.getElementById('splash');
   let syncing = false;
   let syncAgain = false;
-  let module = null;
 
   function syncPrefs() {
     if (!module) return;
@@ -54,21 +246,34 @@ function startAnimals() {
       }
     });
   }
+  const failed = (err) => {
+    console.error('animals:', err);
+    showMessage(texts[3], () => location.reload());
+  };
 
   const config = {
     canvas: canvas,
+    saveData: !!(navigator.connection && navigator.connection.saveData),
     // The effect lines (?verbose=1) come on standard error, as on the desktop.
     print: (t) => console.log(t),
     printErr: (t) => (t.startsWith('[') ? console.log(t) : console.error(t)),
     syncPrefs: syncPrefs,
+    packFetch: packFetch,
     onPackProgress: (arrived, total) => {
       progress.style.width = (total > 0 ? (100 * arrived) / total : 100) + '%';
       progress.style.opacity = arrived >= total ? '0' : '1';
-      if (arrived >= total) setTimeout(keepPackOffline, 0);
+      if (arrived >= total) packArrived();
+    },
+    onLanguage: (code) => {
+      document.documentElement.lang = GAME_TO_LANG[code] || code;
     },
     onFirstFrame: () => {
       window.animalsFirstFrame = performance.now();
       performance.mark('animals-first-frame');
+      splash.style.opacity = '0';
+      setTimeout(() => splash.remove(), 450);
+      // Offline play is set up once the game is on screen, so that it shares no line with it.
+      setTimeout(registerServiceWorker, 0);
     },
     onStopped: (why) => {
       window.animalsStopped = why || 'quit';
@@ -92,26 +297,42 @@ function startAnimals() {
             FS.writeFile(f.path, new Uint8Array(blob, f.offset, f.bytes));
           }
           config.removeRunDependency('boot');
-        }, (err) => showMessage('The game could not be loaded: ' + err));
+        }, failed);
       },
     ],
   };
+  Mod = config;
   createAnimals(config).then((m) => {
     module = m;
     window.animals = m;
-  }, (err) => showMessage('The game could not start: ' + err));
+  }, failed);
 
-  // Sound: browsers let a page play only after a touch, a click or a key.
+  // The pack loader waits while the browser is offline and tries again at once when it is back.
+  window.addEventListener('online', () => module && module._animals_pack_online(1));
+  window.addEventListener('offline', () => module && module._animals_pack_online(0));
+
+  // Sound: browsers let a page play only after a touch, a click or a key; it stops while the page
+  // is hidden and goes on when it is shown again.
+  const audio = () => module && module.SDL2 && module.SDL2.audioContext;
   const unlock = () => {
-    const ctx = module && module.SDL2 && module.SDL2.audioContext;
-    if (ctx && ctx.state !== 'running') ctx.resume();
+    const ctx = audio();
+    if (ctx && ctx.state !== 'running' && document.visibilityState === 'visible') ctx.resume();
   };
   for (const ev of ['pointerdown', 'touchstart', 'touchend', 'keydown'])
     window.addEventListener(ev, unlock, {capture: true, passive: true});
 
-  // The browser's back: the game's back key, with the page staying where it is.
+  // The browser's back: the game's back key, with the page staying where it is. The entry that
+  // keeps back inside the game is pushed on the first touch (browsers skip entries pushed
+  // without one).
   history.replaceState({animals: 'base'}, '');
-  history.pushState({animals: 'game'}, '');
+  let pushed = false;
+  const pushEntry = () => {
+    if (pushed) return;
+    pushed = true;
+    history.pushState({animals: 'game'}, '');
+  };
+  window.addEventListener('pointerdown', pushEntry, {capture: true});
+  window.addEventListener('keydown', pushEntry, {capture: true});
   window.addEventListener('popstate', () => {
     if (window.animalsStopped) {
       history.back();
@@ -125,22 +346,76 @@ function startAnimals() {
   for (const ev of ['gesturestart', 'dblclick', 'selectstart'])
     document.addEventListener(ev, (e) => e.preventDefault());
 
-  // The screen stays on while the game is in view; preferences are stored when it leaves view.
+  // The screen stays on while someone plays: it is let go after five minutes with neither a touch
+  // nor a sound of the game, and taken again on the next touch.
+  const AWAKE_MS = 5 * 60 * 1000;
   let wakeLock = null;
+  let asking = false;
+  const sounding = () => !!(module && module._animals_sounding());
   const keepAwake = () => {
-    if (document.visibilityState === 'visible' && 'wakeLock' in navigator && !wakeLock)
-      navigator.wakeLock.request('screen').then((l) => {
-        wakeLock = l;
-        l.addEventListener('release', () => (wakeLock = null));
-      }, () => {});
+    if (document.visibilityState !== 'visible' || !('wakeLock' in navigator) || wakeLock || asking) return;
+    asking = true;
+    navigator.wakeLock.request('screen').then((l) => {
+      asking = false;
+      wakeLock = l;
+      l.addEventListener('release', () => (wakeLock = null));
+    }, () => (asking = false));
   };
+  const touched = () => {
+    lastTouch = performance.now();
+    keepAwake();
+  };
+  window.addEventListener('pointerdown', touched, {capture: true, passive: true});
+  window.addEventListener('keydown', touched, {capture: true, passive: true});
+  let lastActive = performance.now();
+  setInterval(() => {
+    const now = performance.now();
+    if (sounding()) lastActive = now;
+    const idle = now - Math.max(lastActive, lastTouch);
+    if (wakeLock && idle >= AWAKE_MS) wakeLock.release().catch(() => {});
+    // A new build is on the server: this page moves to it when nothing goes on (no touch for a
+    // while and no sound), or while it is hidden, never mid-play.
+    if (newBuild && (document.visibilityState === 'hidden' || (idle >= 10000 && !sounding()))) {
+      newBuild = false;
+      syncPrefs();
+      setTimeout(() => location.reload(), 300);
+    }
+  }, 1000);
+  window.animalsWakeLock = () => !!wakeLock;
+
   document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState === 'hidden') syncPrefs();
-    else keepAwake();
+    const ctx = audio();
+    if (document.visibilityState === 'hidden') {
+      syncPrefs();
+      if (ctx && ctx.state === 'running') ctx.suspend();
+    } else {
+      if (ctx && ctx.state === 'suspended' && navigator.userActivation && navigator.userActivation.hasBeenActive)
+        ctx.resume();
+      if (performance.now() - lastTouch < AWAKE_MS || sounding()) keepAwake();
+    }
   });
   window.addEventListener('pagehide', syncPrefs);
-  window.addEventListener('pointerup', keepAwake, {once: true});
 }
 
-if ('serviceWorker' in navigator && location.protocol !== 'file:')
-  navigator.serviceWorker.register('sw.js').catch((err) => console.warn('animals: offline play unavailable:', err));
+if (!hasWebAssembly()) {
+  showMessage(texts[2]);
+} else {
+  // The module and its boot bundle are fetched at once, side by side.
+  const body = (r, how) => (r.ok ? r[how]() : Promise.reject(new Error(r.url + ': HTTP ' + r.status)));
+  bootReady = Promise.all([fetch('boot.json').then((r) => body(r, 'json')),
+    fetch('boot.bin').then((r) => body(r, 'arrayBuffer'))]);
+  bootReady.catch(() => {});
+  const preload = document.createElement('link');
+  preload.rel = 'preload';
+  preload.href = 'animals.wasm';
+  preload.as = 'fetch';
+  preload.type = 'application/wasm';
+  preload.crossOrigin = 'anonymous';
+  document.head.appendChild(preload);
+  const script = document.createElement('script');
+  script.src = 'animals.js';
+  script.async = true;
+  script.onload = startAnimals;
+  script.onerror = () => showMessage(texts[3], () => location.reload());
+  document.body.appendChild(script);
+}
