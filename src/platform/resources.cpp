@@ -59,8 +59,17 @@ PictureRef Resources::picture(std::string_view name) {
   return ref;
 }
 
+void Resources::overlayClip(std::string_view name, ClipRef clip) {
+  if (clip)
+    overlays_[std::string(name)] = std::move(clip);
+  else
+    overlays_.erase(std::string(name));
+}
+
 ClipRef Resources::clip(std::string_view name) {
   std::string key(name);
+  if (!overlays_.empty())
+    if (auto o = overlays_.find(key); o != overlays_.end()) return o->second;
   if (auto it = clips_.find(key); it != clips_.end()) {
     if (!it->second) missing(name);
     return it->second;

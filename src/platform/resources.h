@@ -56,6 +56,9 @@ class Resources {
 
   PictureRef picture(std::string_view name);
   ClipRef clip(std::string_view name);
+  // Serves the clip `name` with `clip` in place of the pack's (a family's own recording of a
+  // name voice); a null `clip` brings the pack's back.
+  void overlayClip(std::string_view name, ClipRef clip);
   TextRef text(std::string_view name);
   // The variant of text `name` for the game language `lang` ("ru", "en", ...), falling back to
   // the text itself; an empty `lang` asks for the text itself.
@@ -79,6 +82,7 @@ class Resources {
   PackArrival* arrival_ = nullptr;
   std::unordered_map<std::string, PictureRef> pictures_;
   std::unordered_map<std::string, ClipRef> clips_;
+  std::unordered_map<std::string, ClipRef> overlays_;
   std::unordered_map<std::string, TextRef> texts_;
 };
 
