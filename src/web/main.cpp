@@ -1,10 +1,10 @@
 // The web front end: the same SDL game as the desktop (sdl_frontend::App, on the same engine and
 // game logic), driven by the browser. The page's script loads this module with the scene, the fonts
 // and the pack's index in its file system and the stored preferences restored (IndexedDB under
-// /prefs); the pack itself arrives while the game runs (web::PackLoader). Frames run once per
-// animation frame while anything moves on screen, from a timer when only the game's timers and
-// sounds run or nothing does (so an idle page asks for no animation frames), and at once on
-// input.
+// /prefs, with the family's recordings in /prefs/voices); the pack itself arrives while the game
+// runs (web::PackLoader). Frames run once per animation frame while anything moves on screen, from
+// a timer when only the game's timers and sounds run or nothing does (so an idle page asks for no
+// animation frames), and at once on input.
 #include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -30,6 +30,7 @@ struct Web {
   bool framePending = false;
   long timer = 0;
   struct stat prefs {};
+  std::uint64_t voices = 0;  // the voice store's generation last stored
   bool stopped = false;
 };
 
@@ -71,6 +72,11 @@ void runFrame() {
       (s.st_mtim.tv_sec != w.prefs.st_mtim.tv_sec || s.st_mtim.tv_nsec != w.prefs.st_mtim.tv_nsec ||
        s.st_size != w.prefs.st_size)) {
     w.prefs = s;
+    web_sync_prefs();
+  }
+  // So are the family's recordings (under /prefs/voices), once they change.
+  if (w.app->voices().generation() != w.voices) {
+    w.voices = w.app->voices().generation();
     web_sync_prefs();
   }
   schedule();
