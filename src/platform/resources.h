@@ -9,6 +9,8 @@
 // - A missing resource yields nothing and is reported once per request as
 //   "resource missing NAME" on the effect log.
 // - Results are cached: a name is looked up and decoded once.
+// - A clip name may be overlaid with another clip (overlayClip): asking for the name then gives
+//   that clip, until the overlay is taken away.
 #pragma once
 
 #include <algorithm>
