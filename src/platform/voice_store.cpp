@@ -185,7 +185,7 @@ VoiceStore::Result VoiceStore::write(const std::string& bytes, const fs::path& f
                                      std::string& why) {
   std::error_code ec;
   fs::create_directories(dir_, ec);
-  const fs::path tmp = dir_ / (std::string(1, kScratch) + "new." + std::to_string(++serial_));
+  const fs::path tmp = dir_ / (std::string(1, kScratch) + "new." + file.filename().string());
   auto failed = [&](int err) {
     why = std::strerror(err);
     ::unlink(tmp.c_str());
@@ -227,14 +227,13 @@ VoiceStore::Result VoiceStore::keep(std::string_view k, const std::vector<float>
   }
   const std::vector<float> cut(samples.begin(),
                                samples.begin() + static_cast<std::ptrdiff_t>(frames));
-  const fs::path file = fileFor(k, serial_ + 2);  // the scratch file takes serial_ + 1
+  const fs::path file = fileFor(k, ++serial_);
   std::string why;
   const Result r = write(recording::wavFile(cut, rate), file, why);
   if (r != Result::Ok) {
     log_.effect("log", "could not keep the recording " + name + ": " + why);
     return r;
   }
-  ++serial_;
   std::error_code ec;
   if (ClipRef old = find(k)) fs::remove(old->path, ec);
   kept_[std::string(k)] = clipOf(name, file, frames, rate);
@@ -250,13 +249,12 @@ ClipRef VoiceStore::take(const std::vector<float>& samples, int rate) {
   const std::vector<float> cut(samples.begin(),
                                samples.begin() + static_cast<std::ptrdiff_t>(frames));
   const fs::path file =
-      dir_ / (std::string(1, kScratch) + "take." + std::to_string(serial_ + 2) + ".wav");
+      dir_ / (std::string(1, kScratch) + "take." + std::to_string(++serial_) + ".wav");
   std::string why;
   if (write(recording::wavFile(cut, rate), file, why) != Result::Ok) {
     log_.effect("log", "could not write the take to listen to: " + why);
     return nullptr;
   }
-  ++serial_;
   return take_ = clipOf("voices/take", file, frames, rate);
 }
 
