@@ -290,6 +290,13 @@ void Controller::pollVoice() {
     StopVoice();  // the recording stops by itself
     return;
   }
+  if (const auto later = mic.later(); later != eng::Microphone::Opened::Yes) {
+    mic.close();
+    voiceTake.clear();
+    voiceStep = VoiceStep::Ready;
+    showVoice(message(voiceLang, later == eng::Microphone::Opened::NoDevice ? kNoMic : kRefused));
+    return;
+  }
   const double elapsed = engine().clock().time() - voiceStartedAt;
   const double heard = static_cast<double>(voiceTake.size()) / voiceRate;
   // A microphone that gives (next to) nothing: in a browser, the permission is still being

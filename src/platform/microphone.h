@@ -30,6 +30,9 @@ class Microphone {
   virtual std::size_t read(float* out, std::size_t max) = 0;
   // Why the last open() failed, as the system said it (may be empty).
   virtual std::string why() const { return {}; }
+  // What became of an open microphone: Yes while it may hear; NoDevice or Refused when the
+  // system said so only after it opened (a browser asks the player then).
+  virtual Opened later() const { return Opened::Yes; }
 };
 
 // A system without a microphone.

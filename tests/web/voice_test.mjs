@@ -1,7 +1,7 @@
 // The family's own voice in Debian's Chromium: the page asks for the microphone only when a
 // grown-up starts recording (Chromium's fake capture device plays a WAV file as what the
 // microphone hears), the kept take is stored in IndexedDB beside the preferences, and after a
-// reload the card speaks the family's clip.
+// reload the card speaks the family's clip; a page refused the microphone says so.
 //
 //   node tests/web/voice_test.mjs [--site build-web/site]
 import { mkdtempSync, writeFileSync } from 'node:fs';
@@ -37,16 +37,21 @@ function micWav(file) {
 const wav = join(mkdtempSync(join(tmpdir(), 'animals-mic-')), 'mic.wav');
 micWav(wav);
 const server = await serve(o.site);
-const browser = await chromium.launch({
+// `allowed`: the microphone is granted when asked for; otherwise the page is refused it.
+const launch = (allowed) => chromium.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
   args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
-    '--autoplay-policy=no-user-gesture-required', '--use-fake-ui-for-media-stream',
-    '--use-fake-device-for-media-stream', '--use-file-for-fake-audio-capture=' + wav],
+    '--autoplay-policy=no-user-gesture-required', '--use-fake-device-for-media-stream',
+    '--use-file-for-fake-audio-capture=' + wav].concat(allowed ? ['--use-fake-ui-for-media-stream'] : []),
 });
-try {
+let browser = await launch(true);
+const pageOf = async (allowed) => {
   const context = await browser.newContext({ viewport: { width: W, height: H }, hasTouch: true,
-    permissions: ['microphone'] });
-  const page = await context.newPage();
+    permissions: allowed ? ['microphone'] : [] });
+  return context.newPage();
+};
+try {
+  let page = await pageOf(true);
   const lines = [];
   page.on('console', (m) => lines.push(m.text()));
   page.on('pageerror', (e) => failures.push('page error: ' + e));
@@ -106,6 +111,23 @@ try {
   await tapOn('PnAnimal_Image', 600);
   check(saw(/music_src play voices\/\S+\.en$/, mark), 'the card speaks the family\'s clip: ' +
     JSON.stringify(lines.slice(mark).filter((l) => /music_src play/.test(l))));
+
+  // Refused: the recorder says so, and the microphone is closed again.
+  await browser.close();
+  browser = await launch(false);
+  page = await pageOf(false);
+  page.on('console', (m) => lines.push(m.text()));
+  await page.goto(server.url + '?verbose=1');
+  check(await firstFrame(), 'a page without the microphone comes up');
+  await openCard();
+  const refusedMark = lines.length;
+  await tapOn('ButVoice');
+  const sum2 = ((await dump('GateSum')).text || '').match(/(\d+)\s*\+\s*(\d+)/);
+  if (sum2) for (const d of String(Number(sum2[1]) + Number(sum2[2]))) await tapOn('GateKey' + d, 400);
+  await tapOn('ButVoiceRecord', 2500);
+  const refused = (await dump('VoiceStatus')).text;
+  check(refused === 'The microphone may not be used. Allow it and try again.', 'refused, it says so: ' + refused);
+  check(saw(/mic close$/, refusedMark), 'and the microphone is closed');
 } finally {
   await browser.close();
   server.stop();

@@ -1,6 +1,47 @@
 #include "platform/sdl/capture.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace eng::sdl {
+
+#ifdef __EMSCRIPTEN__
+namespace {
+// In a browser SDL opens the device at once and asks for the microphone (getUserMedia) beside
+// it; when the player refuses, or there is none, SDL only hears nothing. The answer is watched
+// here: 0 asked or granted, 1 refused, 2 no microphone.
+EM_JS(void, animals_watch_mic, (), {
+  Module["animalsMic"] = 0;
+  var md = navigator.mediaDevices;
+  if (!md || !md.getUserMedia || md["animalsWatched"]) return;
+  var ask = md.getUserMedia.bind(md);
+  md.getUserMedia = function(c) {
+    return ask(c).catch(function(e) {
+      var none = e && e.name == "NotFoundError";
+      Module["animalsMic"] = none ? 2 : 1;
+      throw e;
+    });
+  };
+  md["animalsWatched"] = true;
+});
+EM_JS(int, animals_mic_answer, (), {
+  var a = Module["animalsMic"];
+  return a ? a : 0;
+});
+}  // namespace
+#endif
+
+Microphone::Opened SdlMicrophone::later() const {
+#ifdef __EMSCRIPTEN__
+  if (dev_) {
+    const int answer = animals_mic_answer();
+    if (answer == 1) return Opened::Refused;
+    if (answer == 2) return Opened::NoDevice;
+  }
+#endif
+  return Opened::Yes;
+}
 
 Microphone::Opened SdlMicrophone::open(int rate) {
   if (dev_) return Opened::Yes;
@@ -11,6 +52,9 @@ Microphone::Opened SdlMicrophone::open(int rate) {
   }
   while (heard_.pop()) {
   }
+#ifdef __EMSCRIPTEN__
+  animals_watch_mic();
+#endif
   SDL_AudioSpec want{}, have{};
   want.freq = rate;
   want.format = AUDIO_F32SYS;

@@ -27,6 +27,7 @@ class SdlMicrophone final : public Microphone {
   int rate() const override { return rate_; }
   std::size_t read(float* out, std::size_t max) override;
   std::string why() const override { return why_; }
+  Opened later() const override;
 
  private:
   static void callback(void* self, Uint8* stream, int len);
