@@ -87,9 +87,7 @@ void Bubble::death() {
   const auto* q = record();
   if (zz_ == 1) {
     showVariant("1");
-    if (q)
-      gm->PlaySnd(q->SoundFile_Name +
-                  (gm->lng.find("ru") != std::string::npos ? "_golos" : "_golos_" + gm->lng));
+    if (q) gm->PlaySnd(Controller::nameVoice(*q, gm->lng));
   } else {
     showVariant("2");
     gm->PlaySnd("DM-CGS-01");

@@ -28,11 +28,14 @@ void AnimalButton::PlaySndButton(int typepesnia) {
   Controller& g = *GM;
   eng::Scene& scene = gameObject().scene();
   scene.forEachWithTag("Finish", [&](eng::GameObject& o) { scene.destroy(o); });
+  // A child's touch ends the random sequence: the random button rests.
+  if (typepesnia != 2 && g.TypePesnia == 2 && g.ButAnimRandom) g.ButAnimRandom->enabled = false;
   g.TypePesnia = typepesnia;
   if (ID < 0 || ID >= static_cast<int>(g.questions.size())) return;
   auto& q = g.questions[static_cast<std::size_t>(ID)];
-  if (q.Down) {
-    // The selected animal again: open its card, without sound.
+  if (q.Down && !g.asking()) {
+    // The selected animal again: open its card, without sound. While a quiz asks, the touch
+    // answers instead (below), as a touch on any other animal does.
     g.kr = g.random().range(0, 2);
     g.spaunimage = true;
     if (g.PnAnimal) g.PnAnimal->setActive(true);
@@ -90,7 +93,7 @@ void Controller::ClickAnimal() {
     PlaySnd("DM-CGS-01");
   } else if (kr == 0) {
     setPicture(PnAnimal_Image, picture("Sprites/" + q.Image_Name + "1"));
-    PlaySnd(q.SoundFile_Name + voiceSuffix(lng));
+    PlaySnd(nameVoice(q, lng));
     kr = 1;
   }
 }
@@ -101,16 +104,19 @@ void Controller::Povtori() {
   if (UZvuk == 1)
     PlaySnd(q.SoundFile_Name + "1");
   else if (UZvuk == 2)
-    PlaySnd(q.SoundFile_Name + voiceSuffix(lng));
+    PlaySnd(nameVoice(q, lng));
 }
 
 void Controller::ShowPesnia() {
   if (ID2 < 0 || ID2 >= static_cast<int>(questions.size())) return;
   const auto& q = questions[static_cast<std::size_t>(ID2)];
-  if (Img_Pesni) Img_Pesni->picture = picture("Sprites/" + q.Image_Name);
+  // The animal's photograph (picture variant 1) and its description, shown and spoken in the
+  // current language.
+  if (Img_Pesni) Img_Pesni->picture = picture("Sprites/" + q.Image_Name + "1");
   mydata = engine().resources().text(q.Text_Name, lng);
   if (mydata && Text_Pesni) Text_Pesni->text = mydata->text;
   if (Pn_Pesni) Pn_Pesni->setActive(true);
+  PlaySnd(descriptionVoice(q, lng));
 }
 
 }  // namespace game

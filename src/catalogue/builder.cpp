@@ -85,7 +85,7 @@ void stepCard(Controller& g, int delta) {
     Controller::setPicture(g.PnAnimal_Image, g.picture("Sprites/" + q.Image_Name + "1"));
     g.kr = 1;
   }
-  g.PlaySnd(q.SoundFile_Name + Controller::voiceSuffix(g.lng));
+  g.PlaySnd(Controller::nameVoice(q, g.lng));
 }
 
 void turnPage(Controller& g, int delta) {
@@ -94,6 +94,15 @@ void turnPage(Controller& g, int delta) {
   if (g.bc < 1) g.bc = 4;
   if (g.bc > 4) g.bc = 1;
   if (!g.buildcat) g.StartPageBuild(g.bc);
+  // The header names the selected animal only while its page is shown; on another page it asks
+  // for an animal again.
+  const int first = 12 * (g.bc - 1);
+  const bool here = g.ID2 >= first && g.ID2 < first + 12 &&
+                    g.ID2 < static_cast<int>(g.questions.size()) &&
+                    g.questions[static_cast<std::size_t>(g.ID2)].Down;
+  Controller::setText(
+      g.NamePesnia, here ? Controller::nameFor(g.questions[static_cast<std::size_t>(g.ID2)], g.lng)
+                         : Controller::selectPrompt(g.lng));
 }
 
 }  // namespace

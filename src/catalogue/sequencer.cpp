@@ -13,23 +13,40 @@ void resetSpeedMarks(Controller& g) {
     if (b) b->setLocalScale({1, 1, 1});
 }
 
-// The button the random sequence plays next: drawn evenly among the shown buttons at child
-// indices 0 to 10 of the catalogue (the twelfth is never drawn); null when there is none.
+bool selected(const Controller& g, int id) {
+  return id >= 0 && id < static_cast<int>(g.questions.size()) &&
+         g.questions[static_cast<std::size_t>(id)].Down;
+}
+
+// The button the random sequence plays next: drawn evenly among every shown button of the page,
+// but never the animal that has just played nor the selected one (touching that would open its
+// card and end the sequence). A page with one shown animal plays it again. Null when the page
+// shows none.
 AnimalButton* drawNextAnimal(Controller& g) {
   if (!g.level_roditel) return nullptr;
-  std::array<AnimalButton*, 11> candidates{};
+  std::array<AnimalButton*, 12> candidates{};
   int n = 0;
-  for (std::size_t k = 0; k < 11; ++k) {
+  AnimalButton* only = nullptr;
+  for (std::size_t k = 0; k < g.level_roditel->childCount() && n < 12; ++k) {
     eng::GameObject* c = g.level_roditel->child(k);
     if (!c || !c->activeSelf() || c->destroyPending()) continue;
-    if (auto* bm = c->get<AnimalButton>()) candidates[static_cast<std::size_t>(n++)] = bm;
+    auto* bm = c->get<AnimalButton>();
+    if (!bm) continue;
+    only = bm;
+    if (bm->ID == g.ID2 || selected(g, bm->ID)) continue;
+    candidates[static_cast<std::size_t>(n++)] = bm;
   }
-  if (n == 0) return nullptr;
+  if (n == 0) {
+    // The same animal again, played rather than opened.
+    if (only && only->ID >= 0 && only->ID < static_cast<int>(g.questions.size()))
+      g.questions[static_cast<std::size_t>(only->ID)].Down = false;
+    return only;
+  }
   return candidates[static_cast<std::size_t>(g.random().range(0, n))];
 }
 
-// The random sequence goes on with a drawn button; with none shown among the first eleven it
-// ends there, and the random button stops spinning.
+// The random sequence goes on with a drawn button; with none shown on the page it ends there,
+// and the random button stops spinning.
 void playNextAnimal(Controller& g) {
   if (AnimalButton* next = drawNextAnimal(g)) {
     next->PlaySndButton(2);
@@ -48,8 +65,8 @@ eng::Routine Controller::PlaySndPesnia() {
   resetSpeedMarks(*this);
   if (audio_src && ID2 >= 0 && ID2 < static_cast<int>(questions.size())) {
     const auto& q = questions[static_cast<std::size_t>(ID2)];
-    const std::string clip = chey_i >= 100 ? q.SoundFile_Name + (kr == 1 ? "2" : "1")
-                                           : q.SoundFile_Name + voiceSuffix(lng);
+    const std::string clip =
+        chey_i >= 100 ? q.SoundFile_Name + (kr == 1 ? "2" : "1") : nameVoice(q, lng);
     audio_src->setClip(engine().resources().clip("Music/" + clip));
   }
   tintChild(Last.get(), 1, palette(2));
@@ -57,12 +74,12 @@ eng::Routine Controller::PlaySndPesnia() {
   co_await eng::WaitSeconds(1.5);
 
   // Check step: the animal asked for is chey_i; the answer is right when the touched one is it.
+  // Every answer counts, the first after start-up too.
   kr = 0;
-  if (!bfirststart && chey_i < 100) {
-    const bool ru = lng.find("ru") != std::string::npos;
+  if (chey_i < 100) {
     if (ID2 == chey_i) {
       tintChild(Last.get(), 0, palette(3));
-      PlaySnd(ru ? "умничка" : "good2");
+      if (const auto c = speechFor(Speech::Praise); !c.empty()) PlaySnd(c);
       bool emptied = false;
       if (!azbuka2.empty() && azbuka2.front() == chey_i) {
         azbuka2.erase(azbuka2.begin());
@@ -83,7 +100,7 @@ eng::Routine Controller::PlaySndPesnia() {
       tintChild(Last.get(), 1, palette(6));
       co_await eng::WaitSeconds(1.2);
       // Reproach step.
-      if (ru) PlaySnd("плохо1");
+      if (const auto c = speechFor(Speech::Retry); !c.empty()) PlaySnd(c);
     }
   }
 

@@ -72,6 +72,14 @@ std::string Controller::voiceSuffix(std::string_view code) {
   return "_golos_" + std::string(code);
 }
 
+std::string Controller::nameVoice(const AnimalRecord& q, std::string_view code) {
+  return q.SoundFile_Name + voiceSuffix(code);
+}
+
+std::string Controller::descriptionVoice(const AnimalRecord& q, std::string_view code) {
+  return q.SoundFile_Name + "_desc_" + std::string(code);
+}
+
 void Controller::PlaySnd(std::string_view sm) {
   if (!music_src) return;
   music_src->setClip(engine().resources().clip("Music/" + std::string(sm)));

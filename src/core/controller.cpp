@@ -113,6 +113,7 @@ const std::map<std::string, Op, std::less<>>& operations() {
        }},
       {"Start_UgadaiKartinku", plain<&Controller::Start_UgadaiKartinku>()},
       {"NoSpaun", plain<&Controller::NoSpaun>()},
+      {"LeaveQuiz", plain<&Controller::LeaveQuiz>()},
       {"Speed", plain<&Controller::Speed>()},
       {"SndBad", plain<&Controller::SndBad>()},
       {"SndNormal", plain<&Controller::SndNormal>()},
@@ -202,32 +203,45 @@ void Controller::Start() {
   if (Pn_game) Pn_game->setActive(false);
   bsound = false;
   const std::string sys = languageCode(engine().device().systemLanguage());
-  eng::GameObject* greeting = gameObject().scene().find("Text_Begin");
-  if (sys == "ru" || sys == "uk" || sys == "be" || sys == "lv") {
-    lng = "ru";
-    setText(greeting,
-            "Игру сделал \nсвоей доченьке,\nнадеюсь Вашим\nдеткам тоже\nпонравится!\n\n "
-            "<color=yellow>ВЫБЕРИТЕ ЯЗЫК</color>");
-  } else {
-    setText(greeting,
-            "I made this game\n for my kids and hope yours are gonna love it too!\t\n\n "
-            "<color=yellow>\nChoose language:</color>");
-    lng = "en";
-  }
+  // The game starts in Russian on a Russian, Ukrainian, Belarusian or Latvian device and in
+  // English on any other; the greeting speaks the device's language when it is one of the eight.
+  const bool russian = sys == "ru" || sys == "uk" || sys == "be" || sys == "lv";
+  std::string greet = russian ? std::string("ru") : sys;
+  if (sys == "fil" || sys == "tl") greet = "fi";
+  if (sys == "id" || sys == "in") greet = "in";
+  if (sys == "fi") greet = "en";  // Finnish, not Filipino
+  setText(gameObject().scene().find("Text_Begin"), greeting(greet));
+  lng = russian ? "ru" : "en";
   writeLngTexts();
 }
 
-// The back key opens and closes the exit dialog; on the grown-ups' gate it closes the gate, and
-// while the game is locked it does nothing.
 void Controller::Update() {
   if (voiceStep == VoiceStep::Recording) pollVoice();
-  if (!engine().input().backDown() || locked()) return;
-  if (Pn_Gate && Pn_Gate->activeSelf())
+  if (engine().input().backDown()) onBack();
+  syncQuizHeader();
+}
+
+// The back key closes what is open on top first: the grown-ups' gate (also while the game is
+// locked), a dialog or the animal card, each as its close control would; only with nothing open
+// does it offer the exit (drawn over everything). While the game is locked it does nothing else.
+// A panel without a close control (the language panel, left only by choosing) is no dialog to
+// close: there too the key offers the exit.
+void Controller::onBack() {
+  if (Pn_Gate && Pn_Gate->activeInHierarchy()) {
     closeGate();
-  else if (voiceStep != VoiceStep::Closed)
-    CloseVoice();
-  else if (Pn_Exit)
-    Pn_Exit->setActive(!Pn_Exit->activeSelf());
+    return;
+  }
+  if (locked()) return;
+  if (eng::GameObject* top = engine().modals().topOpen()) {
+    const auto* m = top->get<eng::Modal>();
+    eng::GameObject* close = m ? m->close.get() : nullptr;
+    auto* b = close && close->activeInHierarchy() ? close->get<eng::Button>() : nullptr;
+    if (b && b->hasBindings()) {
+      b->click();
+      return;
+    }
+  }
+  if (Pn_Exit) Pn_Exit->setActive(true);
 }
 
 bool Controller::invoke(std::string_view op, std::string_view arg) {
@@ -355,6 +369,7 @@ std::unique_ptr<eng::Component> Controller::load(const eng::JsonNode& n, eng::Sc
   gm->AdBanner_Text = obj("AdBanner_Text");
   gm->AdFull_Title = obj("AdFull_Title");
   gm->AdFull_Play_Text = obj("AdFull_Play_Text");
+  gm->QuizLeave = obj("QuizLeave");
   const eng::JsonNode pal = n.member("colorar");
   for (std::size_t i = 0; i < pal.count(); ++i)
     if (auto c = link.color(pal.at(i))) gm->colorar.push_back(*c);

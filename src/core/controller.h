@@ -136,8 +136,9 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   int bc_ugadai = 0;
 
   /* GROWN-UPS' GATE (core/lock_rating.cpp) AND THE TEXTS OF THE HOUSE ADVERTS */
-  // What waits behind the gate: the rating answer, the feedback answer or a button's link.
-  enum class GateFor { None, Rate, RateExit, Web, Voice };
+  // What waits behind the gate: the rating answer, the feedback answer, a button's link,
+  // turning the child lock off, or the recorder.
+  enum class GateFor { None, Rate, RateExit, Web, Unlock, Voice };
   eng::GameObject* Pn_Gate = nullptr;
   eng::GameObject* GateTitle = nullptr;
   eng::GameObject* GateHint = nullptr;
@@ -220,8 +221,10 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   void ChangeStart();
   // Lock button pressed: notes the moment and shows the "hold to lock" hint.
   void ButDown();
-  // Lock button released: a hold of 1.5 s or more hides or shows the controls (the child lock).
+  // Lock button released: a hold of kLockHoldSeconds or more hides the controls (the child lock);
+  // while locked, such a hold asks the grown-ups' gate, and passing it shows them again.
   void ButUp();
+  static constexpr double kLockHoldSeconds = 1.5;
   // Opens the rating dialog (not while the game is locked).
   void ExitRate();
   // Rating answer, once a grown-up passed the gate: remembers for good that the player rated,
@@ -310,6 +313,17 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   // on the game panel; the next touch on an animal answers.
   eng::Routine Start_UgadaiKartinkuIE();
 
+  /* THE RUNNING QUIZ IN THE HEADER (quiz/quiz_header.cpp) */
+  // While a catalogue quiz asks, the header shows its question in the current language and a
+  // control that leaves the quiz is shown (the quiz's own button still asks the question again).
+  eng::GameObject* QuizLeave = nullptr;
+  // Leaves the running quiz: the question is dropped (the pending list keeps the animals still to
+  // ask) and its bubbles go.
+  void LeaveQuiz();
+  // Whether a catalogue quiz is asking: its question is pending, or being posed. A touch on the
+  // selected animal then answers instead of opening its card.
+  bool asking() const { return chey_i < 100 || asking_ != Asking::None; }
+
   /* BUBBLES (bubbles/) */
   // Leaves card mode (the arrows page the catalogue again) and empties the quizzes' pending list.
   void NoSpaun();
@@ -343,11 +357,42 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   // Asks the advert service to show a full-screen advert.
   void Play_ReklamaBig();
 
+  /* TEXTS (core/languages.cpp) */
+  // The "select animal" prompt of the header in language `code`.
+  static const char* selectPrompt(std::string_view code);
+
   /* RECORD RULES (core/catalogue_data.cpp) */
   // The record's name in language `code`.
   static const std::string& nameFor(const AnimalRecord& q, std::string_view code);
   // "_golos" for Russian, "_golos_" + code otherwise.
   static std::string voiceSuffix(std::string_view code);
+  // The clip (under "Music/") of the record's spoken name in language `code`: SoundFile_Name +
+  // voiceSuffix. Every spoken name goes through this rule.
+  static std::string nameVoice(const AnimalRecord& q, std::string_view code);
+  // The clip (under "Music/") of the record's description spoken in language `code`:
+  // SoundFile_Name + "_desc_" + code.
+  static std::string descriptionVoice(const AnimalRecord& q, std::string_view code);
+
+  /* SPOKEN PROMPTS AND TEXTS BY LANGUAGE (core/languages.cpp) */
+  enum class Speech {
+    Where,        // before an animal's name in a quiz
+    WhoSays,      // before an animal's sound in a quiz
+    WhoPictured,  // with the picture of the guess-the-picture quiz
+    Praise,       // a right answer
+    Retry,        // a wrong answer
+  };
+  // The clip (under "Music/") that says `s` in language `code`: the Russian ones are "gde",
+  // "why_sound_ru", "why_photo_ru", "умничка" and "плохо1", the English praise "good2", every
+  // other BASE + "_" + code with BASE "gde", "why_sound", "why_photo", "good2" or "retry".
+  static std::string speechClip(Speech s, std::string_view code);
+  // The clip that says `s` in the current language, or "" when there is none to play: the
+  // game's first clips (every Russian one, "good2" and "why_photo_en") are played whether or not
+  // the pack has them; those of the other languages where the pack has them.
+  std::string speechFor(Speech s) const;
+  // The where-is-it quiz's header in language `code`.
+  static const char* whereTitle(std::string_view code);
+  // The start screen's greeting in language `code` (English for a code not among the eight).
+  static const char* greeting(std::string_view code);
 
   /* ROUTINES */
   // Starts the routine of that name (by name: it can be stopped by name). False if none has it.
@@ -387,6 +432,21 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   static void setAn(eng::GameObject* o, bool an);
 
  private:
+  enum class Asking { None, Sound, Name, Picture };
+  // A catalogue quiz starts asking; `posing` is the routine that poses its question.
+  void beginAsking(Asking what, eng::RoutineId posing);
+  // Brings the header and the leave control up to date with the quiz (every frame; nothing
+  // changes, and nothing is allocated, while the quiz stays as it is).
+  void syncQuizHeader();
+  // The question in the header in language `lng`.
+  std::string questionText() const;
+  // Ends a running random sequence for something else to take the stage (a quiz): its sound
+  // stops and the random button rests.
+  void endRandomPlay();
+  // The back key: closes what is open on top, or offers the exit.
+  void onBack();
+  // Turns the child lock off (once past the gate).
+  void unlockNow();
   // Poses a new sum and shows the gate; `what` runs once the right answer is typed.
   void openGate(GateFor what, std::string_view site = {});
   void closeGate();
@@ -399,6 +459,12 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   void showVoice(std::string_view status);
   void overlayVoice(const std::string& sound, const std::string& lang, eng::ClipRef clip);
   std::array<float, 4096> micBuffer_{};
+  Asking asking_ = Asking::None;
+  eng::RoutineId posing_{};
+  Asking shown_ = Asking::None;  // what the header shows
+  int shownAnimal_ = -1;
+  std::string shownLng_;
+  std::string headerQuestion_;       // the question last written in the header
   std::optional<eng::Rng> gateRng_;  // the gate's own numbers: the shared sequence stays as is
   const ServicePort* services_ = nullptr;  // adverts and analytics, given by the composition root
 };

@@ -33,27 +33,110 @@ struct LngTexts {
   const char* gateHint;
   const char* otherGames;  // the house adverts' title
   const char* playOn;      // the full-screen advert's button back to the game
+  // The header's questions of the catalogue quizzes: by sound, by name ("%s" is the animal's
+  // name) and by picture.
+  const char* whoSays;
+  const char* whereIs;
+  const char* whoInPicture;
 };
 constexpr std::array<LngTexts, 8> kTexts = {{
     {"ru", "Для взрослых", "Чтобы продолжить, наберите ответ", "Наши другие игры для детей",
-     "Играть дальше"},
-    {"en", "For grown-ups", "To go on, type the answer", "Our other games for kids",
-     "Keep playing"},
+     "Играть дальше", "Кто так говорит?", "Где %s?", "Кто на картинке?"},
+    {"en", "For grown-ups", "To go on, type the answer", "Our other games for kids", "Keep playing",
+     "Who says this?", "Where is the %s?", "Who is in the picture?"},
     {"es", "Para adultos", "Para continuar, escriba la respuesta",
-     "Nuestros otros juegos para niños", "Seguir jugando"},
+     "Nuestros otros juegos para niños", "Seguir jugando", "¿Quién hace este sonido?", "Busca: %s",
+     "¿Qué animal hay en la foto?"},
     {"fr", "Pour les adultes", "Pour continuer, tapez la réponse", "Nos autres jeux pour enfants",
-     "Continuer à jouer"},
+     "Continuer à jouer", "Qui fait ce bruit ?", "Trouve : %s", "Quel animal est sur l'image ?"},
     {"de", "Für Erwachsene", "Zum Fortfahren die Antwort eintippen",
-     "Unsere anderen Spiele für Kinder", "Weiterspielen"},
-    {"hi", "बड़ों के लिए", "आगे बढ़ने के लिए उत्तर लिखें", "बच्चों के लिए हमारे दूसरे खेल", "खेलते रहें"},
+     "Unsere anderen Spiele für Kinder", "Weiterspielen", "Wer macht dieses Geräusch?", "Finde: %s",
+     "Welches Tier ist auf dem Bild?"},
+    {"hi", "बड़ों के लिए", "आगे बढ़ने के लिए उत्तर लिखें", "बच्चों के लिए हमारे दूसरे खेल", "खेलते रहें",
+     "यह आवाज़ किसकी है?", "%s कहाँ है?", "तस्वीर में कौन है?"},
     {"fi", "Para sa matatanda", "Upang magpatuloy, i-type ang sagot",
-     "Iba pa naming laro para sa mga bata", "Maglaro pa"},
+     "Iba pa naming laro para sa mga bata", "Maglaro pa", "Kaninong tunog ito?", "Nasaan ang %s?",
+     "Anong hayop ang nasa larawan?"},
     {"in", "Untuk orang dewasa", "Untuk melanjutkan, ketik jawabannya",
-     "Permainan kami lainnya untuk anak-anak", "Lanjut bermain"},
+     "Permainan kami lainnya untuk anak-anak", "Lanjut bermain", "Suara siapa ini?", "Di mana %s?",
+     "Hewan apa di gambar ini?"},
 }};
 
 constexpr const char* kRate5Ru = "ПОСТАВИТЬ 5 ЗВЕЗД";
 constexpr const char* kRate5En = "PLEASE RATE 5";
+
+// The texts of the exit and rating dialogs, the where-is-it quiz's header and the greeting, by
+// language. Russian and English keep the exact texts each language operation writes (below).
+struct DialogTexts {
+  std::string_view code;
+  const char* exit;      // TextExit1, TextExit2
+  const char* rateNote;  // TextExit3
+  const char* rate;      // TextRate
+  const char* rateAsk;   // TextRate2b
+  const char* where;     // Vopros
+  const char* greeting;  // Text_Begin
+};
+constexpr std::array<DialogTexts, 8> kDialogs = {{
+    {"ru", "ВЫЙТИ",
+     "Игра полностью бесплатная. Если Вам понравилась игра, поставьте 5 звезд. Спасибо и "
+     "счастья Вашим деткам!",
+     kRate5Ru, "Пожалуйста, оцените игру. Напишите, что добавить в игру. Спасибо!", "Где?",
+     "Игру сделал \nсвоей доченьке,\nнадеюсь Вашим\nдеткам тоже\nпонравится!\n\n "
+     "<color=yellow>ВЫБЕРИТЕ ЯЗЫК</color>"},
+    {"en", "EXIT",
+     "The game is full free. If you like the game, put 5 stars. Thanks and happiness to your "
+     "kids!",
+     kRate5En, "Please rate the game. Write what to add in the game. Thanks!", "Where?",
+     "I made this game\n for my kids and hope yours are gonna love it too!\t\n\n "
+     "<color=yellow>\nChoose language:</color>"},
+    {"es", "SALIR",
+     "¡El juego es totalmente gratis! Si te gusta, ponle 5 estrellas. ¡Gracias y felicidad "
+     "para tus niños!",
+     "VALORAR CON 5", "Por favor, valora el juego. Escribe qué le añadirías. ¡Gracias!", "¿Dónde?",
+     "Hice este juego para mis hijos\n¡y espero que a los tuyos también les encante!\n\n "
+     "<color=yellow>Elige el idioma:</color>"},
+    {"fr", "QUITTER",
+     "Le jeu est entièrement gratuit ! Si vous l'aimez, donnez-lui 5 étoiles. Merci et bonheur "
+     "à vos enfants !",
+     "NOTER 5 ÉTOILES", "Merci de noter le jeu. Écrivez-nous ce qu'il faudrait y ajouter. Merci !",
+     "Où ?",
+     "J'ai fait ce jeu pour mes enfants\net j'espère que les vôtres l'aimeront aussi !\n\n "
+     "<color=yellow>Choisissez la langue :</color>"},
+    {"de", "BEENDEN",
+     "Das Spiel ist völlig kostenlos! Wenn es Ihnen gefällt, geben Sie ihm 5 Sterne. Danke und "
+     "viel Freude für Ihre Kinder!",
+     "MIT 5 STERNEN BEWERTEN",
+     "Bitte bewerten Sie das Spiel. Schreiben Sie uns, was noch hinein soll. Danke!", "Wo?",
+     "Ich habe dieses Spiel für meine Kinder gemacht\nund hoffe, dass es Ihren auch gefällt!\n\n "
+     "<color=yellow>Sprache wählen:</color>"},
+    {"hi", "बाहर निकलें",
+     "यह खेल पूरी तरह मुफ़्त है! अगर आपको खेल पसंद आए, तो 5 स्टार दें। धन्यवाद, आपके बच्चों को "
+     "ढेर सारी खुशियाँ!",
+     "5 स्टार दें", "कृपया खेल को रेटिंग दें। लिखें कि खेल में और क्या जोड़ें। धन्यवाद!", "कहाँ?",
+     "मैंने यह खेल अपने बच्चों के लिए बनाया है\nऔर आशा है कि आपके बच्चों को भी पसंद आएगा!\n\n "
+     "<color=yellow>भाषा चुनें:</color>"},
+    {"fi", "LUMABAS",
+     "Ang laro ay ganap na libre! Kung nagustuhan ninyo ito, bigyan ito ng 5 bituin. Salamat, "
+     "at kaligayahan sa inyong mga anak!",
+     "I-RATE NG 5", "Pakibigyan ng rating ang laro. Isulat kung ano pa ang idadagdag. Salamat!",
+     "Nasaan?",
+     "Ginawa ko ang larong ito para sa aking mga anak\nat sana magustuhan din ito ng inyong mga "
+     "anak!\n\n <color=yellow>Pumili ng wika:</color>"},
+    {"in", "KELUAR",
+     "Permainan ini sepenuhnya gratis! Jika Anda suka, beri 5 bintang. Terima kasih, semoga "
+     "anak-anak Anda bahagia!",
+     "BERI NILAI 5",
+     "Silakan beri nilai permainan ini. Tulis apa yang perlu ditambahkan. Terima kasih!",
+     "Di mana?",
+     "Saya membuat permainan ini untuk anak-anak saya\ndan berharap anak-anak Anda juga "
+     "menyukainya!\n\n <color=yellow>Pilih bahasa:</color>"},
+}};
+
+const DialogTexts& dialogs(std::string_view code) {
+  for (const DialogTexts& d : kDialogs)
+    if (d.code == code) return d;
+  return kDialogs[1];
+}
 
 }  // namespace
 
@@ -67,22 +150,14 @@ void Controller::ChangeLng(std::string_view lng_button) {
     }
   auto writePrompt = [&] { setText(NamePesnia, prompt(lng)); };
   auto flag = [&](int n) { setPicture(ButLng, sprite(static_cast<std::size_t>(n))); };
-  auto russianTexts = [&] {
-    setText(TextExit1, "ВЫЙТИ");
-    setText(TextExit2, "ВЫЙТИ");
-    setText(TextExit3,
-            "Игра полностью бесплатная. Если Вам понравились игра, поставьте 5 звезд. Спасибо и "
-            "счастья Вашим деткам!");
-    setText(TextRate, kRate5Ru);
-  };
-  auto englishTexts = [&] {
-    setText(TextExit1, "EXIT");
-    setText(TextExit2, "EXIT");
-    setText(
-        TextExit3,
-        "The game is full free. If you like the game, put 5 stars. Thanks and happiness to your "
-        "kids!");
-    setText(TextRate, kRate5En);
+  // The dialog texts of the language now in `lng`.
+  auto dialogTexts = [&] {
+    const DialogTexts& d = dialogs(lng);
+    setText(TextExit1, d.exit);
+    setText(TextExit2, d.exit);
+    setText(TextExit3, d.rateNote);
+    setText(TextRate, d.rate);
+    setText(TextRate2b, d.rateAsk);
   };
   auto showStart2 = [&] {
     if (Pn_Start2) Pn_Start2->setActive(true);
@@ -91,7 +166,7 @@ void Controller::ChangeLng(std::string_view lng_button) {
     lng = "ru";
     showStart2();
     PlaySnd("Victory");
-    russianTexts();
+    dialogTexts();
     writePrompt();
     flag(8);
     lngchetchik = 0;
@@ -100,9 +175,8 @@ void Controller::ChangeLng(std::string_view lng_button) {
   }
   if (code == "en") {
     PlaySnd("Victory");
-    setText(TextRate2b, "Please rate the game. Write what to add in the game. Thanks!");
-    englishTexts();
     lng = "en";
+    dialogTexts();
     StartGame();
     writePrompt();
     flag(9);
@@ -124,7 +198,7 @@ void Controller::ChangeLng(std::string_view lng_button) {
     showStart2();
     StartGame();
     PlaySnd("Victory");
-    englishTexts();
+    dialogTexts();
     writePrompt();
     flag(r.flag);
   }
@@ -134,31 +208,59 @@ void Controller::ChangeLng(std::string_view lng_button) {
 void Controller::NewChangeLng() {
   chey_i = 100;
   StopAllCoroutines();
+  if (ButAnimRandom) ButAnimRandom->enabled = false;  // the random sequence ends with them
   lngchetchik = lngchetchik + 1 == 8 ? 0 : lngchetchik + 1;
   const CycleEntry& e = kCycle[static_cast<std::size_t>(lngchetchik)];
   lng = e.code;
   const bool ru = lng == "ru";
-  setText(TextExit1, ru ? "ВЫЙТИ" : "EXIT");
-  setText(TextExit2, ru ? "ВЫЙТИ" : "EXIT");
+  const DialogTexts& d = dialogs(lng);
+  setText(TextExit1, d.exit);
+  setText(TextExit2, d.exit);
   if (ru)
     setText(TextExit3,
-            "Игра полностью бесплатная. Если Вам понравились игра, поставьте 5 звезд, Ваш отзыв "
-            "лучшая оплата.Спасибо и счастья Вашим деткам!");
-  else if (lng == "en" || lng == "es")
+            "Игра полностью бесплатная. Если Вам понравилась игра, поставьте 5 звезд, Ваш отзыв "
+            "— лучшая оплата. Спасибо и счастья Вашим деткам!");
+  else if (lng == "en")
     setText(
         TextExit3,
         "The game is full free! \n If you like the game,\n put 5 stars. Thanks and happiness to "
         "your kids!");
   else
-    setText(TextExit3,
-            "The game is full free! \n If you like the game, \n put 5 stars. Thanks and happiness "
-            "to your kids!");
-  setText(TextRate, ru ? "ПОСТАВИТЬ 5 звезд" : kRate5En);
+    setText(TextExit3, d.rateNote);
+  setText(TextRate, ru ? "ПОСТАВИТЬ 5 звезд" : d.rate);
+  setText(TextRate2b, d.rateAsk);
   setText(NamePesnia, prompt(lng));
   setPicture(ButLng, sprite(static_cast<std::size_t>(e.flag)));
   if (!ru) PlaySnd(lng);
   writeLngTexts();
   StartPageBuild(bc);
+}
+
+const char* Controller::selectPrompt(std::string_view code) {
+  return prompt(code);
+}
+
+std::string Controller::questionText() const {
+  const LngTexts* t = &kTexts[1];
+  for (const LngTexts& e : kTexts)
+    if (e.code == lng) t = &e;
+  switch (asking_) {
+    case Asking::Sound:
+      return t->whoSays;
+    case Asking::Picture:
+      return t->whoInPicture;
+    case Asking::Name: {
+      const bool known = chey_i >= 0 && chey_i < static_cast<int>(questions.size());
+      std::string text = t->whereIs;
+      const std::string name =
+          known ? nameFor(questions[static_cast<std::size_t>(chey_i)], lng) : std::string("?");
+      if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name);
+      return text;
+    }
+    case Asking::None:
+      break;
+  }
+  return {};
 }
 
 void Controller::writeLngTexts() {
@@ -172,6 +274,39 @@ void Controller::writeLngTexts() {
   setText(AdFull_Play_Text, t->playOn);
   // The scene's own labels, titles and hints.
   eng::translateTexts(gameObject().scene(), lng);
+}
+
+const char* Controller::whereTitle(std::string_view code) {
+  return dialogs(code).where;
+}
+
+const char* Controller::greeting(std::string_view code) {
+  return dialogs(code).greeting;
+}
+
+std::string Controller::speechClip(Speech s, std::string_view code) {
+  const std::string lang(code);
+  switch (s) {
+    case Speech::Where:
+      return lang == "ru" ? "gde" : "gde_" + lang;
+    case Speech::WhoSays:
+      return "why_sound_" + lang;
+    case Speech::WhoPictured:
+      return "why_photo_" + lang;
+    case Speech::Praise:
+      return lang == "ru" ? "умничка" : lang == "en" ? "good2" : "good2_" + lang;
+    case Speech::Retry:
+      return lang == "ru" ? "плохо1" : "retry_" + lang;
+  }
+  return {};
+}
+
+std::string Controller::speechFor(Speech s) const {
+  std::string clip = speechClip(s, lng);
+  const bool first =
+      lng == "ru" || (lng == "en" && (s == Speech::Praise || s == Speech::WhoPictured));
+  if (!first && !engine().resources().findClip("Music/" + clip)) clip.clear();
+  return clip;
 }
 
 void Controller::ShowLng() {

@@ -1,8 +1,9 @@
 // The child lock (a long press on the lock button), the rating dialog, feedback and exit, and
 // the grown-ups' gate that stands before every link out of the game.
 //
-// While the game is locked nothing leaves it: the back key does nothing (see Update), links and
-// quitting do nothing, and locking closes the dialogs that lead out. Every link (the store page,
+// While the game is locked nothing leaves it: the back key does nothing but close the gate (see
+// onBack), links and quitting do nothing, and locking closes the dialogs that lead out. Turning
+// the lock off takes the long hold and then the gate. Every link (the store page,
 // the feedback mail, a button's link) first shows the gate Pn_Gate: a sum of two numbers whose
 // two-digit answer is typed on its keys. A wrong answer closes the gate; the right one carries
 // out what was asked for.
@@ -26,7 +27,7 @@ void Controller::ButUp() {
   // (plus the double's own rounding): that must not make a hold of exactly 1.5 s fall short.
   const double slack =
       (std::nextafter(timeNow, std::numeric_limits<float>::max()) - timeNow) / 2.0 + 1e-9;
-  if (held + slack >= 1.5) {
+  if (held + slack >= kLockHoldSeconds) {
     if (Pn_Block && Pn_Block->activeSelf()) {
       Pn_Block->setActive(false);
       if (Pn_Block2) Pn_Block2->setActive(false);
@@ -36,14 +37,21 @@ void Controller::ButUp() {
       if (Pn_Exit) Pn_Exit->setActive(false);
       if (Pn_Rate) Pn_Rate->setActive(false);
       closeGate();
+    } else if (Pn_Gate) {
+      // Toddlers hold buttons too: only a grown-up who passes the gate turns the lock off.
+      openGate(GateFor::Unlock);
     } else {
-      if (Pn_Block) Pn_Block->setActive(true);
-      if (Pn_Block2) Pn_Block2->setActive(true);
-      PlaySnd("DM-CGS-21");
+      unlockNow();
     }
   }
   timeNow = 0;
   if (BlockText) BlockText->setActive(false);
+}
+
+void Controller::unlockNow() {
+  if (Pn_Block) Pn_Block->setActive(true);
+  if (Pn_Block2) Pn_Block2->setActive(true);
+  PlaySnd("DM-CGS-21");
 }
 
 bool Controller::locked() const {
@@ -164,8 +172,12 @@ void Controller::GateKey(int digit) {
   const GateFor what = gateFor;
   const std::string site = gateSite;
   closeGate();
-  if (!right || locked()) return;
+  // While locked, the gate only ever turns the lock off: nothing else leaves the game.
+  if (!right || (locked() && what != GateFor::Unlock)) return;
   switch (what) {
+    case GateFor::Unlock:
+      if (locked()) unlockNow();
+      break;
     case GateFor::Rate:
       rateNow();
       break;

@@ -360,6 +360,40 @@ Session::Result Session::execute(const std::string& raw, std::string& error) {
       return Result::Error;
     }
     eng::runActions(*list);
+  } else if (cmd == "tap") {
+    // A touch at screen pixels, hit-tested as the desktop and the web do: down and up at once,
+    // or held down for the seconds given.
+    const auto sp1 = rest.find(' ');
+    const auto sp2 = sp1 == std::string::npos ? sp1 : rest.find(' ', sp1 + 1);
+    double x = 0, y = 0, hold = 0;
+    const bool ok =
+        sp1 != std::string::npos && frontend::parsePlainSeconds(rest.substr(0, sp1), x) &&
+        frontend::parsePlainSeconds(
+            rest.substr(sp1 + 1, sp2 == std::string::npos ? std::string::npos : sp2 - sp1 - 1),
+            y) &&
+        (sp2 == std::string::npos || parseSeconds(rest.substr(sp2 + 1), hold));
+    if (!ok) {
+      error = "tap expects X Y [SECONDS], got '" + rest + "'";
+      return Result::Error;
+    }
+    const eng::Screen screen = engine_->screen();
+    if (x >= screen.width || y >= screen.height) {
+      error = "tap " + rest + " lies outside the screen " + std::to_string(screen.width) + "x" +
+              std::to_string(screen.height);
+      return Result::Error;
+    }
+    if (hold > kMaxWaitSeconds || hold * opt_.fps > static_cast<double>(kMaxFrames)) {
+      error = "tap " + rest + " holds too long: at most " +
+              std::to_string(static_cast<long>(kMaxWaitSeconds)) + " seconds";
+      return Result::Error;
+    }
+    const auto px = static_cast<float>(x), py = static_cast<float>(y);
+    const eng::View view = eng::View::fit(screen.width, screen.height, engine_->layout());
+    pointers_.down(engine_->scene(), view, 0, px, py);
+    if (hold > 0) runFor(eng::toMicros(hold));
+    // The layout may have changed while the finger was down; it is let go where it is now.
+    const eng::View after = eng::View::fit(screen.width, screen.height, engine_->layout());
+    pointers_.up(engine_->scene(), after, 0, px, py);
   } else if (cmd == "key") {
     if (rest != "back") {
       error = "only 'key back' is known, got 'key " + rest + "'";

@@ -10,8 +10,10 @@
 // family's recordings (DIR/voices/) as the desktop keeps them; --mic FILE is a sound file that
 // stands for what the microphone hears (without it there is no microphone).
 //
-// Commands: wait S | frames N | click SEL | down SEL | up SEL | key back | type SEL TEXT |
-//           show SEL | hide SEL | call OP [ARGS] | dump SEL | state
+// Commands: wait S | frames N | click SEL | down SEL | up SEL | tap X Y [S] | key back |
+//           type SEL TEXT | show SEL | hide SEL | call OP [ARGS] | dump SEL | state
+// `tap X Y` touches the screen pixel (X, Y) of --screen, hit-tested as the desktop does (down
+// and up at once; with S, held down S seconds); `click` runs a control's bindings directly.
 // Selectors: NAME | NAME#K | tag:TAG#K, each optionally followed by /I/J... (children by index).
 #pragma once
 
@@ -26,6 +28,7 @@
 #include "frontend/script.h"
 #include "platform/effect_log.h"
 #include "platform/engine.h"
+#include "platform/pointers.h"
 #include "platform/prefs.h"
 #include "platform/printing_log.h"
 #include "platform/resources.h"
@@ -90,6 +93,7 @@ class Session {
   std::unique_ptr<eng::VoiceStore> voices_;
   std::unique_ptr<eng::sim::SimMicrophone> mic_;
   std::unique_ptr<eng::Engine> engine_;
+  eng::Pointers pointers_;  // the touches of `tap`
 };
 
 // The object as one JSON line (the `dump` command); "null" for no object. Its "rect" is where

@@ -63,6 +63,7 @@ void Engine::runPhases() {
   routines_.resumeDue(clock_.frame());
   for (auto& a : audio_) a.advance(clock_.delta());
   scene_->destroyDue(clock_.now());
+  modals_.update(clock_.time());
 }
 
 void Engine::fail(std::string message) {

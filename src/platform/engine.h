@@ -6,7 +6,7 @@
 //   3. Update of every active behaviour
 //   4. timed routines whose wait is over, in the order they began waiting
 //   5. audio: playing sources advance by the frame time
-//   6. end-of-frame destruction
+//   6. end-of-frame destruction; the modal watch notes which panels have closed
 //
 // Front ends (headless simulator, SDL desktop) own the platform pieces and hand them in.
 #pragma once
@@ -23,6 +23,7 @@
 #include "platform/effect_log.h"
 #include "platform/layout.h"
 #include "platform/microphone.h"
+#include "platform/modal.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/resources.h"
@@ -85,6 +86,8 @@ class Engine {
   Routines& routines() { return routines_; }
   Scene& scene() { return *scene_; }
   Input& input() { return input_; }
+  // The panels that hold the screen while open; brought up to date at the end of every frame.
+  ModalWatch& modals() { return modals_; }
   const Screen& screen() const { return screen_; }
   // A new screen size (a window resized, a device turned): the scene is laid out again when its
   // layout changes.
@@ -146,6 +149,7 @@ class Engine {
   Clock clock_;
   Routines routines_;
   Input input_;
+  ModalWatch modals_;
   Screen screen_;
   std::vector<LayoutVariant> variants_;
   Vec3 reference_{1920, 1080, 0};

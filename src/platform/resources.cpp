@@ -67,13 +67,16 @@ void Resources::overlayClip(std::string_view name, ClipRef clip) {
 }
 
 ClipRef Resources::clip(std::string_view name) {
+  ClipRef ref = findClip(name);
+  if (!ref) missing(name);
+  return ref;
+}
+
+ClipRef Resources::findClip(std::string_view name) {
   std::string key(name);
   if (!overlays_.empty())
     if (auto o = overlays_.find(key); o != overlays_.end()) return o->second;
-  if (auto it = clips_.find(key); it != clips_.end()) {
-    if (!it->second) missing(name);
-    return it->second;
-  }
+  if (auto it = clips_.find(key); it != clips_.end()) return it->second;
   ClipRef ref;
   for (std::string_view ext : {".ogg", ".wav"}) {
     if (auto path = locate(name, ext)) {
@@ -92,7 +95,6 @@ ClipRef Resources::clip(std::string_view name) {
     }
   }
   clips_.emplace(key, ref);
-  if (!ref) missing(name);
   return ref;
 }
 

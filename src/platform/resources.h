@@ -61,6 +61,8 @@ class Resources {
   // Serves the clip `name` with `clip` in place of the pack's (a family's own recording of a
   // name voice); a null `clip` brings the pack's back.
   void overlayClip(std::string_view name, ClipRef clip);
+  // As clip(), for a clip a pack may leave out: a missing one is not reported.
+  ClipRef findClip(std::string_view name);
   TextRef text(std::string_view name);
   // The variant of text `name` for the game language `lang` ("ru", "en", ...), falling back to
   // the text itself; an empty `lang` asks for the text itself.

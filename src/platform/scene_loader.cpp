@@ -366,6 +366,24 @@ class Loader final : public SceneLinker {
       sb.left = actions(o, sw.member("left"));
       sb.right = actions(o, sw.member("right"));
     }
+    if (auto m = n.member("modal"); m.exists()) {
+      if (!(m.isBool() && m.truth()) && !m.isObject()) {
+        error("\"modal\" is true or {\"close\": \"Object\", \"over\": \"Object\"}");
+        return;
+      }
+      auto& md = o.add<Modal>();
+      if (auto c = m.member("close"); m.isObject() && c.exists()) {
+        GameObject* t = target(o, c);
+        if (!t) return;
+        md.close = t->ref();
+      }
+      if (auto v = m.member("over"); m.isObject() && v.exists()) {
+        GameObject* t = target(o, v);
+        if (!t) return;
+        md.setOver(t->ref());
+      }
+      if (!o.isTemplate()) engine_.modals().add(o);
+    }
     const JsonNode comps = n.member("components");
     for (std::size_t i = 0; i < comps.count() && error_.empty(); ++i) {
       const JsonNode c = comps.at(i);

@@ -19,7 +19,10 @@
 //             "components": [{"type": "T", ...}], "children": [OBJECT...],
 //             "anchor": "center|left|right|top|bottom|top-left|..." | [x, y],
 //             "fill": true, "cover": true, "layout": {"VARIANT": PLACE, ...},
-//             "swipe": {"left": [ACTION...], "right": [ACTION...]} }
+//             "swipe": {"left": [ACTION...], "right": [ACTION...]},
+//             "modal": true | {"close": "Object", "over": "Object"} }  a panel that holds the
+//             screen while open (platform/modal.h), closed by that control, and only while the
+//             object "over" is shown when one is given
 //   PLACE: {"anchor", "pos", "size", "scale", "fill", "cover",
 //           "grid": {"columns", "rows", "cell", "spacing"}}: what the object gets in that layout
 //           variant (see layout.h); with an anchor, "pos" is the offset from that point of the

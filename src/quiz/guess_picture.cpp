@@ -7,12 +7,15 @@
 namespace game {
 
 void Controller::Start_UgadaiKartinku() {
+  endRandomPlay();
   StopAllCoroutines();
-  StartCoroutine("Start_UgadaiKartinkuIE");
+  const eng::RoutineId posing =
+      engine().routines().start(this, Start_UgadaiKartinkuIE(), "Start_UgadaiKartinkuIE", true);
+  beginAsking(Asking::Picture, posing);
 }
 
 eng::Routine Controller::Start_UgadaiKartinkuIE() {
-  PlaySnd(lng.find("ru") != std::string::npos ? "why_photo_ru" : "why_photo_en");
+  if (const auto c = speechFor(Speech::WhoPictured); !c.empty()) PlaySnd(c);
   co_await eng::WaitSeconds(0.5);
   const auto ms = static_cast<std::uint64_t>(engine().clock().realtimeSinceStartup() * 1000.0);
   engine().random().reseedFromTicks(ms);

@@ -5,13 +5,16 @@
 namespace game {
 
 void Controller::Start_UgadaiZvuk(int typezv) {
+  endRandomPlay();
   StopAllCoroutines();
   UZvuk = typezv;
-  StartCoroutine("Start_UgadaiZvukIE");
+  const eng::RoutineId posing =
+      engine().routines().start(this, Start_UgadaiZvukIE(), "Start_UgadaiZvukIE", true);
+  beginAsking(typezv == 1 ? Asking::Sound : Asking::Name, posing);
 }
 
 eng::Routine Controller::Start_UgadaiZvukIE() {
-  if (const auto p = quiz::openingPrompt(*this); p.clip) {
+  if (const auto p = quiz::openingPrompt(*this); !p.clip.empty()) {
     PlaySnd(p.clip);
     co_await eng::WaitSeconds(p.wait);
   }

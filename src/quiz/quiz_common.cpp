@@ -1,5 +1,7 @@
 #include "quiz/quiz_common.h"
 
+#include <algorithm>
+
 namespace game::quiz {
 
 void shuffle(Controller& g, std::vector<int>& list) {
@@ -16,10 +18,15 @@ void appendPage(const Controller& g, int p, std::vector<int>& out) {
 }
 
 Prompt openingPrompt(const Controller& g) {
-  if (g.lng != "ru") return {};
-  if (g.UZvuk == 2) return {"gde", 0.6};
-  if (g.UZvuk == 1) return {"why_sound_ru", 1.6};
-  return {};
+  Prompt p;
+  if (g.UZvuk == 2)
+    p = {g.speechFor(Controller::Speech::Where), 0.6};
+  else if (g.UZvuk == 1)
+    p = {g.speechFor(Controller::Speech::WhoSays), 1.6};
+  if (p.clip.empty()) return {};
+  if (const auto c = g.engine().resources().findClip("Music/" + p.clip))
+    p.wait = std::max(p.wait, eng::toSeconds(c->length));
+  return p;
 }
 
 const Controller::AnimalRecord* record(const Controller& g, int a) {
@@ -34,7 +41,7 @@ void playQuestion(Controller& g, int a) {
   if (g.UZvuk == 1)
     g.PlaySnd(q->SoundFile_Name + "1");
   else if (g.UZvuk == 2)
-    g.PlaySnd(q->SoundFile_Name + Controller::voiceSuffix(g.lng));
+    g.PlaySnd(Controller::nameVoice(*q, g.lng));
 }
 
 }  // namespace game::quiz

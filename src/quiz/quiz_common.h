@@ -2,6 +2,7 @@
 // question clip.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "core/controller.h"
@@ -15,9 +16,11 @@ void shuffle(Controller& g, std::vector<int>& list);
 // Appends the animal numbers of page `p` (1 to 4) that have a record, in ascending order.
 void appendPage(const Controller& g, int p, std::vector<int>& out);
 
-// The opening prompt's clip and wait for the current mode and language; empty name: no prompt.
+// The opening prompt's clip and wait for the current mode and language ("Where?" in name mode,
+// "Who says this?" in sound mode); empty name: no prompt. The wait is 0.6 s and 1.6 s, or the
+// clip's length where it is longer, so that the question does not cut the prompt off.
 struct Prompt {
-  const char* clip = nullptr;
+  std::string clip;
   double wait = 0;
 };
 Prompt openingPrompt(const Controller& g);

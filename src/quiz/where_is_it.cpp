@@ -54,13 +54,13 @@ void showAskedName(Controller& g) {
 
 void playNameVoice(Controller& g, int a) {
   if (g.UZvuk != 1 && g.UZvuk != 2) return;
-  if (const auto* q = quiz::record(g, a))
-    g.PlaySnd(q->SoundFile_Name + Controller::voiceSuffix(g.lng));
+  if (const auto* q = quiz::record(g, a)) g.PlaySnd(Controller::nameVoice(*q, g.lng));
 }
 
 }  // namespace
 
 void Controller::StartProverkaNew() {
+  endRandomPlay();
   if (auto* a = Analytics::GameAnalytics::gameAnalytics(gameObject().scene()))
     a->LogEvent("Start_Proverka");
   if (reccountik <= 1) {
@@ -68,7 +68,7 @@ void Controller::StartProverkaNew() {
     reccountik = 3;
   }
   if (PnProverNew) PnProverNew->setActive(true);
-  setText(Vopros, lng == "ru" ? "Где?" : "Where?");
+  setText(Vopros, whereTitle(lng));
   if (PnAnimal) PnAnimal->setActive(false);
   if (Pn_Vibor) Pn_Vibor->setActive(true);
 }
@@ -101,7 +101,7 @@ eng::Routine Controller::Start_UgadaiNew() {
   }
   quiz::shuffle(*this, azbuka2);
   quiz::shuffle(*this, azbuka22);
-  if (const auto p = quiz::openingPrompt(*this); p.clip) {
+  if (const auto p = quiz::openingPrompt(*this); !p.clip.empty()) {
     PlaySnd(p.clip);
     co_await eng::WaitSeconds(p.wait);
   }
@@ -186,7 +186,7 @@ eng::Routine Controller::Prava() {
     co_return;
   }
   quiz::shuffle(*this, azbuka2);
-  if (const auto p = quiz::openingPrompt(*this); p.clip) {
+  if (const auto p = quiz::openingPrompt(*this); !p.clip.empty()) {
     PlaySnd(p.clip);
     co_await eng::WaitSeconds(p.wait);
   }

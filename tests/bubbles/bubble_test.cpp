@@ -319,7 +319,7 @@ TEST(BubbleRemoval, ATouchOnAnAnimalRemovesEveryBubble) {
   EXPECT_EQ(b.gm->Pn_game->childCount(), 0u);
 }
 
-TEST(NoSpaun, LeavesCardModeAndEmptiesThePendingList) {
+TEST(NoSpaun, LeavesCardModeAndKeepsThePendingList) {
   support::Pack pack;
   Bubbles b(pack);
   b.gm->chey_i = 5;
@@ -328,7 +328,7 @@ TEST(NoSpaun, LeavesCardModeAndEmptiesThePendingList) {
   b.gm->spaunimage = true;
   b.game.run("call NoSpaun");
   const json s = b.game.state();
-  EXPECT_EQ(s["azbuka2"], json::array());
+  EXPECT_EQ(s["azbuka2"], json::array({3, 7, 1})) << "a quiz goes on after the card";
   EXPECT_FALSE(s["spaunimage"]);
   EXPECT_EQ(s["chey_i"], 5) << "the question stays pending";
   EXPECT_EQ(b.bubbles(), 1) << "bubbles stay";

@@ -206,10 +206,12 @@ TEST(AnimalButton, InformationPanelShowsPictureAndText) {
   pack.remove("texts/a7.txt");
   Catalogue c(pack);
   c.game.run("click Level5");
+  c.game.mark();
   c.game.run("click ButInfo");
   EXPECT_TRUE(c.game.dump("Pn_Pesni")["active"]);
-  EXPECT_EQ(c.game.dump("Img_Pesni")["image"], "Sprites/a5");
+  EXPECT_EQ(c.game.dump("Img_Pesni")["image"], "Sprites/a51") << "the photograph";
   EXPECT_EQ(c.game.dump("Text_Pesni")["text"], "About a5.");
+  EXPECT_TRUE(c.game.saw("music_src play Music/a5_desc_en")) << "the description, spoken";
 
   // No description for a7: the picture changes, the text stays.
   c.game.run("click Pn_Pesni_Close");
@@ -217,7 +219,7 @@ TEST(AnimalButton, InformationPanelShowsPictureAndText) {
   c.game.mark();
   c.game.run("click ButInfo");
   EXPECT_TRUE(c.game.dump("Pn_Pesni")["active"]);
-  EXPECT_EQ(c.game.dump("Img_Pesni")["image"], "Sprites/a7");
+  EXPECT_EQ(c.game.dump("Img_Pesni")["image"], "Sprites/a71");
   EXPECT_EQ(c.game.dump("Text_Pesni")["text"], "About a5.");
   EXPECT_TRUE(c.game.saw("resource missing texts/a7"));
 }
@@ -227,12 +229,16 @@ TEST(AnimalButton, InformationPanelTextIsInTheChosenLanguage) {
   pack.addText("texts/a5.ru.txt", "Про a5.");
   Catalogue c(pack, "ru");
   c.game.run("click Level5");
+  c.game.mark();
   c.game.run("click ButInfo");
   EXPECT_EQ(c.game.dump("Text_Pesni")["text"], "Про a5.");
+  EXPECT_TRUE(c.game.saw("music_src play Music/a5_desc_ru"));
   c.game.run("click Pn_Pesni_Close");
   c.game.run("call ChangeLng fr");  // no French variant: the text itself
+  c.game.mark();
   c.game.run("click ButInfo");
   EXPECT_EQ(c.game.dump("Text_Pesni")["text"], "About a5.");
+  EXPECT_TRUE(c.game.saw("music_src play Music/a5_desc_fr"));
 }
 
 }  // namespace

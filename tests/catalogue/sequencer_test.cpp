@@ -2,9 +2,11 @@
 // the answer check of the catalogue quizzes, the random sequence and the play/stop controls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -198,17 +200,29 @@ TEST(AnswerCheck, RightAndWrongAnswersWithTheirPromptsAndWaits) {
     std::string lang;
     bool right;
     std::vector<std::string> prompts;  // on the music source, seconds after the touch
+    bool speech = false;               // the pack has every language's praise and reproach
   };
+  // Each language praises and reproaches in its own words; where the pack has no clip for a
+  // language, nothing is said (never another language's).
   const std::vector<Case> cases = {
       {"ru", true, {"1.50 Music/умничка", "2.70 Music/victory"}},
       {"en", true, {"1.50 Music/good2", "2.70 Music/victory"}},
       {"ru", false, {"1.50 Music/DM-CGS-02", "2.70 Music/плохо1"}},
       {"en", false, {"1.50 Music/DM-CGS-02"}},
+      {"en", false, {"1.50 Music/DM-CGS-02", "2.70 Music/retry_en"}, true},
+      {"de", true, {"1.50 Music/good2_de", "2.70 Music/victory"}, true},
+      {"fi", false, {"1.50 Music/DM-CGS-02", "2.70 Music/retry_fi"}, true},
+      {"fr", true, {"2.70 Music/victory"}},
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(k.lang + (k.right ? " right" : " wrong"));
+    SCOPED_TRACE(k.lang + (k.right ? " right" : " wrong") + (k.speech ? " speech" : ""));
     support::Pack pack;
+    if (k.speech) pack.addSpeech(0.5);
     Catalogue c(pack, k.lang);
+    if (k.lang != "ru" && k.lang != "en") {  // a device starts in one of these two
+      c.game.run("call ChangeLng " + k.lang);
+      c.game.run("wait 1");
+    }
     c.warmUp();
     const int asked = askSoundQuestion(c);
     const std::vector<int> pending = c.state()["azbuka2"];
@@ -218,7 +232,7 @@ TEST(AnswerCheck, RightAndWrongAnswersWithTheirPromptsAndWaits) {
     c.game.mark();
     const double t0 = c.now();
     c.touch(touched);
-    const std::string voice = k.lang == "ru" ? "_golos" : "_golos_en";
+    const std::string voice = k.lang == "ru" ? "_golos" : "_golos_" + k.lang;
     EXPECT_EQ(c.plays("audio_src", t0),
               std::vector<std::string>{"0.00 Music/a" + std::to_string(touched) + voice});
     c.game.run("wait 1.49");
@@ -238,39 +252,86 @@ TEST(AnswerCheck, RightAndWrongAnswersWithTheirPromptsAndWaits) {
   }
 }
 
-TEST(AnswerCheck, FirstAnswerAfterStartUpIsNeverJudged) {
-  support::Pack pack;
-  Catalogue c(pack);
-  const int asked = askSoundQuestion(c);
-  c.game.mark();
-  const double t0 = c.now();
-  c.touch(asked);
-  c.game.run("wait 8");
-  EXPECT_EQ(c.plays("audio_src", t0),
-            std::vector<std::string>{"0.00 Music/a" + std::to_string(asked) + "_golos_en"});
-  EXPECT_EQ(c.plays("music_src", t0), std::vector<std::string>{});
-  const json s = c.state();
-  EXPECT_EQ(s["chey_i"], 100) << "the question is dropped";
-  EXPECT_FALSE(s["bfirststart"]);
-  EXPECT_EQ(s["azbuka2"].size(), 12u);
+// Every answer counts: the first one after start-up, and a touch on the animal that is already
+// selected, which answers instead of opening its card.
+TEST(AnswerCheck, TheFirstAnswerAndTheSelectedAnimalAreJudged) {
+  struct Case {
+    const char* name;
+    bool warmUp;       // an animal played (and its card shown) before the question
+    bool selectFirst;  // the touched animal is the selected one when the question is asked
+    bool right;
+  };
+  const Case cases[] = {
+      {"first answer after start-up, right", false, false, true},
+      {"first answer after start-up, wrong", false, false, false},
+      {"the selected animal, right", true, true, true},
+      {"the selected animal, wrong", true, true, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    support::Pack pack;
+    Catalogue c(pack);
+    if (k.warmUp) c.warmUp();
+    int asked = -1, touched = -1;
+    if (k.selectFirst) {
+      // The question is posed and left; the animal is selected; the same question comes again.
+      asked = askSoundQuestion(c);
+      c.game.run("call LeaveQuiz");
+      touched = k.right ? asked : (asked + 1) % 12;
+      c.touch(touched);
+      c.game.run("wait 5");
+      ASSERT_TRUE(c.down(touched));
+      ASSERT_EQ(askSoundQuestion(c), asked) << "the pending list keeps its order";
+    } else {
+      asked = askSoundQuestion(c);
+      touched = k.right ? asked : (asked + 1) % 12;
+    }
+    const std::vector<int> pending = c.state()["azbuka2"];
+    c.game.mark();
+    const double t0 = c.now();
+    c.touch(touched);
+    c.game.run("wait 8");
+    EXPECT_EQ(c.plays("audio_src", t0),
+              std::vector<std::string>{"0.00 Music/a" + std::to_string(touched) + "_golos_en"});
+    const std::vector<std::string> praise = {"1.50 Music/good2", "2.70 Music/victory"},
+                                   reproach = {"1.50 Music/DM-CGS-02"};
+    EXPECT_EQ(c.plays("music_src", t0), k.right ? praise : reproach);
+    const json s = c.state();
+    EXPECT_EQ(s["chey_i"], 100);
+    EXPECT_FALSE(s["spaunimage"]) << "no card opened";
+    EXPECT_FALSE(c.game.dump("PnAnimal")["active"]);
+    EXPECT_EQ(s["azbuka2"],
+              json(k.right ? std::vector<int>(pending.begin() + 1, pending.end()) : pending));
+    EXPECT_TRUE(c.down(touched));
+  }
 }
 
-TEST(AnswerCheck, TouchingTheSelectedAnimalOpensTheCardAndJudgesNothing) {
-  support::Pack pack;
-  Catalogue c(pack);
-  c.warmUp();
-  const int asked = askSoundQuestion(c);
-  const int other = (asked + 1) % 12;
-  c.touch(other);
-  c.game.run("wait 8");  // judged wrong; `other` stays selected
-  askSoundQuestion(c);
-  ASSERT_EQ(c.state()["chey_i"], asked) << "the same animal is asked again";
-  c.game.mark();
-  c.touch(other);
-  c.game.run("wait 8");
-  EXPECT_TRUE(c.state()["spaunimage"]);
-  EXPECT_EQ(c.plays("music_src", 0), std::vector<std::string>{});
-  EXPECT_EQ(c.state()["chey_i"], asked);
+// An animal card opened and closed in the middle of a quiz: its pending list stays, and the next
+// question goes on with the animals still to ask (no refill).
+TEST(AnswerCheck, ACardOpenedAndClosedMidQuizKeepsThePendingList) {
+  struct Case {
+    const char* close;
+  };
+  for (const Case& k : {Case{"click CardClose"}, Case{"key back"}}) {
+    SCOPED_TRACE(k.close);
+    support::Pack pack;
+    Catalogue c(pack);
+    c.game.run("hide PnLng");  // as choosing the language does
+    const int asked = askSoundQuestion(c);
+    c.touch(asked);
+    c.game.run("wait 8");
+    const std::vector<int> left = c.state()["azbuka2"];
+    ASSERT_EQ(left.size(), 11u);
+    c.touch(asked);  // no question pending: the selected animal opens its card
+    ASSERT_TRUE(c.game.dump("PnAnimal")["active"]);
+    c.game.run(k.close);
+    c.game.run("frames 1");
+    EXPECT_FALSE(c.game.dump("PnAnimal")["active"]);
+    EXPECT_FALSE(c.state()["spaunimage"]);
+    EXPECT_EQ(c.state()["azbuka2"], json(left));
+    EXPECT_EQ(askSoundQuestion(c), left.front()) << "the quiz goes on where it was";
+    EXPECT_EQ(c.state()["azbuka2"], json(left));
+  }
 }
 
 // Answering every animal of the page: the last right answer plays the applause and, 3 s later,
@@ -353,25 +414,6 @@ TEST(AnswerCheck, PictureQuestionsAreJudgedByTheAnimalAskedFor) {
   }
 }
 
-// Leaving card mode empties the pending list while the sound question stays pending: a right
-// answer is praised, but the list was not emptied by it, so nothing is rebuilt or advertised.
-TEST(AnswerCheck, RightAnswerAfterTheListWasEmptiedByLeavingCardMode) {
-  support::Pack pack;
-  Catalogue c(pack);
-  c.warmUp();
-  const int asked = askSoundQuestion(c);
-  c.game.run("call NoSpaun");
-  ASSERT_EQ(c.state()["azbuka2"], json::array());
-  c.game.mark();
-  const double t0 = c.now();
-  c.touch(asked);
-  c.game.run("wait 8");
-  EXPECT_EQ(c.plays("music_src", t0),
-            (std::vector<std::string>{"1.50 Music/good2", "2.70 Music/victory"}));
-  EXPECT_FALSE(c.game.saw("ad interstitial show"));
-  EXPECT_EQ(c.state()["chey_i"], 100);
-}
-
 /* THE RANDOM SEQUENCE */
 
 TEST(RandomSequence, StartsFromTheShownPageThenDrawsFromPageOne) {
@@ -409,11 +451,12 @@ TEST(RandomSequence, StartsFromTheShownPageThenDrawsFromPageOne) {
     const auto sounds = animalSounds(c.game);
     ASSERT_GE(sounds.size(), 2u);
     EXPECT_GE(sounds[0].animal, 24);
-    EXPECT_LE(sounds[0].animal, 34) << "the twelfth button is never drawn";
+    EXPECT_LE(sounds[0].animal, 35);
+    EXPECT_NE(sounds[0].animal, 25) << "never the animal that has just played";
     EXPECT_NEAR(sounds[0].at - s["time"].get<double>(), 0.84, 1e-9) << "after page 3 was rebuilt";
     for (std::size_t i = 1; i < sounds.size(); ++i) {
       EXPECT_GE(sounds[i].animal, 0);
-      EXPECT_LE(sounds[i].animal, 10) << "page 1 without its twelfth button";
+      EXPECT_LE(sounds[i].animal, 11) << "page 1";
       EXPECT_NEAR(sounds[i].at - sounds[i - 1].at, 2.5 + 0.84, 1e-9)
           << "played, stilled, page 1 rebuilt";
     }
@@ -466,19 +509,76 @@ TEST(RandomSequence, EndsOnStopOnATouchAndHoldsWhileLooping) {
   }
 }
 
-// Hidden buttons among the first eleven are never drawn; with none shown the sequence ends.
+// Random play goes on until something stops it: over minutes it reaches every animal of the page,
+// never plays the same one twice in a row and never opens a card. With the sleep timer it goes
+// on until the time is up.
+TEST(RandomSequence, GoesOnForMinutesThroughEveryAnimalOfThePage) {
+  struct Case {
+    const char* seed;
+    const char* timer;  // minutes of the sleep timer, or "" for none
+  };
+  const Case cases[] = {{"1", ""}, {"2", ""}, {"3", ""},  {"4", ""},
+                        {"5", ""}, {"6", ""}, {"7", "1"}, {"8", "1"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string("seed ") + k.seed + (*k.timer ? ", sleep timer" : ""));
+    support::Pack pack(48, 0.5);
+    Catalogue c(pack, "en", {"--seed", k.seed});
+    c.touch(3);  // an animal selected before: it is never drawn while it stays selected
+    c.game.run("wait 5");
+    c.game.mark();
+    const double t0 = c.now();
+    c.game.run("call SndRandom");
+    if (*k.timer) {  // set while the sequence plays (starting it stops every routine)
+      c.game.run("call ShowTimer");
+      c.game.run(std::string("type InputText ") + k.timer);
+      c.game.run("call TimerOn");
+    }
+    bool cardSeen = false;
+    for (int s = 0; s < 300 && !cardSeen; ++s) {
+      c.game.run("wait 1");
+      cardSeen = c.game.dump("PnAnimal")["active"] || c.state()["spaunimage"];
+    }
+    EXPECT_FALSE(cardSeen) << "a draw never opens a card";
+    const auto sounds = animalSounds(c.game);
+    std::set<int> reached;
+    for (std::size_t i = 0; i < sounds.size(); ++i) {
+      reached.insert(sounds[i].animal);
+      if (i > 0) {
+        EXPECT_NE(sounds[i].animal, sounds[i - 1].animal) << "at " << sounds[i].at;
+      }
+    }
+    if (*k.timer) {
+      ASSERT_FALSE(sounds.empty());
+      EXPECT_GT(sounds.back().at - t0, 55) << "it played until the timer's end";
+      EXPECT_LT(sounds.back().at - t0, 60);
+      EXPECT_EQ(c.state()["routines"], json::array());
+    } else {
+      EXPECT_GE(sounds.size(), 80u) << "five minutes of animals";
+      EXPECT_EQ(reached, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+      EXPECT_TRUE(c.game.dump("ButAnimRandom")["anim"]["enabled"]) << "still running";
+    }
+  }
+}
+
+// Only shown buttons are drawn; a page with one shown animal plays it again and again (even the
+// selected one: played, never opened); with none shown the sequence ends.
 TEST(RandomSequence, DrawsOnlyShownButtons) {
   struct Case {
-    std::vector<int> shown;  // of animals 0..10
+    std::vector<int> shown;  // of animals 0..11
+    int selected = -1;       // touched before the sequence
   };
-  for (const Case& k : {Case{{4, 7}}, Case{{}}}) {
+  for (const Case& k : {Case{{4, 11}}, Case{{4}, 4}, Case{{}}}) {
     SCOPED_TRACE(k.shown.size());
     support::Pack pack(48, 0.5);
-    for (int i = 0; i <= 10; ++i)
+    for (int i = 0; i <= 11; ++i)
       if (std::find(k.shown.begin(), k.shown.end(), i) == k.shown.end())
         pack.animals()[static_cast<std::size_t>(i)].skrit = true;
     pack.writeCatalogue();
     Catalogue c(pack, "en", {"--seed", "7"});
+    if (k.selected >= 0) {
+      c.touch(k.selected);
+      c.game.run("wait 5");
+    }
     c.game.mark();
     c.game.run("call SndRandom");
     c.game.run("wait 60");
@@ -486,36 +586,39 @@ TEST(RandomSequence, DrawsOnlyShownButtons) {
     if (k.shown.empty()) {
       EXPECT_TRUE(sounds.empty());
       EXPECT_FALSE(c.game.dump("ButAnimRandom")["anim"]["enabled"]) << "the sequence has ended";
+      EXPECT_EQ(c.state()["routines"], json::array());
     } else {
-      ASSERT_FALSE(sounds.empty());
-      for (const auto& p : sounds) EXPECT_TRUE(p.animal == 4 || p.animal == 7) << p.animal;
+      EXPECT_GE(sounds.size(), 15u);
+      for (std::size_t i = 0; i < sounds.size(); ++i) {
+        EXPECT_NE(std::find(k.shown.begin(), k.shown.end(), sounds[i].animal), k.shown.end())
+            << sounds[i].animal;
+        if (k.shown.size() > 1 && i > 0) {
+          EXPECT_NE(sounds[i].animal, sounds[i - 1].animal);
+        }
+      }
+      EXPECT_FALSE(c.state()["spaunimage"]);
+      EXPECT_FALSE(c.game.dump("PnAnimal")["active"]);
     }
-    EXPECT_EQ(c.state()["routines"], json::array());
   }
 }
 
-// A draw that lands on the selected animal is a second touch on it: the card opens, nothing more
-// plays and the sequence is over.
-TEST(RandomSequence, DrawOnTheSelectedAnimalOpensItsCardAndEndsTheSequence) {
-  support::Pack pack(48, 0.5);
-  for (int i = 0; i <= 10; ++i)
-    if (i != 4) pack.animals()[static_cast<std::size_t>(i)].skrit = true;
-  pack.writeCatalogue();
-  Catalogue c(pack);
-  c.touch(4);
-  c.game.run("wait 5");
-  ASSERT_TRUE(c.down(4));
-  c.game.mark();
-  c.game.run("call SndRandom");
-  c.game.run("wait 10");
-  EXPECT_TRUE(animalSounds(c.game).empty());
-  EXPECT_TRUE(c.game.saw("analytics event level_up level=en-a4"));
-  const json s = c.state();
-  EXPECT_TRUE(s["spaunimage"]);
-  EXPECT_TRUE(c.game.dump("PnAnimal")["active"]);
-  EXPECT_FALSE(c.down(4));
-  EXPECT_FALSE(c.game.dump("ButAnimRandom")["anim"]["enabled"]);
-  EXPECT_EQ(s["routines"], json::array());
+// What ends the sequence besides play/stop and a touch: a quiz, the where-is-it quiz and the
+// language button; each leaves the random button at rest, and no animal plays after it.
+TEST(RandomSequence, AQuizOrTheLanguageButtonEndsIt) {
+  for (const char* what :
+       {"click ButQuizSound", "click ButQuizPicture", "click ButQuizWhere", "click ButLng"}) {
+    SCOPED_TRACE(what);
+    support::Pack pack(48, 0.5);
+    Catalogue c(pack);
+    c.game.run("call SndRandom");
+    c.game.run("wait 2");
+    ASSERT_TRUE(c.game.dump("ButAnimRandom")["anim"]["enabled"]);
+    c.game.mark();
+    c.game.run(what);
+    EXPECT_FALSE(c.game.dump("ButAnimRandom")["anim"]["enabled"]);
+    c.game.run("wait 20");
+    EXPECT_TRUE(animalSounds(c.game).empty());
+  }
 }
 
 // Missing animal sounds and prompts leave a source silent; the routine does not wait for them.

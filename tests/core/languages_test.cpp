@@ -2,7 +2,13 @@
 // the prompt, the flag, the sounds and the catalogue that follow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/elements.h"
@@ -18,20 +24,17 @@ const char* const kRateRuPanel = "ПОСТАВИТЬ 5 ЗВЕЗД";
 const char* const kRateRuButton = "ПОСТАВИТЬ 5 звезд";
 const char* const kRateEn = "PLEASE RATE 5";
 const char* const kRate2bEn = "Please rate the game. Write what to add in the game. Thanks!";
+const char* const kRate2bRu = "Пожалуйста, оцените игру. Напишите, что добавить в игру. Спасибо!";
 const char* const kExit3RuPanel =
-    "Игра полностью бесплатная. Если Вам понравились игра, поставьте 5 звезд. Спасибо и счастья "
+    "Игра полностью бесплатная. Если Вам понравилась игра, поставьте 5 звезд. Спасибо и счастья "
     "Вашим деткам!";
 const char* const kExit3EnPanel =
     "The game is full free. If you like the game, put 5 stars. Thanks and happiness to your kids!";
 const char* const kExit3RuButton =
-    "Игра полностью бесплатная. Если Вам понравились игра, поставьте 5 звезд, Ваш отзыв лучшая "
-    "оплата.Спасибо и "
-    "счастья Вашим деткам!";
-const char* const kExit3EnEs =
+    "Игра полностью бесплатная. Если Вам понравилась игра, поставьте 5 звезд, Ваш отзыв — лучшая "
+    "оплата. Спасибо и счастья Вашим деткам!";
+const char* const kExit3EnButton =
     "The game is full free! \n If you like the game,\n put 5 stars. Thanks and happiness to your "
-    "kids!";
-const char* const kExit3Others =
-    "The game is full free! \n If you like the game, \n put 5 stars. Thanks and happiness to your "
     "kids!";
 
 std::string prompt(const std::string& code) {
@@ -107,11 +110,25 @@ TEST(LanguagePanel, EachChoiceRunsItsOwnSteps) {
     EXPECT_EQ(s["lngchetchik"], c.position);
     EXPECT_EQ(flagShown(game), sprite(game, c.flag));
     EXPECT_EQ(text(game, "NamePesnia"), prompt(c.code));
-    EXPECT_EQ(text(game, "TextExit1"), c.russianTexts ? kExitRu : kExitEn);
-    EXPECT_EQ(text(game, "TextExit2"), c.russianTexts ? kExitRu : kExitEn);
-    EXPECT_EQ(text(game, "TextExit3"), c.russianTexts ? kExit3RuPanel : kExit3EnPanel);
-    EXPECT_EQ(text(game, "TextRate"), c.russianTexts ? kRateRuPanel : kRateEn);
-    EXPECT_EQ(text(game, "TextRate2b"), std::string(c.code) == "en" ? kRate2bEn : "old");
+    // Russian and English have their own texts; every other language its own translation.
+    const std::string code = c.code;
+    if (code == "ru" || code == "en") {
+      EXPECT_EQ(text(game, "TextExit1"), c.russianTexts ? kExitRu : kExitEn);
+      EXPECT_EQ(text(game, "TextExit2"), c.russianTexts ? kExitRu : kExitEn);
+      EXPECT_EQ(text(game, "TextExit3"), c.russianTexts ? kExit3RuPanel : kExit3EnPanel);
+      EXPECT_EQ(text(game, "TextRate"), c.russianTexts ? kRateRuPanel : kRateEn);
+      EXPECT_EQ(text(game, "TextRate2b"), c.russianTexts ? kRate2bRu : kRate2bEn);
+    } else {
+      EXPECT_EQ(text(game, "TextExit2"), text(game, "TextExit1"));
+      for (const auto& [t, en, ru] : {std::tuple{"TextExit1", kExitEn, kExitRu},
+                                      {"TextExit3", kExit3EnPanel, kExit3RuPanel},
+                                      {"TextRate", kRateEn, kRateRuPanel},
+                                      {"TextRate2b", kRate2bEn, kRate2bRu}}) {
+        EXPECT_NE(text(game, t), en) << t;
+        EXPECT_NE(text(game, t), ru) << t;
+        EXPECT_NE(text(game, t), "old") << t;
+      }
+    }
     EXPECT_FALSE(game.dump("PnLng")["active"]);
     EXPECT_EQ(game.dump("Pn_Start2")["active"], c.showsStart2);
     EXPECT_EQ(game.dump("Pn_Start")["active"], c.buildsCatalogue);
@@ -150,10 +167,11 @@ TEST(LanguageButton, StepsThroughTheCycleAndRebuildsThePage) {
     int flag;
     const char* exit3;
   };
+  // Russian and English have their own note; the other languages' are translations.
   const Step steps[] = {
-      {"en", 9, kExit3EnEs},    {"es", 10, kExit3EnEs},    {"fr", 11, kExit3Others},
-      {"de", 12, kExit3Others}, {"hi", 13, kExit3Others},  {"in", 14, kExit3Others},
-      {"fi", 15, kExit3Others}, {"ru", 8, kExit3RuButton},
+      {"en", 9, kExit3EnButton}, {"es", 10, nullptr},       {"fr", 11, nullptr},
+      {"de", 12, nullptr},       {"hi", 13, nullptr},       {"in", 14, nullptr},
+      {"fi", 15, nullptr},       {"ru", 8, kExit3RuButton},
   };
   support::Pack pack;
   support::Game game(pack, {"--system-language", "en"});
@@ -171,10 +189,19 @@ TEST(LanguageButton, StepsThroughTheCycleAndRebuildsThePage) {
     EXPECT_EQ(s["lng"], st.code);
     EXPECT_EQ(flagShown(game), sprite(game, st.flag));
     EXPECT_EQ(text(game, "NamePesnia"), prompt(st.code));
-    EXPECT_EQ(text(game, "TextExit1"), ru ? kExitRu : kExitEn);
-    EXPECT_EQ(text(game, "TextExit2"), ru ? kExitRu : kExitEn);
-    EXPECT_EQ(text(game, "TextExit3"), st.exit3);
-    EXPECT_EQ(text(game, "TextRate"), ru ? kRateRuButton : kRateEn);
+    if (st.exit3) {
+      EXPECT_EQ(text(game, "TextExit1"), ru ? kExitRu : kExitEn);
+      EXPECT_EQ(text(game, "TextExit2"), ru ? kExitRu : kExitEn);
+      EXPECT_EQ(text(game, "TextExit3"), st.exit3);
+      EXPECT_EQ(text(game, "TextRate"), ru ? kRateRuButton : kRateEn);
+      EXPECT_EQ(text(game, "TextRate2b"), ru ? kRate2bRu : kRate2bEn);
+    } else {
+      // The same translations as the panel writes.
+      support::Game panel(pack);
+      panel.run(std::string("click Lng_") + st.code);
+      for (const char* t : {"TextExit1", "TextExit2", "TextExit3", "TextRate", "TextRate2b"})
+        EXPECT_EQ(text(game, t), text(panel, t)) << t;
+    }
     const std::vector<std::string> sounds = musicPlays(game);
     const std::vector<std::string> expected =
         ru ? std::vector<std::string>{"PLAY"} : std::vector<std::string>{st.code, "PLAY"};
@@ -273,3 +300,55 @@ TEST(LanguageLabels, FollowTheChosenLanguage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The texts that the scene shows, by object name, after choosing `code` on a device
+// in that language and opening the where-is-it quiz.
+std::map<std::string, std::string> shownTexts(const support::Pack& pack, const std::string& code,
+                                              const std::string& system) {
+  support::Game game(pack, {"--system-language", system});
+  game.run("click Lng_" + code);
+  game.run("call StartProverkaNew");
+  std::map<std::string, std::string> out;
+  game.engine().scene().forEach([&](eng::GameObject& o) {
+    const auto* t = o.get<eng::Text>();
+    if (t) out[o.name()] = t->text;
+    return true;
+  });
+  return out;
+}
+
+}  // namespace
+
+// Every text of the interface (dialogs, gate, timer, lock hint, quiz header, greeting, adverts)
+// is shown in each of the eight languages: none stays as it is in English, but for words the two
+// languages share.
+TEST(LanguageTexts, EveryTextIsShownInTheChosenLanguage) {
+  support::Pack pack(12);
+  const auto english = shownTexts(pack, "en", "en");
+  ASSERT_GE(english.size(), 30u);
+  const std::set<std::pair<std::string, std::string>> same = {{"fr", "TimerTitle"}};  // "Minutes"
+  for (const auto& [code, system] :
+       std::vector<std::pair<std::string, std::string>>{{"ru", "ru"},
+                                                        {"es", "es"},
+                                                        {"fr", "fr"},
+                                                        {"de", "de"},
+                                                        {"hi", "hi"},
+                                                        {"fi", "fil"},
+                                                        {"in", "id"}}) {
+    SCOPED_TRACE(code);
+    const auto shown = shownTexts(pack, code, system);
+    for (const auto& [name, text] : english) {
+      const bool words = std::any_of(text.begin(), text.end(), [](char ch) {
+        return std::isalpha(static_cast<unsigned char>(ch));
+      });
+      if (!words) continue;  // digits and symbols
+      const auto it = shown.find(name);
+      ASSERT_NE(it, shown.end()) << name;
+      if (!same.count({code, name})) {
+        EXPECT_NE(it->second, text) << name;
+      }
+    }
+  }
+}

@@ -3,6 +3,7 @@
 // gate before every link, and a locked game that nothing leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -95,23 +96,72 @@ TEST(ChildLock, AHoldOfAtLeastOneAndAHalfSecondsLocks) {
   }
 }
 
-TEST(ChildLock, ASecondLongHoldUnlocksAndTheHintStaysEmpty) {
+// Toddlers hold buttons: a long hold on a locked game only asks the grown-ups' gate, and only
+// the right sum typed on it turns the lock off.
+TEST(ChildLock, ALongHoldWhileLockedAsksTheGateAndOnlyTheRightSumUnlocks) {
+  struct Case {
+    const char* name;
+    const char* hold;
+    int answer;                  // typed on the gate: 1 the right sum, 0 a wrong one, -1 nothing
+    const char* then = nullptr;  // instead of typing
+    bool unlocks = false;
+  };
+  const Case cases[] = {
+      {"right sum", "2", 1, nullptr, true},
+      {"hold of exactly 1.5 s, right sum", "1.5", 1, nullptr, true},
+      {"wrong sum", "2", 0},
+      {"gate closed", "2", -1, "click Pn_Gate_Close"},
+      {"back key", "2", -1, "key back"},
+  };
   support::Pack pack;
-  Lock l(pack);
-  l.hold("2");
-  ASSERT_FALSE(l.unlocked());
-  // The lock button stays reachable while the controls are hidden.
-  l.game.run("down LockButton");
-  EXPECT_TRUE(l.hintShown());
-  EXPECT_EQ(l.hint(), "");
-  l.game.run("wait 2");
-  l.game.mark();
-  l.game.run("up LockButton");
-  EXPECT_TRUE(l.unlocked());
-  EXPECT_TRUE(l.game.saw(kLockSound));
-  l.hold("0.5");
-  EXPECT_TRUE(l.unlocked());
-  EXPECT_EQ(l.hint(), "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lock l(pack);
+    l.hold("2");
+    ASSERT_FALSE(l.unlocked());
+    // The lock button stays reachable while the controls are hidden.
+    l.game.run("down LockButton");
+    EXPECT_TRUE(l.hintShown());
+    EXPECT_EQ(l.hint(), "");
+    l.game.run(std::string("wait ") + c.hold);
+    l.game.mark();
+    l.game.run("up LockButton");
+    EXPECT_FALSE(l.unlocked()) << "the hold alone does not unlock";
+    EXPECT_FALSE(l.game.saw(kLockSound));
+    ASSERT_TRUE(shown(l.game, "Pn_Gate"));
+    if (c.answer >= 0) {
+      const int right = gateAnswer(l.game);
+      type(l.game, c.answer == 1 ? right : (right == 18 ? 17 : right + 1));
+    } else {
+      l.game.run(c.then);
+      l.game.run("frames 1");
+    }
+    EXPECT_FALSE(shown(l.game, "Pn_Gate"));
+    EXPECT_EQ(l.unlocked(), c.unlocks);
+    EXPECT_EQ(l.game.saw(kLockSound), c.unlocks);
+    const auto fx = l.game.effects();
+    EXPECT_TRUE(std::none_of(fx.begin(), fx.end(), [](const std::string& e) {
+      return e.rfind("device", 0) == 0;
+    })) << "nothing leaves the game";
+    // A short hold changes nothing, and the hint stays empty after the first locking.
+    l.hold("0.5");
+    EXPECT_EQ(l.unlocked(), c.unlocks);
+    EXPECT_FALSE(shown(l.game, "Pn_Gate"));
+    EXPECT_EQ(l.hint(), "");
+  }
+}
+
+// The hint names the hold that really locks, in every language.
+TEST(ChildLock, TheHintSaysTheRealHoldTime) {
+  support::Pack pack;
+  for (const char* code : {"ru", "en", "es", "fr", "de", "hi", "fi", "in"}) {
+    SCOPED_TRACE(code);
+    support::Game game(pack);
+    game.run(std::string("call ChangeLng ") + code);
+    const std::string hint = game.dump("BlockText")["text"];
+    EXPECT_TRUE(hint.find("1.5") != std::string::npos || hint.find("1,5") != std::string::npos)
+        << hint;
+  }
 }
 
 TEST(ChildLock, AReleaseWithoutAPressCountsFromZero) {
@@ -290,8 +340,10 @@ TEST(ChildLock, NothingLeavesALockedGame) {
     if (answer) type(l.game, answer, true);
     EXPECT_EQ(l.game.effects(), std::vector<std::string>{});
     for (const char* p : {"Pn_Exit", "Pn_Rate", "Pn_Gate"}) EXPECT_FALSE(shown(l.game, p)) << p;
-    // Unlocked again, the back key opens the exit dialog.
+    // Unlocked again (past the gate), the back key opens the exit dialog.
     l.hold("2");
+    type(l.game, gateAnswer(l.game));
+    ASSERT_TRUE(l.unlocked());
     l.game.run("key back");
     l.game.run("frames 1");
     EXPECT_TRUE(shown(l.game, "Pn_Exit"));

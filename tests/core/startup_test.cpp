@@ -23,21 +23,47 @@ TEST(StartUp, LanguageAndGreetingFollowTheSystemLanguage) {
   struct Case {
     const char* system;
     const char* lng;
+    const char* greeting;  // the language of the greeting's last line
   };
   // Russian, Ukrainian, Belarusian and Latvian devices get Russian; every other gets English,
-  // also when the device reports its region or upper-case letters.
-  const Case cases[] = {{"ru", "ru"},          {"uk", "ru"}, {"be", "ru"},    {"lv", "ru"},
-                        {"ru_RU.UTF-8", "ru"}, {"LV", "ru"}, {"uk-UA", "ru"}, {"en", "en"},
-                        {"de", "en"},          {"pl", "en"}, {"fr", "en"},    {"es", "en"},
-                        {"lt", "en"},          {"", "en"}};
+  // also when the device reports its region or upper-case letters. The greeting speaks the
+  // device's language where it is one of the eight (Filipino as "fil" or "tl", Indonesian as
+  // "id" or "in"; "fi" is Finnish).
+  const Case cases[] = {{"ru", "ru", "ВЫБЕРИТЕ ЯЗЫК"},
+                        {"uk", "ru", "ВЫБЕРИТЕ ЯЗЫК"},
+                        {"be", "ru", "ВЫБЕРИТЕ ЯЗЫК"},
+                        {"lv", "ru", "ВЫБЕРИТЕ ЯЗЫК"},
+                        {"ru_RU.UTF-8", "ru", "ВЫБЕРИТЕ ЯЗЫК"},
+                        {"LV", "ru", "ВЫБЕРИТЕ ЯЗЫК"},
+                        {"uk-UA", "ru", "ВЫБЕРИТЕ ЯЗЫК"},
+                        {"en", "en", "Choose language:"},
+                        {"de", "en", "Sprache wählen:"},
+                        {"pl", "en", "Choose language:"},
+                        {"fr_FR", "en", "Choisissez la langue :"},
+                        {"es", "en", "Elige el idioma:"},
+                        {"hi", "en", "भाषा चुनें:"},
+                        {"fil", "en", "Pumili ng wika:"},
+                        {"tl_PH", "en", "Pumili ng wika:"},
+                        {"id", "en", "Pilih bahasa:"},
+                        {"in", "en", "Pilih bahasa:"},
+                        {"fi", "en", "Choose language:"},
+                        {"lt", "en", "Choose language:"},
+                        {"", "en", "Choose language:"}};
   support::Pack pack(4);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.system);
     support::Game game(pack, {"--system-language", c.system});
     ASSERT_TRUE(game.started()) << game.startError();
     EXPECT_EQ(game.state()["lng"], c.lng);
-    EXPECT_EQ(game.dump("Text_Begin")["text"],
-              std::string(c.lng) == "ru" ? kRussianGreeting : kEnglishGreeting);
+    const std::string shown = game.dump("Text_Begin")["text"];
+    if (std::string(c.greeting) == "ВЫБЕРИТЕ ЯЗЫК")
+      EXPECT_EQ(shown, kRussianGreeting);
+    else if (std::string(c.greeting) == "Choose language:")
+      EXPECT_EQ(shown, kEnglishGreeting);
+    else
+      EXPECT_NE(shown.find(std::string("<color=yellow>") + c.greeting + "</color>"),
+                std::string::npos)
+          << shown;
   }
 }
 

@@ -112,6 +112,11 @@ class Input : public ::testing::Test {
     for (int i = 0; i < 600 && state()["buildcat"].get<bool>(); ++i) app->step();
     ASSERT_FALSE(state()["buildcat"].get<bool>());
   }
+  // A touch right after a panel closed is let go of: the game's clock moves past that moment.
+  void letTheClosedPanelGo() {
+    const double until = app->engine().clock().time() + eng::ModalWatch::kGuardSeconds;
+    for (int i = 0; i < 600 && app->engine().clock().time() <= until; ++i) app->step();
+  }
   void chooseEnglishAndWaitForThePage() {
     mouse(SDL_MOUSEBUTTONDOWN, at("Lng_en"));
     mouse(SDL_MOUSEBUTTONUP, at("Lng_en"));
@@ -145,6 +150,7 @@ TEST_F(Input, TouchesWorkLikeTheMouseEachFingerOnItsOwn) {
 TEST_F(Input, TheLockSeesPointerDownAndUpWhereverTheReleaseIs) {
   mouse(SDL_MOUSEBUTTONDOWN, at("Lng_en"));
   mouse(SDL_MOUSEBUTTONUP, at("Lng_en"));
+  letTheClosedPanelGo();
   ASSERT_TRUE(shown("LockButton"));
   mouse(SDL_MOUSEBUTTONDOWN, at("LockButton"));
   EXPECT_TRUE(shown("BlockText")) << "holding the lock shows its hint";
@@ -197,10 +203,12 @@ TEST_F(Input, BackKeyAndTypedDigitsReachTheGame) {
   EXPECT_TRUE(shown("Pn_Exit"));
   key(SDL_SCANCODE_AC_BACK);
   EXPECT_FALSE(shown("Pn_Exit"));
+  letTheClosedPanelGo();
 
   mouse(SDL_MOUSEBUTTONDOWN, at("Lng_en"));
   mouse(SDL_MOUSEBUTTONUP, at("Lng_en"));
   object("Pn_Timer")->setActive(true);
+  letTheClosedPanelGo();
   auto* field = object("InputText")->get<eng::InputField>();
   ASSERT_NE(field, nullptr);
   field->text.clear();

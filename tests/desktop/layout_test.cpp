@@ -91,6 +91,7 @@ const State kStates[] = {
      {"Pn_Start"}},
     {"second start", {"click Lng_en", "wait 2", "show Pn_Start2"}, {"Pn_Start2"}},
     {"animal card", {"click Lng_en", "wait 2", "click Level0", "click Level0"}, {"PnAnimal"}},
+    {"catalogue quiz", {"click Lng_en", "wait 2", "click ButQuizName", "wait 1"}, {"Pn_Start"}},
     {"animal text", {"click Lng_en", "wait 2", "show Pn_Pesni"}, {"Pn_Pesni"}},
     {"where quiz", {"click Lng_en", "wait 2", "show PnProverNew"}, {"PnProverNew"}},
     {"quiz mode", {"click Lng_en", "wait 2", "show PnProverNew", "show Pn_Vibor"}, {"Pn_Vibor"}},

@@ -1,6 +1,6 @@
 // The headless command stream on any bytes: each line runs, or is refused with an error, on a
-// freshly started game. Waits are held to a simulated minute here (the runner allows a day) so
-// that one input cannot take the fuzzer's whole time.
+// freshly started game. Waits and held taps are held to a simulated minute here (the runner allows
+// a day) so that one input cannot take the fuzzer's whole time.
 #include <charconv>
 #include <cstdlib>
 
@@ -13,6 +13,14 @@ bool tooLong(std::string line) {
     if (line.rfind(cmd, 0) != 0) continue;
     const double v = std::strtod(line.c_str() + std::char_traits<char>::length(cmd), nullptr);
     return !(v <= (cmd[0] == 'w' ? 60.0 : 1800.0));
+  }
+  // A tap held down: its third number is seconds, as a wait's.
+  if (line.rfind("tap ", 0) == 0) {
+    char* p = line.data() + 4;
+    (void)std::strtod(p, &p);
+    (void)std::strtod(p, &p);
+    const double hold = std::strtod(p, nullptr);
+    return !(hold <= 60.0);
   }
   return false;
 }

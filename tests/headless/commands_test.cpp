@@ -27,6 +27,7 @@ const char* const kScene = R"({
     {"name": "Entry", "input": {"text": "old", "max": 4}},
     {"name": "Show", "button": [{"show": "Panel"}, {"hide": "Show"}]},
     {"name": "Plain", "tag": "Other"},
+    {"name": "Tappable", "pos": [-400, -200], "size": [100, 100], "button": [{"hide": "Tappable"}]},
     {"name": "Card", "tag": "Player", "pos": [10, 20], "size": [40, 30], "scale": [2, 2, 1],
      "text": {"text": "<color=yellow>Кот</color>", "color": [1, 0, 0, 1]},
      "image": {"picture": "Sprites/cat", "color": "#00FF00"},
@@ -185,6 +186,35 @@ TEST_F(Commands, TapsAndPointerBindingsRunTheScenesActions) {
   session->select("Plain")->add<eng::Button>().addHandler([&] { ++clicks; });
   run("click Plain");
   EXPECT_EQ(clicks, 1);
+}
+
+// `tap X Y [S]` touches a pixel of the screen as a finger would: the control under it is hit
+// tested (down and up at once, or held S seconds), and a touch beside it does nothing.
+TEST_F(Commands, TapTouchesTheControlUnderThePixel) {
+  run("tap 440 620");  // a corner beside it, outside its rectangle
+  EXPECT_TRUE(dump("Tappable")["active"]);
+  run("tap 560 740");  // its centre: world (-400, -200) on the reference screen
+  EXPECT_FALSE(dump("Tappable")["active"]);
+  // Held: the pointer bindings see down, then up S seconds later.
+  const double t0 = now();
+  run("tap 980 500 0.5");  // the centre of Card, world (10, 20)
+  EXPECT_DOUBLE_EQ(now(), t0 + 0.5);
+  EXPECT_TRUE(dump("Plain")["active"]) << "down hid it, up showed it again";
+  const struct {
+    const char* cmd;
+    const char* error;
+  } cases[] = {
+      {"tap", "tap expects X Y [SECONDS], got ''"},
+      {"tap 10", "tap expects X Y [SECONDS], got '10'"},
+      {"tap 10 y", "tap expects X Y [SECONDS], got '10 y'"},
+      {"tap -1 5", "tap expects X Y [SECONDS], got '-1 5'"},
+      {"tap 5 5 -1", "tap expects X Y [SECONDS], got '5 5 -1'"},
+      {"tap 5 5 1 2", "tap expects X Y [SECONDS], got '5 5 1 2'"},
+      {"tap 1920 5", "tap 1920 5 lies outside the screen 1920x1080"},
+      {"tap 5 1080", "tap 5 1080 lies outside the screen 1920x1080"},
+      {"tap 5 5 86401", "tap 5 5 86401 holds too long: at most 86400 seconds"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(refuse(c.cmd), c.error);
 }
 
 // Notes in every Update whether the back key is down.

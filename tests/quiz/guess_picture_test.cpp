@@ -39,17 +39,25 @@ struct Quiz {
 TEST(GuessPicture, PromptPerLanguageThenQuestionAndPictureBubble) {
   struct Case {
     const char* lang;
-    const char* prompt;
+    bool packHasOtherLanguages;
+    const char* prompt;  // "" for none
   };
-  for (const Case c : {Case{"ru", "why_photo_ru"}, Case{"en", "why_photo_en"},
-                       Case{"de", "why_photo_en"}, Case{"hi", "why_photo_en"}}) {
+  // Each language asks in its own words; a pack without the prompt of a language asks nothing
+  // aloud (never in English).
+  for (const Case c : {Case{"ru", false, "why_photo_ru"}, Case{"en", false, "why_photo_en"},
+                       Case{"de", true, "why_photo_de"}, Case{"hi", true, "why_photo_hi"},
+                       Case{"fi", false, ""}}) {
     SCOPED_TRACE(c.lang);
     support::Pack pack;
+    if (c.packHasOtherLanguages) pack.addSpeech(1.0);
     Quiz q(pack, c.lang);
     q.game.mark();
     const double pressed = q.game.state()["time"];
     q.game.run("click ButQuizPicture");
-    EXPECT_EQ(q.game.when(std::string("music_src play Music/") + c.prompt), pressed);
+    if (*c.prompt)
+      EXPECT_EQ(q.game.when(std::string("music_src play Music/") + c.prompt), pressed);
+    else
+      EXPECT_FALSE(q.game.saw("music_src play Music/why_photo_en"));
     EXPECT_TRUE(q.game.dump("Pn_game")["active"]);
 
     q.game.run("wait 0.49");

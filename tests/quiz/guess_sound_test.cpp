@@ -45,16 +45,24 @@ TEST(GuessSoundQuestion, PlaysThePromptThenTheFirstPendingAnimal) {
     const char* prompt;  // "" for none
     double wait;
     const char* clipSuffix;
+    double speech = 0;  // the length of every other language's prompts in the pack (0: none)
   };
+  // Every language asks in its own words, as long as its prompt lasts and at least 0.6 s
+  // ("Where?") or 1.6 s ("Who says this?"); a pack without a language's prompt asks at once.
   const Case cases[] = {
       {"ru", "ButQuizSound", "why_sound_ru", 1.6, "1"},
       {"ru", "ButQuizName", "gde", 0.6, "_golos"},
       {"fr", "ButQuizName", "", 0, "_golos_fr"},
       {"en", "ButQuizSound", "", 0, "1"},
+      {"fr", "ButQuizName", "gde_fr", 0.6, "_golos_fr", 0.5},
+      {"hi", "ButQuizName", "gde_hi", 0.9, "_golos_hi", 0.9},
+      {"en", "ButQuizSound", "why_sound_en", 1.6, "1", 0.5},
+      {"in", "ButQuizSound", "why_sound_in", 1.75, "1", 1.75},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.lng) + " " + c.button);
+    SCOPED_TRACE(std::string(c.lng) + " " + c.button + " " + std::to_string(c.speech));
     support::Pack pack;
+    if (c.speech > 0) pack.addSpeech(c.speech);
     support::Game game(pack);
     chooseLanguage(game, c.lng);
     game.mark();

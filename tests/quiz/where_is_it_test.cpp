@@ -85,7 +85,8 @@ TEST(WhereIsItOpening, ShowsPanelHeaderAndModeChoiceAndReportsTheStart) {
     const char* lng;
     const char* header;
   };
-  for (const Case c : {Case{"ru", "Где?"}, Case{"en", "Where?"}, Case{"hi", "Where?"}}) {
+  for (const Case c : {Case{"ru", "Где?"}, Case{"en", "Where?"}, Case{"hi", "कहाँ?"},
+                       Case{"es", "¿Dónde?"}, Case{"fi", "Nasaan?"}}) {
     SCOPED_TRACE(c.lng);
     support::Pack pack;
     support::Game game(pack);
@@ -497,9 +498,9 @@ TEST(WhereIsItShared, GoesOnWithThePendingListOfTheGuessTheSoundQuiz) {
   EXPECT_TRUE(distinct.count(s["WinAnimal"].get<int>()));
 }
 
-// Leaving card mode empties the pending list; when that happens during the Russian prompt before
-// the next question, there is nothing left to ask and the buttons stay empty.
-TEST(WhereIsItShared, APendingListEmptiedDuringThePromptAsksNothingMore) {
+// Leaving card mode keeps the pending list: when that happens during the Russian prompt before
+// the next question, the quiz goes on with that question.
+TEST(WhereIsItShared, LeavingCardModeDuringThePromptKeepsThePendingList) {
   support::Pack pack;
   support::Game game(pack);
   chooseLanguage(game, "ru");
@@ -507,21 +508,12 @@ TEST(WhereIsItShared, APendingListEmptiedDuringThePromptAsksNothingMore) {
   game.run("wait 0.6");
   answerRight(game, 2.3);  // the prompt "gde" of the next question is playing
   ASSERT_EQ(ints(game.state()["azbuka2"]).size(), 11u);
-  game.run("click ButNoSpaun");
-  game.mark();
+  game.run("call NoSpaun");
   game.run("wait 2");
   const json s = game.state();
-  EXPECT_EQ(s["countgame"], 1);
-  EXPECT_EQ(s["routines"], json::array());
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(game.dump(button(i))["image"], nullptr);
-    EXPECT_NE(game.tryRun("click " + button(i)), "");
-  }
-  // The next game refills the page.
-  game.run("click PnProverNew_Close");
-  startQuiz(game, Mode::Name);
-  game.run("wait 0.6");
-  EXPECT_EQ(ints(game.state()["azbuka2"]).size(), 11u);
+  EXPECT_EQ(s["countgame"], 2);
+  EXPECT_EQ(ints(s["azbuka2"]).size(), 10u) << "the next animal was asked";
+  for (int i = 0; i < 4; ++i) EXPECT_NE(game.dump(button(i))["image"], nullptr);
 }
 
 // A catalogue shorter than the page: numbers without a record are never asked or shown.

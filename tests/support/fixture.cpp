@@ -93,6 +93,7 @@ Pack::Pack(int animals, double soundSeconds, double voiceSeconds, double effectS
     addClip("Music/" + id + "2", soundSeconds);
     addClip("Music/" + id + "_golos", voiceSeconds);
     for (int l = 1; l < 8; ++l) addClip("Music/" + id + "_golos_" + kLangs[l], voiceSeconds);
+    for (int l = 0; l < 8; ++l) addClip("Music/" + id + "_desc_" + kLangs[l], voiceSeconds);
     addPicture("Sprites/" + id);
     addPicture("Sprites/" + id + "1");
     addPicture("Sprites/" + id + "2");
@@ -114,6 +115,12 @@ Pack::Pack(int animals, double soundSeconds, double voiceSeconds, double effectS
   scenePictures(nlohmann::json::parse(scene), pictures);
   for (const auto& p : pictures) addPicture(p);
   writeCatalogue();
+}
+
+void Pack::addSpeech(double seconds) {
+  for (int l = 1; l < 8; ++l)
+    for (const char* base : {"gde_", "why_sound_", "why_photo_", "good2_", "retry_"})
+      addClip(std::string("Music/") + base + kLangs[l], seconds);
 }
 
 Pack::~Pack() {

@@ -57,6 +57,9 @@ class Pack {
   void removeCatalogue();
   // A WAV clip "NAME.wav" (NAME relative to the root, e.g. "Music/a01") of `seconds`.
   void addClip(const std::string& name, double seconds);
+  // The prompts and praise of every language but Russian ("gde_en", "why_sound_de",
+  // "good2_fr", "retry_hi", ...), which a pack may leave out, each of `seconds`.
+  void addSpeech(double seconds);
   void addPicture(const std::string& name);                           // "NAME.png"
   void addText(const std::string& name, const std::string& content);  // file NAME as given
   void remove(const std::string& file);                               // a file relative to the root

@@ -18,7 +18,15 @@ sound variant comes from a recording (not the speech synthesiser), no
 recording serves two animals, and each picture variant is a photograph with
 the proportions of its source, enlarged at most 1.5 times, whose source
 (for variant 1) is at least 400 px on its shorter side unless no package has
-a photograph that large (manifest.NO_LARGE_PHOTO).
+a photograph that large (manifest.NO_LARGE_PHOTO).  Every spoken name and
+description has a source there too, and in each language of
+manifest.RECORDED_NAME_SHARE at least that share of the name voices are
+people's recordings (not espeak-ng).
+
+Every text of the scene that has translations has them in all eight
+languages.  With --game, the game's headless runner plays through the
+quizzes, the card and the information panel once per language, and no clip
+that speaks another language may be played (manifest.clip_language).
 Needs the standard library, numpy and sox.
 """
 
@@ -275,6 +283,125 @@ def credit_problems(pack, cat, credits):
     return problems
 
 
+def is_recording(credit):
+    section, src, _ = credit
+    return not section.startswith(SYNTH_SECTIONS) and src.endswith((".ogg", ".wav", ".flac"))
+
+
+def voice_problems(cat, credits):
+    """(problems, recorded name voices per language): every name voice and
+    spoken description has a source in CREDITS, and enough name voices are
+    people's recordings."""
+    problems = []
+    recorded = {lang: 0 for lang in manifest.RECORDED_NAME_SHARE}
+    for e in cat:
+        spoken = [(c, lang) for c, _, lang in manifest.animal_name_clips(e)]
+        for n, (clip, lang) in enumerate(spoken + manifest.animal_description_clips(e)):
+            c = credits.get(clip + ".ogg")
+            if not c:
+                problems.append("CREDITS: no source for %s.ogg" % clip)
+            elif n < len(spoken) and lang in recorded and is_recording(c):
+                recorded[lang] += 1
+    for lang, share in manifest.RECORDED_NAME_SHARE.items():
+        need = math.ceil(share * len(cat) - 1e-9)
+        if recorded[lang] < need:
+            problems.append("name voices in %s: %d of %d are people's recordings, fewer than %d"
+                            % (lang, recorded[lang], len(cat), need))
+    return problems, recorded
+
+
+def translation_problems(scene):
+    """Texts of the scene with translations that lack one of the languages."""
+    problems = []
+
+    def walk(v, name=None):
+        if isinstance(v, dict):
+            name = v.get("name", name)
+            t = v.get("text")
+            if isinstance(t, dict) and t.get("translations"):
+                tr = t["translations"]
+                missing = [lang for lang in manifest.LANGS
+                           if not isinstance(tr.get(lang), str) or not tr[lang].strip()]
+                if missing:
+                    problems.append("scene: text of %s has no translation in %s" % (name, ", ".join(missing)))
+            for x in v.values():
+                walk(x, name)
+        elif isinstance(v, list):
+            for x in v:
+                walk(x, name)
+    walk(scene)
+    return problems
+
+
+# The headless run of play_languages: a language chosen, both where-is-it
+# modes answered, guess-the-sound and guess-the-picture questions answered on
+# every button of the page, the card's picture touched, the information panel
+# opened, and the repeat button.
+PLAY_SCRIPT = """call ChangeLng {lang}
+call StartGame
+wait 2
+call StartProverkaNew
+call StartProv1
+wait 3
+click ImProv0
+wait 6
+click ImProv1
+wait 6
+click ImProv2
+wait 6
+call Povtori
+wait 2
+call StartProv2
+wait 3
+click ImProv3
+wait 6
+click ImProv0
+wait 6
+hide PnProverNew
+{guesses}click Level3
+wait 2
+click Level3
+call ClickAnimal
+wait 2
+call ClickAnimal
+wait 2
+call ShowPesnia
+wait 5
+"""
+PLAYED = re.compile(r"^\[[0-9.]+\] (?:music_src|audio_src) play (Music/.+)$")
+
+
+def play_languages(game, pack, cat):
+    """Plays the game once per language with the headless runner `game`;
+    returns problems: clips that speak another language than the one chosen,
+    and a language whose praise, reproach or name voices were never heard."""
+    problems = []
+    guesses = "".join("call Start_UgadaiZvuk %d\nwait 2\nclick Level%d\nwait 6\n"
+                      "call Start_UgadaiKartinku\nwait 1\nclick Level%d\nwait 6\n" % (1 + k % 2, k, (k + 5) % 12)
+                      for k in range(12))
+    for lang in manifest.LANGS:
+        script = PLAY_SCRIPT.format(lang=lang, guesses=guesses)
+        try:
+            r = subprocess.run([game, "--headless", "--assets", pack, "--system-language", lang, "-"],
+                               input=script, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                               timeout=300)
+        except (OSError, subprocess.TimeoutExpired) as e:
+            return problems + ["%s: cannot run the game: %s" % (game, e)]
+        if r.returncode != 0:
+            problems.append("%s: the run in %s ends with status %d: %s" % (game, lang, r.returncode, r.stderr.strip()[:200]))
+            continue
+        played = [m.group(1) for m in map(PLAYED.match, r.stdout.splitlines()) if m]
+        wrong = sorted({c for c in played if manifest.clip_language(cat, c) not in (None, lang)})
+        if wrong:
+            problems.append("game in %s plays clips of other languages: %s" % (lang, ", ".join(wrong)))
+        for kind in ("praise", "retry", "where", "who_says", "who_pictured"):
+            if manifest.prompt_clip(kind, lang) not in played:
+                problems.append("game in %s: %s never played" % (lang, manifest.prompt_clip(kind, lang)))
+        if not any(manifest.clip_language(cat, c) == lang and "_golos" in c for c in played):
+            problems.append("game in %s: no name voice played" % lang)
+    return problems
+
+
 def envelope(path):
     """Loudness envelope of a clip: RMS of 20 ms frames at 8 kHz."""
     import numpy as np
@@ -318,8 +445,9 @@ def pack_size(root):
     return total
 
 
-def check(pack, scene_path=None):
-    """Returns (problems, summary line)."""
+def check(pack, scene_path=None, game=None):
+    """Returns (problems, summary line); `game` is the game's binary, whose
+    headless runner then plays in every language."""
     problems = []
     try:
         with open(os.path.join(pack, "music.json"), encoding="utf-8") as f:
@@ -338,6 +466,7 @@ def check(pack, scene_path=None):
                 scene = json.load(f)
             pictures += scene_pictures(scene)
             sizes = drawn.Drawn(scene)
+            problems += translation_problems(scene)
         except (OSError, ValueError) as e:
             problems.append("%s: %s" % (scene_path, e))
     pictures = sorted(set(pictures))
@@ -396,17 +525,26 @@ def check(pack, scene_path=None):
             + list(pool.map(one_text, texts + variants))
     problems += [r for r in results if r]
 
+    recorded = {}
     try:
         with open(os.path.join(pack, "CREDITS"), encoding="utf-8") as f:
-            problems += credit_problems(pack, cat, read_credits(f.read()))
+            credits = read_credits(f.read())
+        problems += credit_problems(pack, cat, credits)
+        voices, recorded = voice_problems(cat, credits)
+        problems += voices
     except OSError:
         problems.append("CREDITS: missing")
     problems += same_recording_problems(pack, cat)
+    if game:
+        problems += play_languages(game, pack, cat)
     mb = pack_size(pack) / 1e6
     if mb > MAX_PACK_MB:
         problems.append("pack is %.1f MB, over %d MB" % (mb, MAX_PACK_MB))
     summary = "pack ok: %d pictures, %d clips, %d texts (+%d in other languages), %.1f MB" % (
         len(pictures), len(clips), len(texts), len(variants), mb)
+    if recorded:
+        summary += "; name voices recorded by people: " + ", ".join(
+            "%s %d/%d" % (lang, n, len(cat)) for lang, n in recorded.items())
     return problems, summary
 
 
@@ -415,8 +553,10 @@ def main():
     ap.add_argument("pack")
     ap.add_argument("--scene", default=DEFAULT_SCENE,
                     help="scene file whose picture names must exist too (default: data/scene.json)")
+    ap.add_argument("--game", help="the game's binary: play it headless in every language and check "
+                                   "that it speaks only the language chosen")
     a = ap.parse_args()
-    problems, summary = check(a.pack, a.scene)
+    problems, summary = check(a.pack, a.scene, a.game)
     if problems:
         print("pack has %d problems:" % len(problems))
         for p in problems:

@@ -34,7 +34,7 @@ import rcc  # noqa: E402
 import sources  # noqa: E402
 
 # Bump when a build function changes in a way its recipe text does not show.
-RECIPE_VERSION = 6
+RECIPE_VERSION = 7
 ART = os.path.join(HERE, "art")
 SOX = ["sox", "-R", "-V1"]
 RATE = "44100"
@@ -52,6 +52,9 @@ UI_SIDE = 256
 TRIM_HEAD = ["silence", "1", "0.02", "-45d"]
 TRIM_TAIL = ["reverse", "silence", "1", "0.02", "-45d", "fade", "h", "0.08", "reverse", "fade", "h", "0.01"]
 FINISH = ["norm", "-1", "pad", "0.02", "0.06"]
+
+# The CREDITS source of a clip espeak-ng spoke, followed by its voice.
+SPEECH = "espeak-ng voice "
 
 # Loudness normalisation: peaks above this (dBFS, before Ogg encoding) are
 # held down by a fast compressor so that a clip can reach the target loudness.
@@ -200,16 +203,37 @@ def speech_fx():
     return ["rate", RATE] + TRIM_HEAD + TRIM_TAIL + FINISH
 
 
+def spoken_text(lang, text):
+    """`text` as the espeak-ng voice of `lang` should read it: Filipino
+    respelled for the Indonesian voice."""
+    if lang != "fi":
+        return text
+    import re
+    return re.sub(r"\b\w+\b", lambda m: manifest.FILIPINO_RESPELLING.get(m.group(0).lower(), m.group(0)), text)
+
+
 def job_speech(out, lang, text, speed=SPEAK_SPEED, pitch=SPEAK_PITCH):
+    """Words spoken by espeak-ng, for a clip no person's recording exists for."""
     voice = manifest.ESPEAK_VOICE[lang]
     cmd = ["espeak-ng", "-v", voice, "-s", str(speed), "-p", str(pitch)]
     fx = speech_fx()
+    said = spoken_text(lang, text)
 
     def shape(wav, d):
         raw = os.path.join(d, "speech.wav")
-        run(cmd + ["-w", raw, text])
+        run(cmd + ["-w", raw, said])
         run(SOX + [raw, "-c", "1", wav] + fx)
-    return clip_job(out, ["speak", cmd, text, fx], shape)
+    return clip_job(out, ["speak", cmd, said, fx], shape, credits=[SPEECH + voice])
+
+
+def job_voice(out, ref):
+    """A person's recording of words (a spoken stamp description), trimmed
+    and normalised."""
+    fx = ["remix", "-", "rate", RATE] + TRIM_HEAD + ["trim", "0", "5.5"] + TRIM_TAIL + FINISH
+
+    def shape(wav, d):
+        run(SOX + [source_file(ref, d), "-c", "1", wav] + fx)
+    return clip_job(out, ["voice", ref, fx], shape, [sources.input_file(ref)], [ref])
 
 
 def sox_parts(d, parts):
@@ -464,27 +488,7 @@ def job_composite(out, base, layers, size=None):
 
 # ---------------------------------------------------------------- texts
 
-# Tux Paint locale -> game language.
-STAMP_LANGS = {"ru": "ru", "es": "es", "fr": "fr", "de": "de", "hi": "hi", "tl": "fi", "fil": "fi", "id": "in"}
-
-
-def read_stamp_text(path):
-    """Descriptions of a Tux Paint description file per game language:
-    untagged lines are English, "LOCALE.utf8=..." lines are translations."""
-    en, texts = [], {}
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            line = line.strip()
-            key, sep, val = line.partition("=")
-            if sep and key.endswith(".utf8"):
-                lang = STAMP_LANGS.get(key[:-5])
-                if lang and val.strip():
-                    # Some Hindi lines end with "|" for the danda.
-                    texts[lang] = val.strip().replace("|", "।") if lang == "hi" else val.strip()
-            elif line:
-                en.append(line)
-    texts["en"] = " ".join(en)
-    return texts
+read_stamp_text = sources.read_stamp_text
 
 
 def job_text(out, lang, src=None, about=None):
@@ -508,7 +512,8 @@ class Plan:
             self.catalogue = json.load(f)
         self.drawn = drawn.Drawn(drawn.load(scene_path))
         self.jobs = []
-        self.own_texts = []
+        self.own_texts = []          # animals no package describes
+        self.own_descriptions = []   # descriptions in a language the package lacks
 
     def icon_side(self, name, src):
         """The side to render interface icon `name` (SVG `src`, fitted in a
@@ -566,25 +571,34 @@ class Plan:
                 self.add(job_recording(c2 + ".ogg", recs[0], second_take(recs[0])))
 
             for clip, member, lang in manifest.animal_name_clips(e):
-                self.add(job_speech(clip + ".ogg", lang, e[member]))
+                ref = sources.name_voice_source(key, e[member], lang)
+                self.add(job_voice(clip + ".ogg", ref) if ref else job_speech(clip + ".ogg", lang, e[member]))
 
+            # The description shown on the information panel, in every language, and spoken:
+            # the stamp's text and recording where it has them, else the name with an article.
             t = manifest.animal_text(e)
-            desc = s.get("desc") or next(
-                (r.rsplit(".", 1)[0] + ".txt" for r in photos + recs
-                 if not sources.is_gcompris(r) and os.path.exists(sources.STAMPS + r.rsplit(".", 1)[0] + ".txt")), None)
+            desc = s.get("desc") or sources.description_file(key)
             if desc:
-                texts = read_stamp_text(sources.STAMPS + desc)
-                for lang in ["en"] + manifest.TEXT_LANGS:
-                    if lang in texts:
-                        name = t if lang == "en" else manifest.text_variant(t, lang)
-                        self.add(job_text(name + ".txt", lang, src=sources.STAMPS + desc))
-            else:
-                if "about" not in s:
-                    raise SystemExit("cook: no description for %r" % key)
+                texts = sources.stamp_texts(desc)
+            elif "about" in s:
                 self.own_texts.append(key)
-                for lang, text in s["about"].items():
-                    name = t if lang == "en" else manifest.text_variant(t, lang)
+                texts = s["about"]
+            else:
+                raise SystemExit("cook: no description for %r" % key)
+            voices = {lang: clip for clip, lang in manifest.animal_description_clips(e)}
+            for clip, member, lang in manifest.animal_name_clips(e):
+                name = t if lang == "en" else manifest.text_variant(t, lang)
+                if lang in texts:
+                    text = texts[lang]
+                    self.add(job_text(name + ".txt", lang, src=sources.STAMPS + desc if desc else None,
+                                      about=None if desc else text))
+                else:
+                    text = manifest.DESCRIPTION_PATTERN[lang].format(e[member])
+                    text = text[0].upper() + text[1:]
+                    self.own_descriptions.append(name)
                     self.add(job_text(name + ".txt", lang, about=text))
+                ref = sources.spoken_description(desc, lang) if desc and lang in texts else None
+                self.add(job_voice(voices[lang] + ".ogg", ref) if ref else job_speech(voices[lang] + ".ogg", lang, text))
 
     def prompts(self):
         for name, (lang, words) in manifest.PROMPTS.items():
@@ -794,9 +808,12 @@ def credits_text(plan, node_modules):
         lines.append("")
     lines += ["== espeak-ng %s (Debian package)" % pkg_version("espeak-ng"),
               "Licence: GPL-3+ (the program; the speech it makes is free to use)",
-              "  Every name voice (Music/*_golos*.ogg) and every prompt, spoken with the",
-              "  voices ru, en-gb, es, fr-fr, de, hi, id (Indonesian) and, for Filipino, id",
-              "  (espeak-ng has no Tagalog voice). No animal sound is synthesised.", ""]
+              "Speaks the name voices, descriptions and prompts that no package has a person's",
+              "recording of, with the voice of each language (Filipino respelled for the Indonesian",
+              "voice id: espeak-ng has no Tagalog voice). No animal sound is synthesised."]
+    for ref in sorted(r for r in used if r.startswith(SPEECH)):
+        lines.append("  %s -> %s" % (ref, ", ".join(sorted(used[ref]))))
+    lines.append("")
     lines += ["== sox %s (Debian package)" % pkg_version("sox"),
               "Licence: GPL-2+ / LGPL-2.1+",
               "  Trims every clip and normalises it to %.0f LUFS; synthesises the effects and jingles:"
@@ -805,6 +822,9 @@ def credits_text(plan, node_modules):
     if plan.own_texts:
         lines += ["Descriptions written for this game (no package describes these animals): "
                   + ", ".join(plan.own_texts), ""]
+    if plan.own_descriptions:
+        lines += ["Descriptions written for this game as the name with an article (the package has none",
+                  "in that language): " + ", ".join(sorted(t + ".txt" for t in plan.own_descriptions)), ""]
     return "\n".join(lines)
 
 

@@ -4,9 +4,10 @@ sox decodes the clip to mono 48 kHz floats and applies the standard's
 K-weighting (its two biquads at 48 kHz); the mean square is taken over
 400 ms blocks overlapping by 75 %, blocks below -70 LUFS are dropped, then
 blocks more than 10 LU below the mean of the rest.  A clip shorter than one
-block counts as one block of 400 ms (the rest silence), so a very short
-sound measures quieter than a held one, as it sounds.  Also gives the
-sample peak in dBFS.  Needs sox and numpy.
+block is measured as one block of its own length: padding it with silence
+would measure a short sound quieter than a held one of the same level, and
+normalising would then make it louder.  Also gives the sample peak in dBFS.
+Needs sox and numpy.
 """
 
 import math
@@ -41,11 +42,12 @@ def peak_db(path):
 def lufs(path):
     """Integrated loudness of the clip at `path` (-inf for silence)."""
     x = _k_weighted(path)
-    if len(x) < BLOCK:
-        x = np.concatenate([x, np.zeros(BLOCK - len(x))])
+    if len(x) == 0:
+        return -math.inf
+    block = min(BLOCK, len(x))
     c = np.concatenate([[0.0], np.cumsum(x * x)])
-    starts = np.arange(0, len(x) - BLOCK + 1, STEP)
-    ms = (c[starts + BLOCK] - c[starts]) / BLOCK
+    starts = np.arange(0, len(x) - block + 1, STEP)
+    ms = (c[starts + block] - c[starts]) / block
     ms = ms[ms > 10 ** ((-70 - HEADROOM + 0.691) / 10)]
     if len(ms) == 0:
         return -math.inf

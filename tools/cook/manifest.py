@@ -19,9 +19,13 @@ NAME_VOICES = [
     ("_in", "string1_IN", "in"),
 ]
 
-# espeak-ng voice per game language.  espeak-ng has no Tagalog voice; the
-# Indonesian one reads Filipino spelling (open vowels, "ng" as one sound)
-# closest of the voices it has.
+# The game languages, in the order of NAME_VOICES.
+LANGS = [lang for _, _, lang in NAME_VOICES]
+
+# espeak-ng voice per game language.  espeak-ng has no Tagalog voice; of the
+# voices it has, the Indonesian one reads Filipino spelling closest (open
+# vowels, "ng" as one sound; the Malay voice turns a final "a" into a schwa).
+# Filipino text is respelled for it first (FILIPINO_RESPELLING).
 ESPEAK_VOICE = {
     "ru": "ru",
     "en": "en-gb",
@@ -33,15 +37,51 @@ ESPEAK_VOICE = {
     "in": "id",
 }
 
-# Spoken prompts: clip name -> (language, words).
-PROMPTS = {
-    "Music/gde": ("ru", "Где?"),
-    "Music/why_sound_ru": ("ru", "Кто так говорит?"),
-    "Music/why_photo_ru": ("ru", "Кто на картинке?"),
-    "Music/why_photo_en": ("en", "Who is in the picture?"),
-    "Music/умничка": ("ru", "Умничка!"),
-    "Music/good2": ("en", "Well done!"),
-    "Music/плохо1": ("ru", "Нет, попробуй ещё."),
+# Filipino words the Indonesian voice would misread, as it should say them:
+# the particle "ng" is "nang" (it spells the letters out otherwise), "mga"
+# is "manga".
+FILIPINO_RESPELLING = {"ng": "nang", "mga": "manga"}
+
+# Spoken prompts and praise in every game language: kind -> language -> words.
+# "where" comes before the animal's name, "who_says" before its sound,
+# "who_pictured" with a picture; "praise" follows a right answer, "retry" a
+# wrong one.  The clip of each is prompt_clip(kind, language).
+PROMPT_WORDS = {
+    "where": {"ru": "Где?", "en": "Where is", "es": "¿Dónde está", "fr": "Où est", "de": "Wo ist",
+              "hi": "कहाँ है", "fi": "Nasaan ang", "in": "Di mana"},
+    "who_says": {"ru": "Кто так говорит?", "en": "Who says this?", "es": "¿Quién dice esto?",
+                 "fr": "Qui fait ce bruit ?", "de": "Wer sagt das?", "hi": "यह कौन बोलता है?",
+                 "fi": "Kanino ang tunog na ito?", "in": "Suara siapa ini?"},
+    "who_pictured": {"ru": "Кто на картинке?", "en": "Who is in the picture?",
+                     "es": "¿Quién está en la imagen?", "fr": "Qui est sur l'image ?",
+                     "de": "Wer ist auf dem Bild?", "hi": "तस्वीर में कौन है?",
+                     "fi": "Sino ang nasa larawan?", "in": "Siapa yang ada di gambar?"},
+    "praise": {"ru": "Умничка!", "en": "Well done!", "es": "¡Muy bien!", "fr": "Bravo !",
+               "de": "Gut gemacht!", "hi": "शाबाश!", "fi": "Magaling!", "in": "Hebat!"},
+    "retry": {"ru": "Нет, попробуй ещё.", "en": "No, try again.", "es": "No, inténtalo otra vez.",
+              "fr": "Non, essaie encore.", "de": "Nein, versuch es noch einmal.",
+              "hi": "नहीं, फिर से कोशिश करो।", "fi": "Hindi, subukan ulit.", "in": "Bukan, coba lagi."},
+}
+
+# Clip names of the prompts: the Russian and English clips keep their old
+# names, every other one is BASE_LANG (the game builds the same names).
+PROMPT_BASE = {"where": "gde", "who_says": "why_sound", "who_pictured": "why_photo",
+               "praise": "good2", "retry": "retry"}
+PROMPT_NAMED = {
+    ("where", "ru"): "gde", ("who_says", "ru"): "why_sound_ru", ("who_pictured", "ru"): "why_photo_ru",
+    ("praise", "ru"): "умничка", ("retry", "ru"): "плохо1", ("praise", "en"): "good2",
+}
+
+
+def prompt_clip(kind, lang):
+    return "Music/" + PROMPT_NAMED.get((kind, lang), PROMPT_BASE[kind] + "_" + lang)
+
+
+# Spoken prompts: clip name -> (language, words); the language names are
+# each said in its own language when it is chosen.
+PROMPTS = {prompt_clip(kind, lang): (lang, words)
+           for kind, by_lang in PROMPT_WORDS.items() for lang, words in by_lang.items()}
+PROMPTS.update({
     "Music/en": ("en", "English"),
     "Music/es": ("es", "Español"),
     "Music/fr": ("fr", "Français"),
@@ -49,7 +89,12 @@ PROMPTS = {
     "Music/hi": ("hi", "हिन्दी"),
     "Music/in": ("in", "Bahasa Indonesia"),
     "Music/fi": ("fi", "Filipino"),
-}
+})
+
+# Languages whose name voices have people's recordings in the packages, and
+# the share of the catalogue's animals at least that must have one (40 of
+# the 48; CREDITS shows which do).
+RECORDED_NAME_SHARE = {"ru": 40 / 48, "en": 40 / 48, "es": 40 / 48, "fr": 40 / 48}
 
 # Synthesised effects and jingles (recipes live in cook.py).
 EFFECTS = [
@@ -114,9 +159,14 @@ TARGET_LUFS = -18.0
 LOUDNESS_TOLERANCE = 1.0
 PEAK_MAX_DB = -0.1
 
-# Game languages that a description may have a variant in (file
-# TEXT.LANG.txt beside TEXT.txt, which is English).
+# Game languages that a description has a variant in (file TEXT.LANG.txt
+# beside TEXT.txt, which is English).
 TEXT_LANGS = ["ru", "es", "fr", "de", "hi", "fi", "in"]
+
+# A description for a language whose package has none: the name with the
+# language's article.
+DESCRIPTION_PATTERN = {"en": "A {}.", "ru": "{}.", "es": "{}.", "fr": "{}.", "de": "{}.",
+                       "hi": "एक {}।", "fi": "Isang {}.", "in": "Seekor {}."}
 
 
 def ui_pictures():
@@ -140,8 +190,28 @@ def animal_name_clips(entry):
             for suffix, member, lang in NAME_VOICES]
 
 
+def animal_description_clips(entry):
+    """(clip name, language) of the animal's description, spoken."""
+    return [("Music/" + entry["music"] + "_desc_" + lang, lang) for lang in LANGS]
+
+
 def animal_clips(entry):
-    return animal_sound_clips(entry) + [c for c, _, _ in animal_name_clips(entry)]
+    return (animal_sound_clips(entry) + [c for c, _, _ in animal_name_clips(entry)]
+            + [c for c, _ in animal_description_clips(entry)])
+
+
+def clip_language(catalogue, name):
+    """The language a clip speaks (None for sounds and effects)."""
+    if name in PROMPTS:
+        return PROMPTS[name][0]
+    for e in catalogue:
+        for clip, _, lang in animal_name_clips(e):
+            if clip == name:
+                return lang
+        for clip, lang in animal_description_clips(e):
+            if clip == name:
+                return lang
+    return None
 
 
 def animal_text(entry):

@@ -18,7 +18,16 @@ Fields:
           Paint photograph or recording that has one).
   about   descriptions written for this game, per game language, when no
           package describes the animal.
+
+Name voices are people's recordings where a package has one: a Tux Paint
+stamp's spoken description (NAME_desc_LOCALE.ogg, NAME_desc.ogg in English)
+whose words are the animal's name in the catalogue, with or without its
+article (name_voice_source); NEAR_NAME_VOICES adds chosen descriptions that
+say a little more than the name.
 """
+
+import glob
+import os
 
 STAMPS = "/usr/share/tuxpaint/stamps/animals/"
 GCOMPRIS = "/usr/share/gcompris-qt/rcc/"
@@ -110,6 +119,124 @@ ANIMALS = {
     "hornet": dict(emoji="honeybee", tint=dict(shift=-12, sat=1.1), photos=["insects/hornet.png"],
                    sounds=["insects/hornet.ogg"]),
 }
+
+
+# Spoken descriptions accepted as a name voice although they say a word more
+# than the catalogue's name or spell it another way: (animal, language) ->
+# the stamp's description file.
+NEAR_NAME_VOICES = {
+    ("hen", "en"): "birds/hen.txt",                         # "A brown hen."
+    ("hen", "es"): "birds/hen.txt",                         # "Una gallina marrón."
+    ("hen", "fr"): "birds/hen.txt",                         # "Une poule marron."
+    ("rooster", "ru"): "birds/rooster.txt",                 # "Разноцветный петух."
+    ("rooster", "es"): "birds/rooster.txt",                 # "Un gallo de colores."
+    ("rooster", "fr"): "birds/rooster.txt",                 # "Un coq multicolore."
+    ("heron", "es"): "birds/heron_greatblue.txt",           # "Una garza ceniza." (the grey heron)
+    ("heron", "fr"): "birds/heron_greatblue.txt",           # "Un grand héron bleu."
+    ("seagull", "ru"): "birds/seagull.txt",                 # "Морская чайка."
+    ("bison", "es"): "mammals/bovines/bison.txt",           # "Un bisón.", the other spelling of bisonte
+    ("beaver", "ru"): "mammals/rodents/beaver.txt",         # "Бобёр.", the other spelling of бобр
+    ("dromedary", "ru"): "mammals/camel/dromedary.txt",     # "Дромадер (одногорбый верблюд)."
+    ("hippo", "ru"): "mammals/hippopotamus.txt",            # "Бегемот (гиппопотам)."
+}
+
+# Tux Paint locale -> game language, and the locale of each game language in
+# the names of spoken descriptions ("" for English: NAME_desc.ogg).
+STAMP_LANGS = {"ru": "ru", "es": "es", "fr": "fr", "de": "de", "hi": "hi", "tl": "fi", "fil": "fi", "id": "in"}
+SPOKEN_LOCALE = {"en": "", "ru": "ru", "es": "es", "fr": "fr", "de": "de", "hi": "hi", "fi": "tl", "in": "id"}
+
+# Words before a name that a description may begin with.
+ARTICLES = {"en": ("a", "an", "the"), "es": ("un", "una", "el", "la"), "fr": ("un", "une", "le", "la"),
+            "de": ("ein", "eine", "der", "die", "das"), "hi": ("एक",), "fi": ("isang", "ang"), "in": ("seekor",),
+            "ru": ()}
+
+
+def read_stamp_text(path):
+    """Descriptions of a Tux Paint description file per game language:
+    untagged lines are English, "LOCALE.utf8=..." lines are translations."""
+    en, texts = [], {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.strip()
+            key, sep, val = line.partition("=")
+            if sep and key.endswith(".utf8"):
+                lang = STAMP_LANGS.get(key[:-5])
+                if lang and val.strip():
+                    # Some Hindi lines end with "|" for the danda.
+                    texts[lang] = val.strip().replace("|", "।") if lang == "hi" else val.strip()
+            elif line:
+                en.append(line)
+    texts["en"] = " ".join(en)
+    return texts
+
+
+_texts = {}
+
+
+def stamp_texts(txt):
+    """read_stamp_text of a stamp description file (a path under STAMPS), cached."""
+    if txt not in _texts:
+        _texts[txt] = read_stamp_text(STAMPS + txt)
+    return _texts[txt]
+
+
+def spoken_description(txt, lang):
+    """The recording of a stamp's description in `lang` (a path under
+    STAMPS), or None."""
+    loc = SPOKEN_LOCALE[lang]
+    ref = txt[:-4] + ("_desc_" + loc if loc else "_desc") + ".ogg"
+    return ref if os.path.isfile(STAMPS + ref) else None
+
+
+def bare_name(text, lang):
+    """A description or name without its article, final stop and case."""
+    t = text.strip().rstrip(".!।").strip().lower().replace("ё", "е")
+    for a in ARTICLES[lang]:
+        if t.startswith(a + " "):
+            return t[len(a) + 1:].strip()
+    return t
+
+
+def description_file(key):
+    """The stamp description file that describes animal `key`, or None."""
+    s = ANIMALS[key]
+    if s.get("desc"):
+        return s["desc"]
+    for r in s["photos"] + s["sounds"]:
+        if not is_gcompris(r) and os.path.exists(STAMPS + r.rsplit(".", 1)[0] + ".txt"):
+            return r.rsplit(".", 1)[0] + ".txt"
+    return None
+
+
+def _own_stamps(key):
+    s = ANIMALS[key]
+    refs = [s["desc"]] if s.get("desc") else []
+    refs += [r.rsplit(".", 1)[0] + ".txt" for r in s["photos"] + s["sounds"] if not is_gcompris(r)]
+    return [r for r in dict.fromkeys(refs) if os.path.isfile(STAMPS + r)]
+
+
+_all_stamps = []
+
+
+def name_voice_source(key, name, lang):
+    """The recording of a person saying `name`, animal `key`'s name in
+    `lang`: a spoken stamp description whose words are the name (the
+    animal's own stamps first), or the chosen near one; None if no package
+    has one."""
+    near = NEAR_NAME_VOICES.get((key, lang))
+    if near:
+        ref = spoken_description(near, lang)
+        if not ref:
+            raise SystemExit("sources: %s has no spoken description in %s" % (near, lang))
+        return ref
+    if not _all_stamps:
+        _all_stamps.extend(sorted(os.path.relpath(p, STAMPS) for p in glob.glob(STAMPS + "**/*.txt", recursive=True)))
+    want = bare_name(name, lang)
+    for txt in _own_stamps(key) + _all_stamps:
+        ref = spoken_description(txt, lang)
+        if ref and lang in stamp_texts(txt) and bare_name(stamp_texts(txt)[lang], lang) == want:
+            return ref
+    return None
 
 
 def is_gcompris(ref):

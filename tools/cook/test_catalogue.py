@@ -47,7 +47,16 @@ CLDR_DEVIATIONS = {
     ("camel", "hi"): "ऊँट, the dictionary spelling; CLDR writes ऊंट for the two-humped camel",
     ("dromedary", "hi"): "Arabian camel, shorter than CLDR's one-humped camel for a button",
     ("beaver", "id"): "berang-berang is the word children know; CLDR has the rare biwara",
+    ("dromedary", "fil"): "Filipino dromedaryo instead of CLDR's English 'dromedary'",
+    ("hippo", "fil"): "Filipino hipopotamo instead of CLDR's English 'hippopotamus'",
+    ("penguin", "fil"): "Filipino pengguwin instead of CLDR's English 'penguin'",
+    ("dolphin", "fil"): "Tagalog lumba-lumba instead of CLDR's English 'dolphin'",
+    ("seal", "fil"): "Filipino poka instead of CLDR's English 'seal'",
+    ("beaver", "fil"): "Filipino kastor instead of CLDR's English 'beaver'",
 }
+
+# Filipino names that are the English word: loanwords Filipino writes so.
+FILIPINO_LOANWORDS = {"zebra", "koala", "bison"}
 
 
 def load():
@@ -79,6 +88,10 @@ class CatalogueTest(unittest.TestCase):
                 self.assertTrue(e["string1_DE"][0].isupper(), "German nouns are capitalised")
                 for member in ("string1_EN", "string1_ES", "string1_FR", "string1_FI", "string1_IN"):
                     self.assertTrue(e[member][0].islower(), member + " is a common noun")
+
+    def test_filipino_names_are_filipino_words(self):
+        english = {e["string1_FI"] for e in load() if e["string1_FI"] == e["string1_EN"]}
+        self.assertEqual(english, FILIPINO_LOANWORDS)
 
     @unittest.skipUnless(os.path.isdir(CLDR), "needs unicode-cldr-core")
     def test_names_match_cldr_annotations(self):

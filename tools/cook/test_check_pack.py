@@ -31,10 +31,22 @@ Licence: GPL-2+
   a/cat.png (800x600) -> Sprites/cat1.png, Sprites/cat2.png (mirrored)
   a/dog.png (1600x1200) -> Sprites/dog1.png
   a/dog2.png (80x60) -> Sprites/dog2.png
+  a/cat_desc.ogg -> Music/cat_desc_en.ogg, Music/cat_golos_en.ogg
+  a/cat_desc_ru.ogg -> Music/cat_golos.ogg
+  a/cat_desc_es.ogg -> Music/cat_golos_es.ogg
+  a/cat_desc_fr.ogg -> Music/cat_golos_fr.ogg
+  a/dog_desc.ogg -> Music/dog_golos_en.ogg
+  a/dog_desc_ru.ogg -> Music/dog_golos.ogg
+  a/dog_desc_es.ogg -> Music/dog_golos_es.ogg
+  a/dog_desc_fr.ogg -> Music/dog_golos_fr.ogg
 
 == espeak-ng 1 (Debian package)
-  Every name voice
-"""
+  espeak-ng voice de -> Music/cat_golos_de.ogg, Music/dog_golos_de.ogg
+  espeak-ng voice hi -> Music/cat_golos_hi.ogg, Music/dog_golos_hi.ogg
+  espeak-ng voice id -> Music/cat_golos_fi.ogg, Music/dog_golos_fi.ogg, Music/cat_golos_in.ogg, Music/dog_golos_in.ogg
+  espeak-ng voice xx -> %s
+""" % ", ".join(c + ".ogg" for e in CATALOGUE for c, lang in manifest.animal_description_clips(e)
+                if c != "Music/cat_desc_en")
 
 
 def png(w, h):
@@ -46,9 +58,8 @@ def png(w, h):
 
 
 def tone(path, seconds, freq=1000, lufs=-18.0):
-    """A sine tone measuring about `lufs` (a clip shorter than a 400 ms
-    loudness block is made louder to make up for the silence after it)."""
-    amp = 10 ** ((lufs + 3.01) / 20) * max(1.0, (0.4 / seconds) ** 0.5)
+    """A sine tone measuring about `lufs`."""
+    amp = 10 ** ((lufs + 3.01) / 20)
     subprocess.run(["sox", "-R", "-n", "-r", "44100", "-c", "1", path, "synth", str(seconds), "sine", str(freq),
                     "vol", "%.4f" % amp], check=True)
 
@@ -72,7 +83,7 @@ class CheckPackTest(unittest.TestCase):
             put(cls.good, name + ".png", png(8, 6))
         # Every clip its own tone, so that no two animals share a recording.
         for i, name in enumerate(manifest.all_clips(cat)):
-            tone(os.path.join(cls.tmp, "clip.ogg"), 0.5, 900 + 5 * i)
+            tone(os.path.join(cls.tmp, "clip.ogg"), 0.5, 500 + 3 * i)
             with open(os.path.join(cls.tmp, "clip.ogg"), "rb") as f:
                 put(cls.good, name + ".ogg", f.read())
         put(cls.good, "texts/cat.txt", "A cat.\n".encode("utf-8"))
@@ -96,7 +107,8 @@ class CheckPackTest(unittest.TestCase):
                            stdout=subprocess.PIPE, text=True)
         self.assertEqual(r.returncode, 0, r.stdout)
         n_pic = len(manifest.all_pictures(CATALOGUE))
-        self.assertRegex(r.stdout, r"^pack ok: %d pictures, %d clips, 2 texts \(\+1 in other languages\), [0-9.]+ MB\n$"
+        self.assertRegex(r.stdout, r"^pack ok: %d pictures, %d clips, 2 texts \(\+1 in other languages\), [0-9.]+ MB; "
+                         r"name voices recorded by people: ru 2/2, en 2/2, es 2/2, fr 2/2\n$"
                          % (n_pic, len(manifest.all_clips(CATALOGUE))))
 
     def test_faults_are_reported(self):
@@ -143,8 +155,8 @@ class CheckPackTest(unittest.TestCase):
             ("clip too quiet", lambda p: tone(os.path.join(p, "Music/victory.ogg"), 0.5, 900, -20.0),
              "clip Music/victory: loudness -20"),
             ("clip clips", spike("Music/cat2"), "clip Music/cat2: peaks at"),
-            ("sound synthesised", credits("Every name voice", "(speech) -> Music/cat1.ogg"),
-             "CREDITS: Music/cat1.ogg comes from (speech) (espeak-ng 1 (Debian package)), not a recording"),
+            ("sound synthesised", credits("voice de -> ", "voice de -> Music/cat1.ogg, "),
+             "CREDITS: Music/cat1.ogg comes from espeak-ng voice de (espeak-ng 1 (Debian package)), not a recording"),
             ("recording shared", credits("a/dog.ogg -> Music/dog1.ogg, ", "a/cat.ogg -> Music/dog1.ogg\n  a/dog.ogg -> "),
              "CREDITS: a/cat.ogg serves both cat and dog"),
             ("same clip for two animals", copy("Music/cat1.ogg", "Music/dog2.ogg"),
@@ -164,6 +176,12 @@ class CheckPackTest(unittest.TestCase):
              "picture Sprites/dog1: source 160x120 is under 400 px"),
             ("picture not a photograph", credits("a/dog2.png (80x60)", "icons/dog.svg"),
              "CREDITS: Sprites/dog2.png comes from icons/dog.svg, not a photograph"),
+            ("name voice without a source", credits("Music/cat_golos_hi.ogg, ", ""),
+             "CREDITS: no source for Music/cat_golos_hi.ogg"),
+            ("name voices synthesised", write("CREDITS", CREDITS.replace(
+                "  a/dog_desc_fr.ogg -> Music/dog_golos_fr.ogg\n", "").replace(
+                "voice de -> ", "voice fr-fr -> Music/dog_golos_fr.ogg, ").encode("utf-8")),
+             "name voices in fr: 1 of 2 are people's recordings, fewer than 2"),
             ("catalogue member missing",
              write("music.json", json.dumps([{k: v for k, v in ANIMAL.items() if k != "skrit"}, DOG]).encode()),
              "music.json[0]: members missing ['skrit']"),
@@ -195,6 +213,38 @@ class CheckPackTest(unittest.TestCase):
         problems, _ = check_pack.check(self.good, path)
         self.assertEqual(sorted(problems), ["picture Sprites/nothing: missing (Sprites/nothing.png)",
                                             "picture Sprites/ui/not_there: missing (Sprites/ui/not_there.png)"])
+
+    def test_scene_texts_have_all_eight_languages(self):
+        every = {lang: "x" for lang in manifest.LANGS}
+        scene = {"objects": [
+            {"name": "Title", "text": {"text": "Minutes", "translations": every}},
+            {"name": "Hint", "text": {"text": "Hold", "translations": dict(every, fi="", hi=None)}},
+            {"name": "Plain", "text": {"text": "12"}},
+            {"name": "Panel", "children": [{"text": {"text": "Loop", "translations": {"en": "Loop"}}}]}]}
+        self.assertEqual(check_pack.translation_problems(scene), [
+            "scene: text of Hint has no translation in hi, fi",
+            "scene: text of Panel has no translation in ru, es, fr, de, hi, fi, in"])
+
+    def test_the_game_may_speak_only_the_language_chosen(self):
+        # A stand-in for the game's headless runner that, whatever the language, praises in
+        # English and else says what the language's clips say.
+        game = os.path.join(self.tmp, "game.py")
+        with open(game, "w", encoding="utf-8") as f:
+            f.write("#!%s\nimport sys\nsys.path.insert(0, %r)\nimport manifest\n"
+                    "lang = sys.argv[sys.argv.index('--system-language') + 1]\n"
+                    "for kind in ('where', 'who_says', 'who_pictured', 'retry'):\n"
+                    "    print('[1.000] music_src play ' + manifest.prompt_clip(kind, lang))\n"
+                    "print('[1.000] music_src play Music/good2')\n"
+                    "print('[1.500] audio_src play Music/cat_golos' + ('' if lang == 'ru' else '_' + lang))\n"
+                    "print('[2.000] audio_src play Music/cat1')\n" % (sys.executable, HERE))
+        os.chmod(game, 0o755)
+        problems = check_pack.play_languages(game, self.good, CATALOGUE)
+        expected = []
+        for lang in manifest.LANGS:
+            if lang != "en":
+                expected += ["game in %s plays clips of other languages: Music/good2" % lang,
+                             "game in %s: %s never played" % (lang, manifest.prompt_clip("praise", lang))]
+        self.assertEqual(problems, expected)
 
     def test_pictures_are_no_larger_than_the_scene_draws_them(self):
         # The close icon drawn at 96 and, in the portrait layout, at 150 scaled

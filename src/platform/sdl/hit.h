@@ -1,23 +1,11 @@
-// Which control a pointer touches. Objects are looked at in scene order (back to front), so the
-// last one under the point is the topmost. A control is an object with a Button or pointer
-// bindings; a picture covers what lies behind it, so a panel background in front of a control
-// takes the touch away from it. Pictures and controls inside a control (an animal button's
-// picture and frame) belong to that control.
+// The hit tests live in the engine (platform/hit.h), shared with the headless runner's `tap`;
+// the SDL backend uses them under its own names.
 #pragma once
 
-#include "platform/scene.h"
-#include "platform/types.h"
+#include "platform/hit.h"
 
 namespace eng::sdl {
-
-// Whether the world point lies in the object's rectangle (size times scale, turned with it).
-bool contains(const GameObject& o, Vec3 world);
-
-// The control under the world point, or null (nothing there, or covered by a picture).
-GameObject* hitTest(const Scene& scene, Vec3 world);
-
-// The object with swipe bindings under the world point, or null: the topmost one whose
-// rectangle holds the point, unless a picture or a control of something else lies over it there.
-GameObject* swipeTarget(const Scene& scene, Vec3 world);
-
+using eng::contains;
+using eng::hitTest;
+using eng::swipeTarget;
 }  // namespace eng::sdl

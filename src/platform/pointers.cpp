@@ -1,12 +1,13 @@
-#include "platform/sdl/pointers.h"
+#include "platform/pointers.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/elements.h"
-#include "platform/sdl/hit.h"
+#include "platform/engine.h"
+#include "platform/hit.h"
 
-namespace eng::sdl {
+namespace eng {
 
 namespace {
 float shorterSide(const View& v) {
@@ -16,7 +17,15 @@ float shorterSide(const View& v) {
 
 Pointers::Outcome Pointers::down(Scene& scene, const View& view, std::int64_t id, float x,
                                  float y) {
-  if (auto old = pointers_.find(id); old != pointers_.end()) release(old->second);
+  if (auto old = pointers_.find(id); old != pointers_.end()) {
+    release(old->second);
+    pointers_.erase(old);
+  }
+  // Right after a panel closed, a touch is let go of: it was meant for the panel.
+  ModalWatch& modals = scene.engine().modals();
+  const double now = scene.engine().clock().time();
+  modals.update(now);
+  if (modals.guarding(now)) return Outcome::None;
   Pointer& p = pointers_[id];
   p = Pointer{};
   p.x0 = x;
@@ -99,4 +108,4 @@ bool Pointers::anyPressed() const {
                      [](const auto& e) { return e.second.pressed.exists(); });
 }
 
-}  // namespace eng::sdl
+}  // namespace eng

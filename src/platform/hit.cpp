@@ -1,10 +1,11 @@
-#include "platform/sdl/hit.h"
+#include "platform/hit.h"
 
 #include <cmath>
 
 #include "platform/elements.h"
+#include "platform/modal.h"
 
-namespace eng::sdl {
+namespace eng {
 
 namespace {
 
@@ -29,7 +30,9 @@ GameObject* hitTest(const Scene& scene, Vec3 world) {
   GameObject* top = nullptr;
   scene.forEach([&](GameObject& o) {
     if (o.destroyPending() || !o.activeInHierarchy()) return true;
-    if ((isControl(o) || covers(o)) && contains(o, world)) top = &o;
+    // An open panel that holds the screen covers all of it, wherever its pictures end.
+    const auto* m = o.get<Modal>();
+    if ((m && m->holding()) || ((isControl(o) || covers(o)) && contains(o, world))) top = &o;
     return true;
   });
   for (GameObject* o = top; o; o = o->parent())
@@ -40,7 +43,12 @@ GameObject* hitTest(const Scene& scene, Vec3 world) {
 GameObject* swipeTarget(const Scene& scene, Vec3 world) {
   GameObject* target = nullptr;
   scene.forEach([&](GameObject& o) {
-    if (o.destroyPending() || !o.activeInHierarchy() || !contains(o, world)) return true;
+    if (o.destroyPending() || !o.activeInHierarchy()) return true;
+    if (const auto* m = o.get<Modal>(); m && m->holding()) {
+      target = nullptr;  // nothing behind an open panel is swiped
+      return true;
+    }
+    if (!contains(o, world)) return true;
     if (o.get<SwipeBindings>()) {
       target = &o;
     } else if (target && (isControl(o) || covers(o))) {
@@ -53,4 +61,4 @@ GameObject* swipeTarget(const Scene& scene, Vec3 world) {
   return target;
 }
 
-}  // namespace eng::sdl
+}  // namespace eng
