@@ -5,8 +5,8 @@
 // The microphone is open only while recording. A take is trimmed of the silence around it and
 // brought to the loudness of the pack's clips (platform/recording.h) before it is heard or kept;
 // a take of silence only is refused. Kept recordings live in the engine's voice store, on the
-// device beside the preferences, and each one serves for its name voice (the clip "Music/" +
-// sound + voice suffix) wherever the game plays that clip: the card, the quizzes, the bubbles.
+// device beside the preferences, and each one stands in for its name voice (the clip "Music/" +
+// Controller::nameVoice) wherever the game plays that clip: the card, the quizzes, the bubbles.
 // Deleting it brings the pack's voice back.
 #include <algorithm>
 #include <array>
@@ -183,9 +183,18 @@ void show(eng::GameObject* o, bool on) {
 
 }  // namespace
 
+namespace {
+// The clip the game plays for the name of the animal whose sounds are `sound`, in `lang`.
+std::string nameClip(const std::string& sound, std::string_view lang) {
+  Controller::AnimalRecord q;
+  q.SoundFile_Name = sound;
+  return Controller::nameVoice(q, lang);
+}
+}  // namespace
+
 void Controller::overlayVoice(const std::string& sound, const std::string& lang,
                               eng::ClipRef clip) {
-  engine().resources().overlayClip("Music/" + sound + voiceSuffix(lang), std::move(clip));
+  engine().resources().overlayClip("Music/" + nameClip(sound, lang), std::move(clip));
 }
 
 void Controller::loadVoices() {
@@ -337,7 +346,7 @@ void Controller::ListenVoice() {
     music_src->setClip(voiceTakeClip);
     music_src->play();
   } else if (voiceStep == VoiceStep::Ready) {
-    PlaySnd(voiceSound + voiceSuffix(voiceLang));  // the name as the game says it now
+    PlaySnd(nameClip(voiceSound, voiceLang));  // the name as the game says it now
   }
 }
 

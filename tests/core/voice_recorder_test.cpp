@@ -186,6 +186,13 @@ TEST(FamilyVoice, TheGateStandsBeforeTheMicrophone) {
     EXPECT_TRUE(r.shown("Pn_Voice"));
     EXPECT_FALSE(r.game->saw("mic open"));
     EXPECT_EQ(r.status(), "Press Record and say the name.");
+    // A touch where the card's picture lies beneath reaches the recorder, not the card.
+    const auto pic = r.game->dump("PnAnimal_Image")["rect"];
+    r.game->mark();
+    r.game->run("tap " + std::to_string(pic[0].get<double>() + pic[2].get<double>() / 2) + " " +
+                std::to_string(pic[1].get<double>() + pic[3].get<double>() / 2));
+    r.game->run("wait 0.5");
+    EXPECT_TRUE(r.game->effects().empty()) << r.game->effects().front();
     r.game->run("click ButVoiceRecord");
     EXPECT_TRUE(r.game->saw("mic open"));
     EXPECT_TRUE(r.shown("ButVoiceStop"));
