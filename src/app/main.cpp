@@ -27,8 +27,8 @@ const char kUsage[] =
     "game options: --fullscreen, --window WxH, --assets DIR, --data DIR, --prefs-dir DIR,\n"
     "  --system-language CODE, --stats, --quit-after S, --verbose\n"
     "headless options: --assets DIR, --data DIR, --system-language CODE, --pref KEY=INT,\n"
-    "  --prefs FILE, --seed N, --fps N, --screen WxH, --ad-load-seconds S, --ad-fill never,\n"
-    "  --analytics available|unavailable\n"
+    "  --prefs FILE, --prefs-dir DIR, --mic FILE, --seed N, --fps N, --screen WxH,\n"
+    "  --ad-load-seconds S, --ad-fill never, --analytics available|unavailable\n"
     "headless commands: wait S, frames N, click SEL, down SEL, up SEL, key back,\n"
     "  type SEL TEXT, show SEL, hide SEL, call OP [ARGS], dump SEL, state\n";
 

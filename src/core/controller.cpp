@@ -125,6 +125,15 @@ const std::map<std::string, Op, std::less<>>& operations() {
       {"ShowTimer", plain<&Controller::ShowTimer>()},
       {"Play_ReklamaMini", plain<&Controller::Play_ReklamaMini>()},
       {"Play_ReklamaBig", plain<&Controller::Play_ReklamaBig>()},
+      {"OpenVoice", plain<&Controller::OpenVoice>()},
+      {"RecordVoice", plain<&Controller::RecordVoice>()},
+      {"StopVoice", plain<&Controller::StopVoice>()},
+      {"ListenVoice", plain<&Controller::ListenVoice>()},
+      {"KeepVoice", plain<&Controller::KeepVoice>()},
+      {"DiscardVoice", plain<&Controller::DiscardVoice>()},
+      {"DeleteVoice", plain<&Controller::DeleteVoice>()},
+      {"DeleteAllVoices", plain<&Controller::DeleteAllVoices>()},
+      {"CloseVoice", plain<&Controller::CloseVoice>()},
       {"BuildCat",
        [](Controller& g, std::string_view a) {
          int page = 0;
@@ -187,6 +196,7 @@ void Controller::Start() {
   if (engine().prefs().getInt("rate", 0) == 1 && buttonrate) buttonrate->setActive(false);
   engine().device().keepScreenAwake();
   if (questions.empty() && !LoadJson()) return;
+  loadVoices();
   bfirststart = true;
   chey_i = 100;
   if (Pn_Start) Pn_Start->setActive(false);
@@ -206,6 +216,7 @@ void Controller::Start() {
 }
 
 void Controller::Update() {
+  if (voiceStep == VoiceStep::Recording) pollVoice();
   if (engine().input().backDown()) onBack();
   syncQuizHeader();
 }
@@ -344,6 +355,17 @@ std::unique_ptr<eng::Component> Controller::load(const eng::JsonNode& n, eng::Sc
   gm->GateHint = obj("GateHint");
   gm->GateSum = obj("GateSum");
   gm->GateAnswer = obj("GateAnswer");
+  gm->Pn_Voice = obj("Pn_Voice");
+  gm->VoiceTitle = obj("VoiceTitle");
+  gm->VoiceName = obj("VoiceName");
+  gm->VoiceStatus = obj("VoiceStatus");
+  gm->ButVoiceRecord = obj("ButVoiceRecord");
+  gm->ButVoiceStop = obj("ButVoiceStop");
+  gm->ButVoiceListen = obj("ButVoiceListen");
+  gm->ButVoiceKeep = obj("ButVoiceKeep");
+  gm->ButVoiceDiscard = obj("ButVoiceDiscard");
+  gm->ButVoiceDelete = obj("ButVoiceDelete");
+  gm->ButVoiceDeleteAll = obj("ButVoiceDeleteAll");
   gm->AdBanner_Text = obj("AdBanner_Text");
   gm->AdFull_Title = obj("AdFull_Title");
   gm->AdFull_Play_Text = obj("AdFull_Play_Text");

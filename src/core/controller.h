@@ -8,11 +8,13 @@
 //   bubbles/    leaving card mode (bubbles themselves are Bubble components)
 //   player/     speed, loop and the sleep timer
 //   core/adverts.cpp  the calls into the advert service, through core/services.h
+//   core/voice_recorder.cpp  the family's own recordings of the names, behind the gate
 //
 // The services themselves (services/) stand above the controller: the composition root (game/)
 // hands it their port.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -134,9 +136,9 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   int bc_ugadai = 0;
 
   /* GROWN-UPS' GATE (core/lock_rating.cpp) AND THE TEXTS OF THE HOUSE ADVERTS */
-  // What waits behind the gate: the rating answer, the feedback answer, a button's link, or
-  // turning the child lock off.
-  enum class GateFor { None, Rate, RateExit, Web, Unlock };
+  // What waits behind the gate: the rating answer, the feedback answer, a button's link,
+  // turning the child lock off, or the recorder.
+  enum class GateFor { None, Rate, RateExit, Web, Unlock, Voice };
   eng::GameObject* Pn_Gate = nullptr;
   eng::GameObject* GateTitle = nullptr;
   eng::GameObject* GateHint = nullptr;
@@ -149,6 +151,58 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   std::string gateSite;   // the link of GateFor::Web
   int gateAnswer = 0;     // the sum asked for, always two digits
   std::string gateTyped;  // the digits typed so far
+
+  /* THE FAMILY'S OWN VOICE (core/voice_recorder.cpp) */
+  // The recorder: a grown-up records the selected animal's name in the current language, which
+  // the game then speaks wherever it says that name.
+  enum class VoiceStep { Closed, Ready, Recording, Recorded };
+  // What the gate opened for the recorder leads to.
+  enum class VoiceAfterGate { Open, Record, Delete };
+  eng::GameObject* Pn_Voice = nullptr;
+  eng::GameObject* VoiceTitle = nullptr;
+  eng::GameObject* VoiceName = nullptr;
+  eng::GameObject* VoiceStatus = nullptr;
+  eng::GameObject* ButVoiceRecord = nullptr;
+  eng::GameObject* ButVoiceStop = nullptr;
+  eng::GameObject* ButVoiceListen = nullptr;
+  eng::GameObject* ButVoiceKeep = nullptr;
+  eng::GameObject* ButVoiceDiscard = nullptr;
+  eng::GameObject* ButVoiceDelete = nullptr;
+  eng::GameObject* ButVoiceDeleteAll = nullptr;
+  VoiceStep voiceStep = VoiceStep::Closed;
+  VoiceAfterGate voiceAfterGate = VoiceAfterGate::Open;
+  std::string voiceSound;  // the animal's sound name and the language the recorder records
+  std::string voiceLang;
+  std::vector<float> voiceTake;  // what the microphone heard, then the prepared take
+  int voiceRate = 0;
+  double voiceStartedAt = 0;     // game seconds when recording began
+  int voiceShownSeconds = -1;    // the countdown shown
+  bool voiceConfirmAll = false;  // "delete all" pressed once: the next press deletes them
+  eng::ClipRef voiceTakeClip;    // the take, to listen to
+  // Opens the recorder for the selected animal in the current language (behind the gate).
+  void OpenVoice();
+  // Starts recording (behind the gate when the recorder is not open: it opens once passed). The
+  // recording stops by itself after 5 s.
+  void RecordVoice();
+  // Stops recording: the take is trimmed and matched in loudness, or refused when silent.
+  void StopVoice();
+  // Plays the take, or when there is none the name as the game says it now.
+  void ListenVoice();
+  // Keeps the take as this name's voice in this language.
+  void KeepVoice();
+  // Throws the take away.
+  void DiscardVoice();
+  // Deletes this name's recording in this language: the pack's voice comes back (behind the
+  // gate when the recorder is not open).
+  void DeleteVoice();
+  // Deletes every recording; the first press asks, the second deletes.
+  void DeleteAllVoices();
+  // Closes the recorder (a recording under way is dropped).
+  void CloseVoice();
+  // Each frame while recording: takes what the microphone heard, counts down, stops at 5 s.
+  void pollVoice();
+  // At start-up: every kept recording speaks for its name voice.
+  void loadVoices();
 
   /* CORE (core/) */
   // Plays the clip "Music/" + `sm` on the music source, cutting off whatever it was playing.
@@ -399,6 +453,12 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   // The steps of the rating and feedback answers, once the gate is passed.
   void rateNow();
   void rateExitNow();
+  // The recorder once the gate is passed, and its texts for the current step.
+  void voiceGatePassed();
+  void startRecording();
+  void showVoice(std::string_view status);
+  void overlayVoice(const std::string& sound, const std::string& lang, eng::ClipRef clip);
+  std::array<float, 4096> micBuffer_{};
   Asking asking_ = Asking::None;
   eng::RoutineId posing_{};
   Asking shown_ = Asking::None;  // what the header shows

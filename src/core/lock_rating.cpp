@@ -187,6 +187,9 @@ void Controller::GateKey(int digit) {
     case GateFor::Web:
       engine().device().openLink(site);
       break;
+    case GateFor::Voice:
+      voiceGatePassed();
+      break;
     case GateFor::None:
       break;
   }

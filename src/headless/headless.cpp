@@ -79,6 +79,14 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       auto v = value();
       if (!v) return std::nullopt;
       o.prefsFile = fs::path(*v);
+    } else if (a == "--prefs-dir") {
+      auto v = value();
+      if (!v) return std::nullopt;
+      o.prefsDir = fs::path(*v);
+    } else if (a == "--mic") {
+      auto v = value();
+      if (!v) return std::nullopt;
+      o.mic = fs::path(*v);
     } else if (a == "--seed") {
       auto v = value();
       if (!v) return std::nullopt;
@@ -159,6 +167,8 @@ bool Session::start(std::string& error) {
   resources_ = std::make_unique<eng::Resources>(opt_.assets, log_);
   if (opt_.prefsFile)
     prefs_ = std::make_unique<eng::FilePrefs>(*opt_.prefsFile, log_);
+  else if (opt_.prefsDir)
+    prefs_ = std::make_unique<eng::FilePrefs>(*opt_.prefsDir / "prefs.json", log_);
   else
     prefs_ = std::make_unique<eng::MemoryPrefs>();
   for (auto& [k, v] : opt_.prefs) prefs_->setInt(k, v);
@@ -167,6 +177,15 @@ bool Session::start(std::string& error) {
                   settings_, opt_.seed,   nullptr, eng::Screen{opt_.screenW, opt_.screenH}};
   engine_ = std::make_unique<eng::Engine>(p);
   log_.setClock(&engine_->clock());
+  if (opt_.prefsDir) {
+    voices_ = std::make_unique<eng::VoiceStore>(*opt_.prefsDir / "voices", log_);
+    engine_->useVoices(voices_.get());
+  }
+  if (opt_.mic) {
+    mic_ = std::make_unique<eng::sim::SimMicrophone>(engine_->clock(), log_);
+    if (!mic_->load(*opt_.mic, error)) return false;
+    engine_->useMicrophone(mic_.get());
+  }
   eng::SceneInfo info;
   if (!game::boot(*engine_, opt_.dataDir, info, error)) return false;
   return true;

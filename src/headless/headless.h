@@ -2,8 +2,13 @@
 // reading one command per line and printing every observable effect as "[T] SUBJECT EVENT".
 //
 //   animals --headless [--assets DIR] [--system-language CODE] [--pref KEY=INT]... [--prefs FILE]
-//                      [--seed N] [--fps N] [--screen WxH] [--ad-load-seconds S]
-//                      [--ad-fill never] [--analytics available|unavailable] [SCRIPT|-]
+//                      [--prefs-dir DIR] [--mic FILE] [--seed N] [--fps N] [--screen WxH]
+//                      [--ad-load-seconds S] [--ad-fill never] [--analytics available|unavailable]
+//                      [SCRIPT|-]
+//
+// --prefs-dir DIR keeps the preferences (DIR/prefs.json, unless --prefs names a file) and the
+// family's recordings (DIR/voices/) as the desktop keeps them; --mic FILE is a sound file that
+// stands for what the microphone hears (without it there is no microphone).
 //
 // Commands: wait S | frames N | click SEL | down SEL | up SEL | tap X Y [S] | key back |
 //           type SEL TEXT | show SEL | hide SEL | call OP [ARGS] | dump SEL | state
@@ -29,7 +34,9 @@
 #include "platform/resources.h"
 #include "platform/settings.h"
 #include "platform/sim/sim_device.h"
+#include "platform/sim/sim_microphone.h"
 #include "platform/view.h"
+#include "platform/voice_store.h"
 
 namespace headless {
 
@@ -39,6 +46,8 @@ struct Options {
   std::string systemLanguage = "en";
   std::map<std::string, int> prefs;
   std::optional<std::filesystem::path> prefsFile;
+  std::optional<std::filesystem::path> prefsDir;
+  std::optional<std::filesystem::path> mic;
   std::uint64_t seed = 1;
   int fps = 100;
   int screenW = 1920, screenH = 1080;
@@ -81,6 +90,8 @@ class Session {
   std::unique_ptr<eng::Resources> resources_;
   std::unique_ptr<eng::Prefs> prefs_;
   std::unique_ptr<eng::sim::SimDevice> device_;
+  std::unique_ptr<eng::VoiceStore> voices_;
+  std::unique_ptr<eng::sim::SimMicrophone> mic_;
   std::unique_ptr<eng::Engine> engine_;
   eng::Pointers pointers_;  // the touches of `tap`
 };

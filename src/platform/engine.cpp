@@ -13,6 +13,8 @@ Engine::Engine(const Platform& p)
       routines_(clock_.nowRef(), &clock_.frameRef()),
       screen_(p.screen),
       layout_(chooseLayout({}, p.screen.width, p.screen.height, reference_)),
+      ownVoices_(std::make_unique<VoiceStore>(std::filesystem::path(), p.log)),
+      voices_(ownVoices_.get()),
       scene_(std::make_unique<Scene>(*this)) {}
 
 Engine::~Engine() {

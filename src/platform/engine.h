@@ -22,6 +22,7 @@
 #include "platform/device.h"
 #include "platform/effect_log.h"
 #include "platform/layout.h"
+#include "platform/microphone.h"
 #include "platform/modal.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
@@ -29,6 +30,7 @@
 #include "platform/routine.h"
 #include "platform/scene.h"
 #include "platform/settings.h"
+#include "platform/voice_store.h"
 
 namespace eng {
 
@@ -105,6 +107,14 @@ class Engine {
   std::deque<AudioSource>& audioSources() { return audio_; }
   void setAudioSink(AudioSink* sink);
 
+  /* RECORDINGS */
+  // The microphone and the family's own recordings of the names. Until a front end gives its
+  // own (before the scene loads), there is no microphone and recordings last for the run only.
+  Microphone& microphone() const { return *microphone_; }
+  VoiceStore& voices() const { return *voices_; }
+  void useMicrophone(Microphone* m) { microphone_ = m ? m : &noMicrophone_; }
+  void useVoices(VoiceStore* v) { voices_ = v ? v : ownVoices_.get(); }
+
   /* FRAMES */
   // Runs one frame `dt` after the previous one; `input` is called in the input phase. Keys
   // pressed before the frame or inside `input` are seen by this frame's game code.
@@ -145,6 +155,10 @@ class Engine {
   Vec3 reference_{1920, 1080, 0};
   LayoutState layout_;
   std::deque<AudioSource> audio_;
+  NoMicrophone noMicrophone_;
+  Microphone* microphone_ = &noMicrophone_;
+  std::unique_ptr<VoiceStore> ownVoices_;
+  VoiceStore* voices_ = nullptr;
   std::unique_ptr<Scene> scene_;
   std::string failure_;
 };

@@ -64,6 +64,13 @@ PictureRef Resources::picture(std::string_view name) {
   return ref;
 }
 
+void Resources::overlayClip(std::string_view name, ClipRef clip) {
+  if (clip)
+    overlays_[std::string(name)] = std::move(clip);
+  else
+    overlays_.erase(std::string(name));
+}
+
 ClipRef Resources::clip(std::string_view name) {
   ClipRef ref = findClip(name);
   if (!ref) missing(name);
@@ -72,6 +79,8 @@ ClipRef Resources::clip(std::string_view name) {
 
 ClipRef Resources::findClip(std::string_view name) {
   std::string key(name);
+  if (!overlays_.empty())
+    if (auto o = overlays_.find(key); o != overlays_.end()) return o->second;
   if (auto it = clips_.find(key); it != clips_.end()) return it->second;
   ClipRef ref;
   for (std::string_view ext : {".ogg", ".wav"}) {

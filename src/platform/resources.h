@@ -10,6 +10,8 @@
 // - A missing resource yields nothing and is reported once per request as
 //   "resource missing NAME" on the effect log.
 // - Results are cached: a name is looked up and decoded once.
+// - A clip name may be overlaid with another clip (overlayClip): asking for the name then gives
+//   that clip, until the overlay is taken away.
 #pragma once
 
 #include <algorithm>
@@ -57,6 +59,9 @@ class Resources {
 
   PictureRef picture(std::string_view name);
   ClipRef clip(std::string_view name);
+  // Serves the clip `name` with `clip` in place of the pack's (a family's own recording of a
+  // name voice); a null `clip` brings the pack's back.
+  void overlayClip(std::string_view name, ClipRef clip);
   // As clip(), for a clip a pack may leave out: a missing one is not reported.
   ClipRef findClip(std::string_view name);
   TextRef text(std::string_view name);
@@ -82,6 +87,7 @@ class Resources {
   PackArrival* arrival_ = nullptr;
   std::unordered_map<std::string, PictureRef> pictures_;
   std::unordered_map<std::string, ClipRef> clips_;
+  std::unordered_map<std::string, ClipRef> overlays_;
   std::unordered_map<std::string, TextRef> texts_;
 };
 

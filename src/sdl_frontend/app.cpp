@@ -77,6 +77,7 @@ App::App(Options o) : opt_(std::move(o)) {}
 
 App::~App() {
   engine_.reset();  // the scene and its sources go before the sound device
+  microphone_.reset();
   audio_.reset();
   drawer_.reset();
   fonts_.reset();
@@ -149,6 +150,10 @@ bool App::start(std::string& error) {
                   realTime_.get(), eng::Screen{view_.pixelsW, view_.pixelsH}};
   engine_ = std::make_unique<eng::Engine>(p);
   if (opt_.verbose) static_cast<eng::PrintingLog&>(*log_).setClock(&engine_->clock());
+  voices_ = std::make_unique<eng::VoiceStore>(prefDir_ / "voices", *log_);
+  microphone_ = std::make_unique<eng::sdl::SdlMicrophone>(*log_);
+  engine_->useVoices(voices_.get());
+  engine_->useMicrophone(microphone_.get());
   eng::SceneInfo info;
   if (!game::boot(*engine_, opt_.data, info, error)) return false;
   // Without a device nothing would ever take the mixer's commands or hand its clips back: the

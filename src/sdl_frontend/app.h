@@ -20,11 +20,13 @@
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"
+#include "platform/sdl/capture.h"
 #include "platform/sdl/draw.h"
 #include "platform/sdl/pointers.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/view.h"
 #include "platform/settings.h"
+#include "platform/voice_store.h"
 
 namespace sdl_frontend {
 
@@ -99,6 +101,8 @@ class App {
   Stats& stats() { return stats_; }
   std::string statsReport() const;
   const std::filesystem::path& prefDir() const { return prefDir_; }
+  // The family's recordings, in the folder voices/ of the preferences folder.
+  eng::VoiceStore& voices() { return *voices_; }
 
  private:
   struct Pending {
@@ -129,6 +133,8 @@ class App {
   std::unique_ptr<eng::Prefs> prefs_;
   std::unique_ptr<eng::sdl::SdlDevice> device_;
   std::unique_ptr<eng::sdl::SdlRealTime> realTime_;
+  std::unique_ptr<eng::VoiceStore> voices_;
+  std::unique_ptr<eng::sdl::SdlMicrophone> microphone_;
   std::unique_ptr<eng::Engine> engine_;
   std::unique_ptr<eng::sdl::Fonts> fonts_;
   std::unique_ptr<eng::sdl::SceneDrawer> drawer_;

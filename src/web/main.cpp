@@ -1,11 +1,11 @@
 // The web front end: the same SDL game as the desktop (sdl_frontend::App, on the same engine and
 // game logic), driven by the browser. The page's script loads this module with the scene, the fonts
 // and the pack's index in its file system and the stored preferences restored (IndexedDB under
-// /prefs); the pack itself arrives while the game runs (web::PackLoader). Frames run once per
-// animation frame while anything moves on screen, from a timer when only the game's timers and
-// sounds run or nothing does (so an idle page asks for no animation frames), and at once on
-// input. The page hears of the game's language (for its `lang`) and asks whether a sound plays
-// (to keep the screen awake).
+// /prefs, with the family's recordings in /prefs/voices); the pack itself arrives while the game
+// runs (web::PackLoader). Frames run once per animation frame while anything moves on screen, from
+// a timer when only the game's timers and sounds run or nothing does (so an idle page asks for no
+// animation frames), and at once on input. The page hears of the game's language (for its `lang`)
+// and asks whether a sound plays (to keep the screen awake).
 #include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -32,6 +32,7 @@ struct Web {
   bool framePending = false;
   long timer = 0;
   struct stat prefs {};
+  std::uint64_t voices = 0;  // the voice store's generation last stored
   bool stopped = false;
   const game::Controller* controller = nullptr;
   std::string lng;  // the language the page was told of
@@ -87,6 +88,11 @@ void runFrame() {
   if (w.controller && w.controller->lng != w.lng) {
     w.lng = w.controller->lng;
     web_language(w.lng.c_str());
+  }
+  // So are the family's recordings (under /prefs/voices), once they change.
+  if (w.app->voices().generation() != w.voices) {
+    w.voices = w.app->voices().generation();
+    web_sync_prefs();
   }
   schedule();
 }

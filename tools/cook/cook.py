@@ -629,6 +629,7 @@ class Plan:
             "lock": "locked", "rate": "glowing-star", "exit": "door", "repeat": "repeat-single-button",
             "ok": "check-mark-button", "mail": "envelope", "mode_sound": "musical-note",
             "mode_name": "speech-balloon",
+            "voice": "studio-microphone",
         }
         flags = {"ru": "1f1f7-1f1fa", "en": "1f1ec-1f1e7", "es": "1f1ea-1f1f8", "fr": "1f1eb-1f1f7",
                  "de": "1f1e9-1f1ea", "hi": "1f1ee-1f1f3", "in": "1f1ee-1f1e9", "fi": "1f1f5-1f1ed"}

@@ -124,6 +124,7 @@ UI_PICTURES = [
     "mail", "mode_sound", "mode_name",
     "key", "button", "panel", "frame", "bubble",
     "ad_banner", "ad_full", "ad_full_bg", "icon",
+    "voice",
 ]
 
 OTHER_PICTURES = ["Sprites/pobedaa"]
