@@ -49,6 +49,11 @@ class TextureCache {
     const auto it = textures_.find(path);
     return it != textures_.end() && it->second.opaque ? it->second.tex : nullptr;
   }
+  // The texture of the picture at `path` if it is held (else null); it does not count as used.
+  SDL_Texture* held(const std::string& path) const {
+    const auto it = textures_.find(path);
+    return it != textures_.end() ? it->second.tex : nullptr;
+  }
   std::size_t count() const { return textures_.size(); }
   std::size_t bytes() const { return bytes_; }
   void setBackgroundDecoding(bool on);
