@@ -66,9 +66,12 @@ class Driver {
   // process (every thread: the renderer's rasterisers, the sound device) spent on each frame
   // drawn, counted from the end of the frame drawn before to the end of this one, and to
   // `gaps` (when given) the real time in ms between the starts of the frames the game runs.
-  void sampleProcessCpu(std::vector<double>* out, std::vector<double>* gaps = nullptr) {
+  // Frames drawn whole go to `whole` as well (when given).
+  void sampleProcessCpu(std::vector<double>* out, std::vector<double>* gaps = nullptr,
+                        std::vector<double>* whole = nullptr) {
     processCpu_ = out;
     gaps_ = gaps;
+    whole_ = whole;
     lastProcessCpu_ = clockSeconds(CLOCK_PROCESS_CPUTIME_ID);
     lastFrameAt_ = -1;
   }
@@ -77,6 +80,7 @@ class Driver {
   bool step() {
     const std::size_t frames = app_.stats().frameCpuMs.size();
     const auto drawn = app_.stats().framesDrawn;
+    const auto wholeDrawn = app_.drawer().wholeFrames();
     const bool running = app_.step();
     if (app_.stats().frameCpuMs.size() != frames && gaps_) {
       const double at = app_.stats().lastFrameAt;
@@ -86,6 +90,8 @@ class Driver {
     if (processCpu_ && app_.stats().framesDrawn != drawn) {
       const double cpu = clockSeconds(CLOCK_PROCESS_CPUTIME_ID);
       processCpu_->push_back((cpu - lastProcessCpu_) * 1e3);
+      if (whole_ && app_.drawer().wholeFrames() != wholeDrawn)
+        whole_->push_back(processCpu_->back());
       lastProcessCpu_ = cpu;
     }
     return running;
@@ -161,6 +167,7 @@ class Driver {
   sdl_frontend::App& app_;
   std::vector<double>* processCpu_ = nullptr;
   std::vector<double>* gaps_ = nullptr;
+  std::vector<double>* whole_ = nullptr;
   double lastProcessCpu_ = 0, lastFrameAt_ = -1;
 };
 

@@ -45,6 +45,9 @@ class ObjectRef {
   explicit operator bool() const { return exists(); }
   GameObject* operator->() const;
   friend bool operator==(const ObjectRef&, const ObjectRef&) = default;
+  // A number no other object of the scene has had or will have (an object made where a
+  // destroyed one lay in memory has another).
+  std::uint64_t id() const { return (std::uint64_t{slot_} << 32) | gen_; }
 
  private:
   friend class Scene;

@@ -315,7 +315,7 @@ void App::updateView() {
   // The engine chooses the layout for the new shape first; the view shows its world.
   if (engine_) engine_->setScreen({w, h});
   view_ = engine_ ? eng::sdl::View::fit(w, h, engine_->layout()) : eng::sdl::View::fit(w, h, 1, 1);
-  dirty_ = true;
+  dirty_ = wholeNext_ = true;
 }
 
 eng::InputField* App::activeField() const {
@@ -351,7 +351,7 @@ void App::handle(const SDL_Event& e) {
           e.window.event == SDL_WINDOWEVENT_RESIZED)
         updateView();
       else if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
-        dirty_ = true;
+        dirty_ = wholeNext_ = true;
       else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
         pending_.push_back({Pending::Cancel, 0, 0, 0, {}, now});
       break;
@@ -407,7 +407,7 @@ void App::handle(const SDL_Event& e) {
     }
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      dirty_ = true;  // the kept picture is lost
+      dirty_ = wholeNext_ = true;  // the kept picture is lost
       break;
     default:
       break;
@@ -446,8 +446,10 @@ void App::deliver(const Pending& p) {
 }
 
 void App::drawAndPresent() {
-  // Input, a press, a new shape or an uncovered window: the frame is drawn whole.
-  if (dirty_) drawer_->invalidate();
+  // A new shape, an uncovered window or a lost target: the frame is drawn whole (the drawer
+  // finds what else changed, a press among others, itself).
+  if (wholeNext_) drawer_->invalidate();
+  wholeNext_ = false;
   drawer_->draw(engine_->scene(), view_, engine_->clock().time());
   SDL_RenderPresent(renderer_);
   ++stats_.framesDrawn;

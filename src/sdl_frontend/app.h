@@ -141,7 +141,8 @@ class App {
   std::vector<Pending> frameInput_;  // what this frame delivers; swapped with pending_
   eng::sdl::Pointers pointers_;
   std::uint64_t lastFingerprint_ = 0;
-  bool dirty_ = true;
+  bool dirty_ = true;      // the next frame draws
+  bool wholeNext_ = true;  // and draws whole
   bool wasAnimating_ = false;
   std::uint64_t lastFrame_ = 0;  // performance counter
   std::uint64_t lastDrawn_ = 0;  // performance counter of the latest frame drawn

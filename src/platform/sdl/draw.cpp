@@ -403,10 +403,20 @@ int SceneDrawer::coverIndex(const Scene& scene, const View& view, double t, cons
     const auto* img = o.get<Image>();
     if (!img || !img->picture || toSdl(img->color).a != 255) return true;
     const std::string& path = img->picture->path.native();
-    SDL_Texture* tex = pictures_.opaque(path);
-    if (!tex) return true;
     const Placed p = place(o, t, presses_, rest_);
     if (p.w == 0 || p.h == 0 || std::fmod(std::fabs(p.turn), 360.0f) != 0) return true;
+    // A picture whose box fills the view (a new page's background) is decoded at once: drawn
+    // without it, a frame would show what lies beneath, and the next one all of it again.
+    if (!pictures_.held(path)) {
+      const float w = std::fabs(p.w) * view.scale, h = std::fabs(p.h) * view.scale;
+      const float x = view.toPixelX(p.centre.x) - w / 2, y = view.toPixelY(p.centre.y) - h / 2;
+      if (x <= static_cast<float>(area.x) && y <= static_cast<float>(area.y) &&
+          x + w >= static_cast<float>(area.x + area.w) &&
+          y + h >= static_cast<float>(area.y + area.h))
+        pictures_.pictureNow(path);
+    }
+    SDL_Texture* tex = pictures_.opaque(path);
+    if (!tex) return true;
     const SDL_FRect r = pictureRect(*img, tex, view, p);
     if (r.x <= static_cast<float>(area.x) && r.y <= static_cast<float>(area.y) &&
         r.x + r.w >= static_cast<float>(area.x + area.w) &&
@@ -558,20 +568,20 @@ std::uint64_t SceneDrawer::stateOf(const GameObject& o, const Placed& p, const V
 }
 
 void SceneDrawer::dirtyRegions(Regions& dirty, bool& whole) {
-  // Objects found in both frames are matched by address (sorted copies of both lists, so that
+  // Objects found in both frames are matched by their ids (sorted copies of both lists, so that
   // nothing is looked up one by one): one that changed how it is drawn is drawn again where it
   // was and where it is; one that came or went, where it is or was.
   byObject_.assign(drawn_.begin(), drawn_.end());
   lastByObject_.assign(lastDrawn_.begin(), lastDrawn_.end());
-  auto byAddress = [](const Drawn& a, const Drawn& b) { return a.o < b.o; };
-  std::sort(byObject_.begin(), byObject_.end(), byAddress);
-  std::sort(lastByObject_.begin(), lastByObject_.end(), byAddress);
+  auto byId = [](const Drawn& a, const Drawn& b) { return a.id < b.id; };
+  std::sort(byObject_.begin(), byObject_.end(), byId);
+  std::sort(lastByObject_.begin(), lastByObject_.end(), byId);
   std::size_t i = 0, j = 0, common = 0;
   while (i < byObject_.size() || j < lastByObject_.size()) {
     if (j == lastByObject_.size() ||
-        (i < byObject_.size() && byObject_[i].o < lastByObject_[j].o)) {
+        (i < byObject_.size() && byObject_[i].id < lastByObject_[j].id)) {
       dirty.add(byObject_[i++].rect);
-    } else if (i == byObject_.size() || lastByObject_[j].o < byObject_[i].o) {
+    } else if (i == byObject_.size() || lastByObject_[j].id < byObject_[i].id) {
       dirty.add(lastByObject_[j++].rect);
     } else {
       if (byObject_[i].state != lastByObject_[j].state) {
@@ -587,21 +597,22 @@ void SceneDrawer::dirtyRegions(Regions& dirty, bool& whole) {
   // in front of what changed where they overlap.
   if (common == drawn_.size() && common == lastDrawn_.size()) {
     for (std::size_t k = 0; k < common; ++k)
-      if (drawn_[k].o != lastDrawn_[k].o) whole = true;
+      if (drawn_[k].id != lastDrawn_[k].id) whole = true;
   } else if (common > 0) {
     std::size_t a = 0, b = 0;
-    auto inLast = [&](const GameObject* o) {
-      return std::binary_search(lastByObject_.begin(), lastByObject_.end(), Drawn{o, 0, {}},
-                                byAddress);
+    auto inLast = [&](std::uint64_t id) {
+      return std::binary_search(lastByObject_.begin(), lastByObject_.end(),
+                                Drawn{nullptr, id, 0, {}}, byId);
     };
-    auto inNow = [&](const GameObject* o) {
-      return std::binary_search(byObject_.begin(), byObject_.end(), Drawn{o, 0, {}}, byAddress);
+    auto inNow = [&](std::uint64_t id) {
+      return std::binary_search(byObject_.begin(), byObject_.end(), Drawn{nullptr, id, 0, {}},
+                                byId);
     };
     for (;;) {
-      while (a < drawn_.size() && !inLast(drawn_[a].o)) ++a;
-      while (b < lastDrawn_.size() && !inNow(lastDrawn_[b].o)) ++b;
+      while (a < drawn_.size() && !inLast(drawn_[a].id)) ++a;
+      while (b < lastDrawn_.size() && !inNow(lastDrawn_[b].id)) ++b;
       if (a == drawn_.size() || b == lastDrawn_.size()) break;
-      if (drawn_[a++].o != lastDrawn_[b++].o) {
+      if (drawn_[a++].id != lastDrawn_[b++].id) {
         whole = true;
         break;
       }
@@ -630,7 +641,7 @@ void SceneDrawer::draw(const Scene& scene, const View& view, double t) {
     if (const auto* img = o.get<Image>(); img && img->picture)
       pictures_.touch(img->picture->path.native());
     const Placed p = place(o, t, presses_, rest_);
-    drawn_.push_back({&o, stateOf(o, p, view), bounds(o, view, p)});
+    drawn_.push_back({&o, o.ref().id(), stateOf(o, p, view), bounds(o, view, p)});
     return true;
   });
   const bool sameView = view.scale == lastView_.scale && view.left == lastView_.left &&

@@ -230,6 +230,7 @@ class SceneDrawer {
   // An object drawn in a frame: how (a fingerprint of everything that shows) and where.
   struct Drawn {
     const GameObject* o = nullptr;
+    std::uint64_t id = 0;  // the object's own (ObjectRef::id), for matching frames
     std::uint64_t state = 0;
     SDL_Rect rect{};
   };
