@@ -292,14 +292,14 @@ int main(int argc, char** argv) {
 
   // Every animal of the four pages, each touched once while its page is shown.
   app.stats().touchToSoundMs.clear();
-  std::vector<double> buildFrames, buildFramesProcess, buildGaps;
+  std::vector<double> buildFrames, buildFramesProcess, buildGaps, buildWhole;
   buildFramesProcess.reserve(4096);
   buildGaps.reserve(4096);
   int touched = 0;
   for (int page = 0; page < 4; ++page) {
     if (page > 0) {
       const std::size_t from = app.stats().frameCpuMs.size();
-      d.sampleProcessCpu(&buildFramesProcess, &buildGaps);
+      d.sampleProcessCpu(&buildFramesProcess, &buildGaps, &buildWhole);
       d.tap("ArrowRight");
       d.run(1.2);  // twelve buttons, one every 0.07 s
       d.sampleProcessCpu(nullptr);
@@ -365,7 +365,7 @@ int main(int argc, char** argv) {
 
   // A bubble floats (the guess-the-picture quiz) while a page builds.
   const std::size_t from = app.stats().frameCpuMs.size();
-  d.sampleProcessCpu(&buildFramesProcess, &buildGaps);
+  d.sampleProcessCpu(&buildFramesProcess, &buildGaps, &buildWhole);
   d.tap("ButQuizPicture");
   d.run(0.3);
   d.tap("ArrowLeft");
@@ -377,11 +377,13 @@ int main(int argc, char** argv) {
   std::printf(
       "while pages build and a bubble floats at 1280x720: main thread per frame run median %.2f "
       "ms, p99 %.2f ms over %zu frames (goal p99 < 4 ms); whole process (every thread) per frame "
-      "drawn median %.2f ms, p99 %.2f ms over %zu drawn frames (goal p99 at most 16 ms); from "
-      "one frame's start to the next median %.1f ms, longest %.1f ms, %zu gaps over 33 ms (goal "
-      "none; floor: none)\n",
+      "drawn median %.2f ms, p99 %.2f ms over %zu drawn frames (goal p99 at most 16 ms), %zu of "
+      "them drawn whole (a new page's background, a quiz opening: median %.2f ms, worst %.2f "
+      "ms); from one frame's start to the next median %.1f ms, longest %.1f ms, %zu gaps over 33 "
+      "ms (goal none; floor: none)\n",
       median(buildFrames), pct(buildFrames, 0.99), buildFrames.size(), median(buildFramesProcess),
-      pct(buildFramesProcess, 0.99), buildFramesProcess.size(), median(buildGaps), worst(buildGaps),
+      pct(buildFramesProcess, 0.99), buildFramesProcess.size(), buildWhole.size(),
+      median(buildWhole), worst(buildWhole), median(buildGaps), worst(buildGaps),
       static_cast<std::size_t>(
           std::count_if(buildGaps.begin(), buildGaps.end(), [](double g) { return g > 33; })));
   std::printf("load average at the end: %s\n", loadAverage().c_str());
