@@ -395,8 +395,22 @@ SDL_Rect viewArea(const View& view) {
 
 int SceneDrawer::coverIndex(const Scene& scene, const View& view, double t, const SDL_Rect& area,
                             const GameObject** coverer) {
-  int index = 0, cover = 0;
+  int index = 0, cover = -1;  // none yet
   if (coverer) *coverer = nullptr;
+  // Pictures whose box fills the view but that are not decoded yet (a new page's background).
+  struct Candidate {
+    int index = 0;
+    const GameObject* o = nullptr;
+    const std::string* path = nullptr;
+  };
+  constexpr int kCandidates = 4;
+  Candidate waiting[kCandidates];
+  int waitingCount = 0;
+  auto fills = [&](float x, float y, float w, float h) {
+    return x <= static_cast<float>(area.x) && y <= static_cast<float>(area.y) &&
+           x + w >= static_cast<float>(area.x + area.w) &&
+           y + h >= static_cast<float>(area.y + area.h);
+  };
   scene.forEach([&](GameObject& o) {
     const int i = index++;
     if (o.destroyPending() || !o.activeInHierarchy()) return true;
@@ -405,28 +419,37 @@ int SceneDrawer::coverIndex(const Scene& scene, const View& view, double t, cons
     const std::string& path = img->picture->path.native();
     const Placed p = place(o, t, presses_, rest_);
     if (p.w == 0 || p.h == 0 || std::fmod(std::fabs(p.turn), 360.0f) != 0) return true;
-    // A picture whose box fills the view (a new page's background) is decoded at once: drawn
-    // without it, a frame would show what lies beneath, and the next one all of it again.
-    if (!pictures_.held(path)) {
-      const float w = std::fabs(p.w) * view.scale, h = std::fabs(p.h) * view.scale;
-      const float x = view.toPixelX(p.centre.x) - w / 2, y = view.toPixelY(p.centre.y) - h / 2;
-      if (x <= static_cast<float>(area.x) && y <= static_cast<float>(area.y) &&
-          x + w >= static_cast<float>(area.x + area.w) &&
-          y + h >= static_cast<float>(area.y + area.h))
-        pictures_.pictureNow(path);
-    }
     SDL_Texture* tex = pictures_.opaque(path);
-    if (!tex) return true;
+    if (!tex) {
+      const float w = std::fabs(p.w) * view.scale, h = std::fabs(p.h) * view.scale;
+      if (!pictures_.held(path) && waitingCount < kCandidates &&
+          fills(view.toPixelX(p.centre.x) - w / 2, view.toPixelY(p.centre.y) - h / 2, w, h))
+        waiting[waitingCount++] = {i, &o, &path};
+      return true;
+    }
     const SDL_FRect r = pictureRect(*img, tex, view, p);
-    if (r.x <= static_cast<float>(area.x) && r.y <= static_cast<float>(area.y) &&
-        r.x + r.w >= static_cast<float>(area.x + area.w) &&
-        r.y + r.h >= static_cast<float>(area.y + area.h)) {
+    if (fills(r.x, r.y, r.w, r.h)) {
       cover = i;
       if (coverer) *coverer = &o;
     }
     return true;
   });
-  return cover;
+  // Such a picture in front of the cover is decoded at once, the frontmost first: drawn without
+  // it, a frame would show what lies beneath, and the next one all of it again. One that turns
+  // out opaque hides the rest.
+  for (int k = waitingCount - 1; k >= 0 && waiting[k].index > cover; --k) {
+    const Candidate& c = waiting[k];
+    SDL_Texture* tex = pictures_.pictureNow(*c.path);
+    if (!tex || !pictures_.opaque(*c.path)) continue;
+    const auto* img = c.o->get<Image>();
+    const SDL_FRect r = pictureRect(*img, tex, view, place(*c.o, t, presses_, rest_));
+    if (fills(r.x, r.y, r.w, r.h)) {
+      cover = c.index;
+      if (coverer) *coverer = c.o;
+      break;
+    }
+  }
+  return std::max(cover, 0);
 }
 
 void SceneDrawer::drawObject(const GameObject& o, const View& view, double t,
