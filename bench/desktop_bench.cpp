@@ -374,16 +374,23 @@ int main(int argc, char** argv) {
   std::vector<double> bubble(app.stats().frameCpuMs.begin() + static_cast<std::ptrdiff_t>(from),
                              app.stats().frameCpuMs.end());
   buildFrames.insert(buildFrames.end(), bubble.begin(), bubble.end());
+  // The frames drawn in part: every drawn frame but the whole ones.
+  std::vector<double> buildPart = buildFramesProcess;
+  for (const double w : buildWhole)
+    if (auto it = std::find(buildPart.begin(), buildPart.end(), w); it != buildPart.end())
+      buildPart.erase(it);
   std::printf(
       "while pages build and a bubble floats at 1280x720: main thread per frame run median %.2f "
       "ms, p99 %.2f ms over %zu frames (goal p99 < 4 ms); whole process (every thread) per frame "
       "drawn median %.2f ms, p99 %.2f ms over %zu drawn frames (goal p99 at most 16 ms), %zu of "
       "them drawn whole (a new page's background, a quiz opening: median %.2f ms, worst %.2f "
-      "ms); from one frame's start to the next median %.1f ms, longest %.1f ms, %zu gaps over 33 "
+      "ms), the others p99 %.2f ms; from one frame's start to the next median %.1f ms, longest "
+      "%.1f ms, %zu gaps over 33 "
       "ms (goal none; floor: none)\n",
       median(buildFrames), pct(buildFrames, 0.99), buildFrames.size(), median(buildFramesProcess),
       pct(buildFramesProcess, 0.99), buildFramesProcess.size(), buildWhole.size(),
-      median(buildWhole), worst(buildWhole), median(buildGaps), worst(buildGaps),
+      median(buildWhole), worst(buildWhole), pct(buildPart, 0.99), median(buildGaps),
+      worst(buildGaps),
       static_cast<std::size_t>(
           std::count_if(buildGaps.begin(), buildGaps.end(), [](double g) { return g > 33; })));
   std::printf("load average at the end: %s\n", loadAverage().c_str());
