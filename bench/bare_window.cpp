@@ -1,29 +1,54 @@
 // The floor the game stands on: a bare SDL program that opens the same kind of window and
 // renderer as the game (1280x720, resizable, accelerated renderer with the software one as a
-// fallback), clears and presents one frame, lets the window system settle for 0.3 s and prints
+// fallback), shown once it can be drawn, clears and presents one frame once the display has put
+// it on screen, lets the window system settle for 0.3 s and prints
 //   first frame: MS ms after start
+//   first frame at: S s on the monotonic clock
 //   peak memory: KIB KiB
-// measured as the game measures itself (from the program's static initialisation; the peak
-// resident set of this process image), so that the benchmark can set the game beside it.
+// measured as the game measures itself (from the process's start as the kernel tells it; the
+// peak resident set of this process image), so that the benchmark can set the game beside it.
 // With --picture the frame also draws one alpha-blended picture, as any 2D game's first frame
 // does: a software renderer then builds its texturing and blending code, which takes memory
 // and time of its own.
 //   animals_bare_window [--picture]
 #include <SDL.h>
+#include <time.h>
+#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-const auto kProcessStart = std::chrono::steady_clock::now();
-
-double msSinceStart() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart)
-      .count();
+double monotonicSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
+
+// When the kernel started this process (its start time in /proc/self/stat, in clock ticks since
+// boot), in seconds on the monotonic clock.
+double processStart() {
+  const double now = monotonicSeconds();
+  std::FILE* f = std::fopen("/proc/self/stat", "r");
+  if (!f) return now;
+  char buf[1024];
+  const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  buf[n] = 0;
+  const char* p = std::strrchr(buf, ')');
+  for (int field = 3; field <= 22 && p; ++field) p = std::strchr(p + 1, ' ');
+  if (!p) return now;
+  const double started = static_cast<double>(std::strtoull(p + 1, nullptr, 10)) /
+                         static_cast<double>(sysconf(_SC_CLK_TCK));
+  timespec boot{};
+  clock_gettime(CLOCK_BOOTTIME, &boot);
+  return now -
+         (static_cast<double>(boot.tv_sec) + static_cast<double>(boot.tv_nsec) / 1e9 - started);
+}
+
+const double kProcessStart = processStart();
 
 // The peak resident set of this process image (VmHWM), in KiB; -1 if unknown.
 long peakResidentKiB() {
@@ -46,18 +71,37 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "error: cannot start the display: %s\n", SDL_GetError());
     return 1;
   }
+  // Made hidden and for OpenGL, given its renderer, then shown, as the game's window is.
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   SDL_Window* window =
       SDL_CreateWindow("Bare window", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
-                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                       flags | SDL_WINDOW_OPENGL);
+  SDL_Renderer* renderer =
+      window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+  if (!renderer) {
+    if (window) SDL_DestroyWindow(window);
+    window = SDL_CreateWindow("Bare window", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280,
+                              720, flags);
+    if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!window) {
     std::fprintf(stderr, "error: cannot open a window: %s\n", SDL_GetError());
     return 1;
   }
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) {
     std::fprintf(stderr, "error: cannot draw in the window: %s\n", SDL_GetError());
     return 1;
+  }
+  // The frame counts once the display has put the window on screen (at most 2 s).
+  SDL_ShowWindow(window);
+  for (const Uint64 until = SDL_GetTicks64() + 2000; SDL_GetTicks64() < until;) {
+    SDL_PumpEvents();
+    SDL_Event ev[16];
+    const int n = SDL_PeepEvents(ev, 16, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    bool exposed = false;
+    for (int i = 0; i < n; ++i) exposed |= ev[i].window.event == SDL_WINDOWEVENT_EXPOSED;
+    if (exposed) break;
+    SDL_Delay(1);
   }
   SDL_SetRenderDrawColor(renderer, 40, 90, 60, 255);
   SDL_RenderClear(renderer);
@@ -74,15 +118,17 @@ int main(int argc, char** argv) {
     }
   }
   SDL_RenderPresent(renderer);
-  const double firstFrame = msSinceStart();
+  const double presentedAt = monotonicSeconds();
 
   const Uint64 until = SDL_GetTicks64() + 300;
   SDL_Event e;
   while (SDL_GetTicks64() < until)
     if (SDL_WaitEventTimeout(&e, 10) && e.type == SDL_QUIT) break;
 
-  std::printf("first frame: %.1f ms after start\npeak memory: %ld KiB\n", firstFrame,
-              peakResidentKiB());
+  std::printf(
+      "first frame: %.1f ms after start\nfirst frame at: %.6f s on the monotonic clock\n"
+      "peak memory: %ld KiB\n",
+      (presentedAt - kProcessStart) * 1e3, presentedAt, peakResidentKiB());
   SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
   SDL_Quit();

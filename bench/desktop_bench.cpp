@@ -1,13 +1,20 @@
-// Measures the desktop game under a display (Xvfb) with the full asset pack and prints:
-//   - first frame on screen after process start (the real binary, several runs), beside a bare
-//     SDL window's first frame measured the same way in the same run;
-//   - CPU time per frame (median, p99) at 1280x720 while catalogue pages build and a bubble
-//     floats: the main thread's and the whole process's (every thread);
-//   - idle CPU with nothing animating and no input;
+// Measures the desktop game under a display (Xvfb) with the full asset pack and prints, with the
+// load average at the start and at the end and the floor each figure is set against:
+//   - first frame on screen, timed by the bench from starting the process (the real binary,
+//     several runs), beside a bare SDL window started and timed the same way in the same run;
+//   - idle CPU of the whole process on the language choice and on the catalogue at rest
+//     (nothing touched for 10 s), each with no sound device and with one (a run of its own);
 //   - touch to first mixed sample (median, max) over every animal of the four pages;
 //   - peak memory after all of them have been played, beside the bare SDL window's;
-//   - the whole process's CPU while one animal bounces for 10 s.
+//   - the whole process's CPU while one animal bounces for 10 s, and per frame drawn;
+//   - CPU per drawn frame while catalogue pages build and a bubble floats (the main thread's
+//     and the whole process's), and the longest gap between the frames the game runs;
+//   - how much faster than real time the headless runner plays `wait 3600`.
+// The game that the bench drives itself (from the touches on) runs as on a small machine: on two
+// cores (0 and 1) with the software rasteriser limited to two threads (LP_NUM_THREADS=2).
 //   animals_bench ASSETS
+//   animals_bench --idle ASSETS PREFS LABEL   (one idle run; the bench starts it itself)
+#include <sched.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -17,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -47,14 +55,35 @@ double cpuSeconds(clockid_t c) {
   return drive::clockSeconds(c);
 }
 
-// Runs `argv` and returns what it wrote on standard output (empty if it could not start).
-std::string runChild(const std::vector<std::string>& args) {
+// The load average over 1, 5 and 15 minutes, as /proc/loadavg gives it.
+std::string loadAverage() {
+  std::ifstream f("/proc/loadavg");
+  double a = 0, b = 0, c = 0;
+  if (!(f >> a >> b >> c)) return "unknown";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2f %.2f %.2f", a, b, c);
+  return buf;
+}
+
+struct Child {
+  std::string out;     // what it wrote on standard output (empty if it could not start)
+  double started = 0;  // when the bench started it, on the monotonic clock
+  double wall = 0;     // seconds from then until it ended
+};
+
+// Runs `args` (with the environment variables `env`, NAME=VALUE, set in it) and returns what it
+// wrote on standard output.
+Child runChild(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+  Child c;
   int pipefd[2];
-  if (pipe(pipefd) != 0) return {};
+  if (pipe(pipefd) != 0) return c;
+  std::fflush(stdout);
+  c.started = now();
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(pipefd[1], 1);
     close(pipefd[0]);
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -62,20 +91,26 @@ std::string runChild(const std::vector<std::string>& args) {
     _exit(127);
   }
   close(pipefd[1]);
-  std::string out;
   char buf[512];
   ssize_t n;
-  while ((n = read(pipefd[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+  while ((n = read(pipefd[0], buf, sizeof buf)) > 0) c.out.append(buf, static_cast<std::size_t>(n));
   close(pipefd[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  return out;
+  c.wall = now() - c.started;
+  return c;
 }
 
 // The number after `key` in `text`, or -1.
 double figure(const std::string& text, const char* key) {
   const auto p = text.find(key);
   return p == std::string::npos ? -1 : std::atof(text.c_str() + p + std::strlen(key));
+}
+
+// Milliseconds from the bench starting `c` to its first frame on screen (-1: it printed none).
+double firstFrameMs(const Child& c) {
+  const double at = figure(c.out, "first frame at: ");
+  return at < 0 ? -1 : (at - c.started) * 1e3;
 }
 
 // The peak resident set of this process (VmHWM), in MiB.
@@ -92,30 +127,101 @@ double peakResidentMiB() {
 
 using drive::Driver;
 
+// Whole-process and main-thread CPU over `seconds` of the game's loop with nothing touched.
+void printIdle(sdl_frontend::App& app, Driver& d, double seconds, const char* what,
+               const char* goal) {
+  const double t0 = now(), main0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID),
+               proc0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+  const auto drawn0 = app.stats().framesDrawn, whole0 = app.drawer().wholeFrames();
+  const auto frames0 = app.stats().frameCpuMs.size();
+  d.run(seconds);
+  const double wall = now() - t0;
+  std::printf(
+      "  %s: whole process %.2f %% of a core, main thread %.2f %%; %zu frames run, %llu drawn "
+      "(%llu whole) in %.0f s (%s)\n",
+      what, 100 * (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - proc0) / wall,
+      100 * (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - main0) / wall,
+      app.stats().frameCpuMs.size() - frames0,
+      static_cast<unsigned long long>(app.stats().framesDrawn - drawn0),
+      static_cast<unsigned long long>(app.drawer().wholeFrames() - whole0), wall, goal);
+}
+
+// One idle run (a process of its own, so that it can have a sound device or none): the language
+// choice for 5 s, then the catalogue, left alone for 10 s and then measured for 10 s.
+int idleRun(const fs::path& assets, const fs::path& prefs, const std::string& label) {
+  sdl_frontend::App app(drive::windowOptions(assets, prefs));
+  std::string error;
+  if (!app.start(error)) {
+    std::fprintf(stderr, "error: %s\n", error.c_str());
+    return 1;
+  }
+  const bool device = app.hasSoundDevice();
+  Driver d(app);
+  d.run(2.0);
+  std::printf("idle, %s (%s):\n", label.c_str(),
+              device ? "a sound device open" : "no sound device");
+  printIdle(app, d, 5.0, "language choice, nothing moving",
+            device ? "no goal with a device" : "goal at most 0.2 %");
+  d.tap("Lng_en");
+  d.run(11.0);  // the page builds, then nothing is touched for 10 s
+  printIdle(app, d, 10.0, "catalogue at rest",
+            device ? "no goal with a device" : "goal at most 0.5 %");
+  return 0;
+}
+
+// The headless runner playing `script` (a file): seconds of real time it took.
+double headlessSeconds(const fs::path& assets, const fs::path& script) {
+  return runChild({ANIMALS_BINARY, "--headless", "--assets", assets.string(), script.string()})
+      .wall;
+}
+
+// Keeps this process (and the threads it makes from now on) on cores 0 and 1; false when it
+// cannot (a machine with one core, or a mask set from outside without them).
+bool pinToTwoCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(0, &set);
+  CPU_SET(1, &set);
+  return sched_setaffinity(0, sizeof set, &set) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "--idle") == 0)
+    return idleRun(fs::absolute(argv[2]), argv[3], argv[4]);
   if (argc < 2) {
     std::fprintf(stderr, "usage: animals_bench ASSETS\n");
     return 2;
   }
   const fs::path assets = fs::absolute(argv[1]);
+  const drive::TempDir prefs("animals-bench");
+  if (prefs.path().empty()) {
+    std::perror("animals_bench: cannot make a preferences folder");
+    return 1;
+  }
+  std::printf(
+      "load average at the start: %s on %ld cores (the figures are wall-clock and CPU times of "
+      "this machine: others' work lengthens them); preferences in %s\n",
+      loadAverage().c_str(), sysconf(_SC_NPROCESSORS_ONLN), prefs.path().c_str());
 
-  // The game's first frame and the bare window's (clearing only, and drawing one picture),
-  // taken in turn so that all three meet the same machine; the bare windows' peak memory is
-  // the floor the game's is set against.
-  const std::string prefs = (fs::temp_directory_path() / "animals-bench-prefs").string();
-  std::vector<double> first, bareFirst, barePicFirst, bareMemory, barePicMemory;
+  // The game's first frame and the bare window's (clearing only, and drawing one picture), each
+  // timed from the moment the bench starts its process to the first frame it presents on
+  // screen, taken in turn so that all three meet the same machine; the bare windows' peak memory
+  // is the floor the game's is set against.
+  std::vector<double> first, ownFirst, bareFirst, barePicFirst, bareMemory, barePicMemory;
   for (int i = 0; i < 7; ++i) {
-    const std::string bare = runChild({ANIMALS_BARE_WINDOW});
-    bareFirst.push_back(figure(bare, "first frame: "));
-    bareMemory.push_back(figure(bare, "peak memory: ") / 1024);
-    const std::string barePic = runChild({ANIMALS_BARE_WINDOW, "--picture"});
-    barePicFirst.push_back(figure(barePic, "first frame: "));
-    barePicMemory.push_back(figure(barePic, "peak memory: ") / 1024);
-    first.push_back(figure(runChild({ANIMALS_BINARY, "--assets", assets.string(), "--stats",
-                                     "--quit-after", "0.3", "--prefs-dir", prefs}),
-                           "first frame: "));
+    const Child bare = runChild({ANIMALS_BARE_WINDOW});
+    bareFirst.push_back(firstFrameMs(bare));
+    bareMemory.push_back(figure(bare.out, "peak memory: ") / 1024);
+    const Child barePic = runChild({ANIMALS_BARE_WINDOW, "--picture"});
+    barePicFirst.push_back(firstFrameMs(barePic));
+    barePicMemory.push_back(figure(barePic.out, "peak memory: ") / 1024);
+    const Child game =
+        runChild({ANIMALS_BINARY, "--assets", assets.string(), "--stats", "--quit-after", "0.3",
+                  "--prefs-dir", (prefs.path() / "first-frame").string()});
+    first.push_back(firstFrameMs(game));
+    ownFirst.push_back(figure(game.out, "first frame: "));
   }
   for (const auto* v : {&first, &bareFirst, &barePicFirst, &bareMemory, &barePicMemory})
     if (std::any_of(v->begin(), v->end(), [](double x) { return x < 0; })) {
@@ -127,13 +233,53 @@ int main(int argc, char** argv) {
   const double firstMs = median(first), bareMs = median(bareFirst),
                barePicMs = median(barePicFirst);
   std::printf(
-      "first frame on screen: median %.1f ms, worst %.1f ms; bare SDL window %.1f ms (worst "
-      "%.1f), drawing one picture %.1f ms (worst %.1f); the game takes %.2fx the bare window, "
-      "%.2fx the one with a picture (7 runs each; goal within 1.5x)\n",
-      firstMs, worst(first), bareMs, worst(bareFirst), barePicMs, worst(barePicFirst),
-      bareMs > 0 ? firstMs / bareMs : 0.0, barePicMs > 0 ? firstMs / barePicMs : 0.0);
+      "first frame on screen, from the bench starting the process: median %.1f ms, worst %.1f "
+      "ms (the game's own figure from its start in /proc/self/stat: median %.1f ms); bare SDL "
+      "window %.1f ms (worst %.1f), drawing one picture %.1f ms (worst %.1f); the game takes "
+      "%.2fx the bare window, %.2fx the one with a picture (7 runs each, in turn; goal within "
+      "1.2x; floor: the bare window clearing only, started and timed the same way in this run)\n",
+      firstMs, worst(first), median(ownFirst), bareMs, worst(bareFirst), barePicMs,
+      worst(barePicFirst), bareMs > 0 ? firstMs / bareMs : 0.0,
+      barePicMs > 0 ? firstMs / barePicMs : 0.0);
 
-  sdl_frontend::App app(drive::windowOptions(assets, "animals-bench-prefs"));
+  // Idle, with no sound device (SDL told of a driver that does not exist) and with one (the
+  // driver the bench was started with, or SDL's dummy one).
+  {
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    const std::string withDevice = std::string("SDL_AUDIODRIVER=") +
+                                   (driver && std::strcmp(driver, "none") != 0 ? driver : "dummy");
+    const Child quiet = runChild({"/proc/self/exe", "--idle", assets.string(),
+                                  (prefs.path() / "idle-quiet").string(), "without a sound device"},
+                                 {"SDL_AUDIODRIVER=none"});
+    const Child sound = runChild({"/proc/self/exe", "--idle", assets.string(),
+                                  (prefs.path() / "idle-sound").string(), "with a sound device"},
+                                 {withDevice});
+    std::fputs(quiet.out.c_str(), stdout);
+    std::fputs(sound.out.c_str(), stdout);
+    std::printf("  (floor: none; the goals are shares of one core)\n");
+  }
+
+  // The headless runner: an hour of game time on the language choice and on the catalogue.
+  {
+    const fs::path language = prefs.path() / "wait-language.txt",
+                   catalogue = prefs.path() / "wait-catalogue.txt";
+    std::ofstream(language) << "wait 3600\n";
+    std::ofstream(catalogue) << "call ChangeLng en\nwait 3600\n";
+    const double l = headlessSeconds(assets, language), c = headlessSeconds(assets, catalogue);
+    std::printf(
+        "headless runner, wait 3600 (360,000 frames): %.2f s on the catalogue, %.0fx real time; "
+        "%.2f s on the language choice, %.0fx (goal at least 2,000x; floor: real time; the "
+        "process's start and the scene's loading included)\n",
+        c, c > 0 ? 3600 / c : 0.0, l, l > 0 ? 3600 / l : 0.0);
+  }
+
+  // From here on the game runs in this process as on a small machine.
+  setenv("LP_NUM_THREADS", "2", 0);
+  const bool pinned = pinToTwoCores();
+  std::printf("the game driven from here on: %s, the rasteriser with LP_NUM_THREADS=%s\n",
+              pinned ? "pinned to cores 0 and 1" : "NOT pinned (cores 0 and 1 not available)",
+              std::getenv("LP_NUM_THREADS"));
+  sdl_frontend::App app(drive::windowOptions(assets, prefs.path() / "game"));
   std::string error;
   if (!app.start(error)) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
@@ -141,34 +287,19 @@ int main(int argc, char** argv) {
   }
   Driver d(app);
   d.run(2.0);
-
-  // Idle: the language choice is up, nothing animates, nothing plays.
-  {
-    const double t0 = now(), main0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID),
-                 proc0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-    const auto drawn0 = app.stats().framesDrawn;
-    d.run(5.0);
-    const double wall = now() - t0;
-    std::printf(
-        "idle: main thread %.2f %% of a core, whole process (with the sound device) %.2f %%, %llu "
-        "redraws in %.0f s (goal < 1 %%)\n",
-        100 * (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - main0) / wall,
-        100 * (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - proc0) / wall,
-        static_cast<unsigned long long>(app.stats().framesDrawn - drawn0), wall);
-  }
-
   d.tap("Lng_en");
   d.run(2.0);  // the first page is built
 
   // Every animal of the four pages, each touched once while its page is shown.
   app.stats().touchToSoundMs.clear();
-  std::vector<double> buildFrames, buildFramesProcess;
+  std::vector<double> buildFrames, buildFramesProcess, buildGaps, buildWhole;
   buildFramesProcess.reserve(4096);
+  buildGaps.reserve(4096);
   int touched = 0;
   for (int page = 0; page < 4; ++page) {
     if (page > 0) {
       const std::size_t from = app.stats().frameCpuMs.size();
-      d.sampleProcessCpu(&buildFramesProcess);
+      d.sampleProcessCpu(&buildFramesProcess, &buildGaps, &buildWhole);
       d.tap("ArrowRight");
       d.run(1.2);  // twelve buttons, one every 0.07 s
       d.sampleProcessCpu(nullptr);
@@ -185,7 +316,7 @@ int main(int argc, char** argv) {
   const auto lat = app.stats().touchToSoundMs;
   std::printf(
       "touch to first sample: median %.1f ms, max %.1f ms over %zu sounds from %d touched animals "
-      "(goal median < 15 ms)\n",
+      "(goal median < 15 ms; floor: none)\n",
       median(lat), lat.empty() ? 0.0 : *std::max_element(lat.begin(), lat.end()), lat.size(),
       touched);
   const double peak = peakResidentMiB(), floor = median(bareMemory),
@@ -193,9 +324,10 @@ int main(int argc, char** argv) {
   std::printf(
       "peak memory after every animal played: %.1f MiB; bare SDL window %.1f MiB, drawing one "
       "picture %.1f MiB; the game's own %.1f MiB above the window drawing one picture (goal at "
-      "most 25 MiB: a software renderer builds its texturing code for any game's first "
-      "picture), %.1f MiB above the bare window clearing only; held at the end: %.1f MiB "
-      "decoded sounds, %.1f MiB pictures, %.1f MiB laid-out text\n",
+      "most 25 MiB; floor: the bare window drawing one picture, as a software renderer builds "
+      "its texturing code for any game's first picture), %.1f MiB above the bare window "
+      "clearing only; held at the end: %.1f MiB decoded sounds, %.1f MiB pictures, %.1f MiB "
+      "laid-out text\n",
       peak, floor, floorPic, peak - floorPic, peak - floor,
       static_cast<double>(app.mixer().cachedBytes()) / (1024 * 1024),
       static_cast<double>(app.drawer().textureBytes()) / (1024 * 1024),
@@ -220,8 +352,8 @@ int main(int argc, char** argv) {
     const eng::Animation* anim = animal ? animal->get<eng::Animation>() : nullptr;
     std::printf(
         "one animal bouncing at 1280x720 for %.0f s: whole process %.1f %% of a core, main "
-        "thread %.1f %%; %llu frames drawn (%llu of them whole), whole process per frame median "
-        "%.2f ms, p99 %.2f ms; %s (goal < 40 %%)\n",
+        "thread %.1f %%; %llu frames drawn (%llu of them whole), whole process per frame drawn "
+        "median %.2f ms, p99 %.2f ms; %s (goal at most 15 %%; floor: none)\n",
         wall, 100 * (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - proc0) / wall,
         100 * (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - main0) / wall,
         static_cast<unsigned long long>(app.stats().framesDrawn - drawn0),
@@ -233,7 +365,7 @@ int main(int argc, char** argv) {
 
   // A bubble floats (the guess-the-picture quiz) while a page builds.
   const std::size_t from = app.stats().frameCpuMs.size();
-  d.sampleProcessCpu(&buildFramesProcess);
+  d.sampleProcessCpu(&buildFramesProcess, &buildGaps, &buildWhole);
   d.tap("ButQuizPicture");
   d.run(0.3);
   d.tap("ArrowLeft");
@@ -242,11 +374,25 @@ int main(int argc, char** argv) {
   std::vector<double> bubble(app.stats().frameCpuMs.begin() + static_cast<std::ptrdiff_t>(from),
                              app.stats().frameCpuMs.end());
   buildFrames.insert(buildFrames.end(), bubble.begin(), bubble.end());
+  // The frames drawn in part: every drawn frame but the whole ones.
+  std::vector<double> buildPart = buildFramesProcess;
+  for (const double w : buildWhole)
+    if (auto it = std::find(buildPart.begin(), buildPart.end(), w); it != buildPart.end())
+      buildPart.erase(it);
   std::printf(
-      "CPU per frame at 1280x720 while pages build and a bubble floats, over %zu frames: main "
-      "thread median %.2f ms, p99 %.2f ms (goal p99 < 4 ms); whole process (every thread, from "
-      "one frame's end to the next) median %.2f ms, p99 %.2f ms\n",
-      buildFrames.size(), median(buildFrames), pct(buildFrames, 0.99), median(buildFramesProcess),
-      pct(buildFramesProcess, 0.99));
+      "while pages build and a bubble floats at 1280x720: main thread per frame run median %.2f "
+      "ms, p99 %.2f ms over %zu frames (goal p99 < 4 ms); whole process (every thread) per frame "
+      "drawn median %.2f ms, p99 %.2f ms over %zu drawn frames (goal p99 at most 16 ms), %zu of "
+      "them drawn whole (a new page's background, a quiz opening: median %.2f ms, worst %.2f "
+      "ms), the others p99 %.2f ms; from one frame's start to the next median %.1f ms, longest "
+      "%.1f ms, %zu gaps over 33 "
+      "ms (goal none; floor: none)\n",
+      median(buildFrames), pct(buildFrames, 0.99), buildFrames.size(), median(buildFramesProcess),
+      pct(buildFramesProcess, 0.99), buildFramesProcess.size(), buildWhole.size(),
+      median(buildWhole), worst(buildWhole), pct(buildPart, 0.99), median(buildGaps),
+      worst(buildGaps),
+      static_cast<std::size_t>(
+          std::count_if(buildGaps.begin(), buildGaps.end(), [](double g) { return g > 33; })));
+  std::printf("load average at the end: %s\n", loadAverage().c_str());
   return 0;
 }

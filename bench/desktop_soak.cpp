@@ -57,7 +57,12 @@ int main(int argc, char** argv) {
   }
   const double seconds = argc > 2 ? std::atof(argv[2]) : 60;
   const unsigned seed = argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 1;
-  const sdl_frontend::Options o = drive::windowOptions(argv[1], "animals-soak-prefs");
+  const drive::TempDir prefs("animals-soak-prefs");
+  if (prefs.path().empty()) {
+    std::perror("animals_soak: cannot make a preferences folder");
+    return 1;
+  }
+  const sdl_frontend::Options o = drive::windowOptions(argv[1], prefs.path());
   std::mt19937 rnd(seed);
   auto pick = [&](int n) { return static_cast<int>(rnd() % static_cast<unsigned>(n)); };
   const double end = drive::now() + seconds;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <stdlib.h>
 #include <time.h>
 
 #include <filesystem>
@@ -22,16 +23,38 @@ inline double now() {
   return clockSeconds(CLOCK_MONOTONIC);
 }
 
+// A folder of its own in the temporary directory (made with mkdtemp, so that two runs on one
+// machine never share one), removed with everything in it at the end.
+class TempDir {
+ public:
+  explicit TempDir(const char* prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / prefix).string() + "-XXXXXX";
+    if (mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  // Empty when it could not be made.
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 // The game in a 1280x720 window on the given pack, in English, with preferences of its own
-// (the folder `prefs` in the temporary directory) so that a run never touches the player's.
-inline sdl_frontend::Options windowOptions(const std::filesystem::path& assets, const char* prefs) {
+// (the folder `prefs`) so that a run never touches the player's.
+inline sdl_frontend::Options windowOptions(const std::filesystem::path& assets,
+                                           const std::filesystem::path& prefs) {
   sdl_frontend::Options o;
   o.assets = std::filesystem::absolute(assets);
   o.data = ANIMALS_DATA_DIR;
   o.windowW = 1280;
   o.windowH = 720;
   o.systemLanguage = "en";
-  o.prefDir = std::filesystem::temp_directory_path() / prefs;
+  o.prefDir = prefs;
   return o;
 }
 
@@ -40,20 +63,35 @@ class Driver {
   explicit Driver(sdl_frontend::App& app) : app_(app) {}
 
   // From now on (until called with nullptr), appends to `out` the CPU time in ms that the whole
-  // process (every thread: the renderer's rasterisers, the sound device) spent on each frame the
-  // game runs, counted from the end of the frame before to the end of this one.
-  void sampleProcessCpu(std::vector<double>* out) {
+  // process (every thread: the renderer's rasterisers, the sound device) spent on each frame
+  // drawn, counted from the end of the frame drawn before to the end of this one, and to
+  // `gaps` (when given) the real time in ms between the starts of the frames the game runs.
+  // Frames drawn whole go to `whole` as well (when given).
+  void sampleProcessCpu(std::vector<double>* out, std::vector<double>* gaps = nullptr,
+                        std::vector<double>* whole = nullptr) {
     processCpu_ = out;
+    gaps_ = gaps;
+    whole_ = whole;
     lastProcessCpu_ = clockSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    lastFrameAt_ = -1;
   }
 
   // One turn of the game's loop; false once the game has quit.
   bool step() {
     const std::size_t frames = app_.stats().frameCpuMs.size();
+    const auto drawn = app_.stats().framesDrawn;
+    const auto wholeDrawn = app_.drawer().wholeFrames();
     const bool running = app_.step();
-    if (processCpu_ && app_.stats().frameCpuMs.size() != frames) {
+    if (app_.stats().frameCpuMs.size() != frames && gaps_) {
+      const double at = app_.stats().lastFrameAt;
+      if (lastFrameAt_ >= 0) gaps_->push_back((at - lastFrameAt_) * 1e3);
+      lastFrameAt_ = at;
+    }
+    if (processCpu_ && app_.stats().framesDrawn != drawn) {
       const double cpu = clockSeconds(CLOCK_PROCESS_CPUTIME_ID);
       processCpu_->push_back((cpu - lastProcessCpu_) * 1e3);
+      if (whole_ && app_.drawer().wholeFrames() != wholeDrawn)
+        whole_->push_back(processCpu_->back());
       lastProcessCpu_ = cpu;
     }
     return running;
@@ -128,7 +166,9 @@ class Driver {
  private:
   sdl_frontend::App& app_;
   std::vector<double>* processCpu_ = nullptr;
-  double lastProcessCpu_ = 0;
+  std::vector<double>* gaps_ = nullptr;
+  std::vector<double>* whole_ = nullptr;
+  double lastProcessCpu_ = 0, lastFrameAt_ = -1;
 };
 
 }  // namespace drive

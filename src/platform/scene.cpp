@@ -149,7 +149,7 @@ GameObject& Scene::instantiate(const GameObject& tmpl, GameObject* parent, Vec3 
     auto awake = [](GameObject& o) {
       if (!o.activeInHierarchy()) return true;
       for (auto& c : o.components_)
-        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->awoken_) {
+        if (Behaviour* b = c->asBehaviour(); b && !b->awoken_) {
           b->awoken_ = true;
           b->Awake();
         }
@@ -255,13 +255,17 @@ GameObject* Scene::findTemplate(std::string_view name) const {
 
 void Scene::collectBehaviours(bool onlyUnstarted) {
   scratch_.clear();
-  forEach([&](GameObject& o) {
-    if (!o.activeInHierarchy()) return true;
-    for (auto& c : o.components_)
-      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && (!onlyUnstarted || !b->started_))
-        scratch_.push_back(b);
-    return true;
-  });
+  for (GameObject* r : roots_) collectBehaviours(*r, onlyUnstarted);
+}
+
+void Scene::collectBehaviours(GameObject& o, bool onlyUnstarted) {
+  // An object shown nowhere hides its whole subtree: it is not walked.
+  if (!o.active_ || o.template_) return;
+  for (auto& c : o.components_)
+    if (Behaviour* b = c->asBehaviour(); b && (!onlyUnstarted || !b->started_))
+      scratch_.push_back(b);
+  for (std::size_t i = 0; i < o.children_.size(); ++i)
+    collectBehaviours(*o.children_[i], onlyUnstarted);
 }
 
 void Scene::startPhase() {

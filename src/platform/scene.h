@@ -45,6 +45,9 @@ class ObjectRef {
   explicit operator bool() const { return exists(); }
   GameObject* operator->() const;
   friend bool operator==(const ObjectRef&, const ObjectRef&) = default;
+  // A number no other object of the scene has had or will have (an object made where a
+  // destroyed one lay in memory has another).
+  std::uint64_t id() const { return (std::uint64_t{slot_} << 32) | gen_; }
 
  private:
   friend class Scene;
@@ -66,10 +69,17 @@ class RefRemap {
 
 /* COMPONENTS */
 
+class Behaviour;
+
 class Component {
  public:
   virtual ~Component() = default;
   GameObject& gameObject() const { return *owner_; }
+  // The component's own type (Cloneable<T> sets it), so that finding a component of a final
+  // type is one comparison rather than a dynamic_cast for every component of the object.
+  const void* kind() const { return kind_; }
+  // This component as a behaviour, or null: the frame phases ask it of every component.
+  Behaviour* asBehaviour() const { return behaviour_; }
   // A copy with the same settings, for instantiating templates.
   virtual std::unique_ptr<Component> clone() const = 0;
   // Calls the operation `op` with the text argument `arg` if this component has one of that name.
@@ -80,17 +90,29 @@ class Component {
  protected:
   Component() = default;
   Component(const Component&) = default;
-  Component& operator=(const Component&) = default;
+  // An assigned component keeps its own object, type and behaviour.
+  Component& operator=(const Component&) { return *this; }
 
  private:
   friend class GameObject;
+  template <class T, class Base>
+  friend class Cloneable;
+  friend class Behaviour;
   GameObject* owner_ = nullptr;
+  const void* kind_ = nullptr;
+  Behaviour* behaviour_ = nullptr;
 };
+
+// One address per component type: what Component::kind() holds.
+template <class T>
+inline constexpr char kComponentKind = 0;
 
 // Implements clone() for a component type T deriving from Base.
 template <class T, class Base = Component>
 class Cloneable : public Base {
  public:
+  Cloneable() { this->kind_ = &kComponentKind<T>; }
+  Cloneable(const Cloneable& o) : Base(o) { this->kind_ = &kComponentKind<T>; }
   std::unique_ptr<Component> clone() const override {
     static_assert(std::is_copy_constructible_v<T>,
                   "components are copied with templates: give them copyable members");
@@ -107,8 +129,8 @@ class Behaviour : public Component {
   bool enabled = true;
 
  protected:
-  Behaviour() = default;
-  Behaviour(const Behaviour& o) : Component(o), enabled(o.enabled) {}
+  Behaviour() { behaviour_ = this; }
+  Behaviour(const Behaviour& o) : Component(o), enabled(o.enabled) { behaviour_ = this; }
 
  private:
   friend class Scene;
@@ -162,8 +184,13 @@ class GameObject {
   /* COMPONENTS */
   template <class T>
   T* get() const {
-    for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    if constexpr (std::is_final_v<T>) {
+      for (auto& c : components_)
+        if (c->kind() == &kComponentKind<T>) return static_cast<T*>(c.get());
+    } else {
+      for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    }
     return nullptr;
   }
   template <class T, class... Args>
@@ -281,6 +308,7 @@ class Scene {
     return true;
   }
   void collectBehaviours(bool onlyUnstarted);
+  void collectBehaviours(GameObject& o, bool onlyUnstarted);
 
   Engine& engine_;
   std::vector<Slot> slots_;

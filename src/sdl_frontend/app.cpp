@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <time.h>
+#include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -12,8 +13,9 @@
 #endif
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <thread>
 
@@ -28,8 +30,46 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Taken while the program's globals are set up, before main.
-const auto kProcessStart = std::chrono::steady_clock::now();
+// Seconds on the monotonic clock, as the benchmark reads it too.
+double monotonicSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// When the kernel started this process, in seconds on the monotonic clock: its start time in
+// /proc/self/stat (clock ticks since boot) set against the clock since boot, so that starting
+// the program and loading its libraries count too. Without /proc (the browser), the moment the
+// program's globals are set up, before main.
+double processStart() {
+  const double fallback = monotonicSeconds();
+#ifndef __EMSCRIPTEN__
+  std::FILE* f = std::fopen("/proc/self/stat", "r");
+  if (!f) return fallback;
+  char buf[1024];
+  const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  buf[n] = 0;
+  // The program's name, in parentheses, may hold blanks: the fields are counted after it.
+  const char* p = std::strrchr(buf, ')');
+  if (!p) return fallback;
+  // Field 22 is the start time; the text after the name begins with the blank before field 3.
+  for (int field = 3; field <= 22 && p; ++field) p = std::strchr(p + 1, ' ');
+  const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+  if (!p || ticksPerSecond <= 0) return fallback;
+  const double startedSinceBoot =
+      static_cast<double>(std::strtoull(p + 1, nullptr, 10)) / static_cast<double>(ticksPerSecond);
+  timespec boot{};
+  clock_gettime(CLOCK_BOOTTIME, &boot);
+  const double sinceBoot =
+      static_cast<double>(boot.tv_sec) + static_cast<double>(boot.tv_nsec) / 1e9;
+  return fallback - (sinceBoot - startedSinceBoot);
+#else
+  return fallback;
+#endif
+}
+
+const double kProcessStart = processStart();
 
 double threadCpuMs() {
 #ifdef __EMSCRIPTEN__
@@ -61,6 +101,9 @@ constexpr double kIdleFrameMs = 250.0;          // nothing going on at all
 // drawn at this rate, which their gentle motion does not need more than, so that they cost a
 // fraction of a full frame rate.
 constexpr double kGentleFrameMs = 1000.0 / 15.0;
+// Seconds without input after which decorations that loop (the catalogue's title pulsing) come
+// to rest, so that a game left alone draws nothing; the next input moves them again.
+constexpr double kRestSeconds = 10;
 // A frame comes due this much before its period is over: the browser's animation frames (and a
 // waking loop) arrive a little early or late, and a frame skipped for a fraction of a
 // millisecond would halve the frame rate.
@@ -69,8 +112,7 @@ constexpr double kEarlyMs = 2.0;
 }  // namespace
 
 double msSinceProcessStart() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart)
-      .count();
+  return (monotonicSeconds() - kProcessStart) * 1e3;
 }
 
 App::App(Options o) : opt_(std::move(o)) {}
@@ -227,6 +269,7 @@ bool App::start(std::string& error) {
   drawer_ = std::make_unique<eng::sdl::SceneDrawer>(renderer_, *fonts_);
   drawer_->setArrival(opt_.arrival);
   drawer_->showPresses(&pointers_);
+  drawer_->wake(engine_->clock().time(), engine_->clock().time() + kRestSeconds);
 
   for (auto& t : decoders) t.join();
   for (std::size_t i = 0; i < first.size(); ++i) drawer_->adopt(first[i], decoded[i]);
@@ -235,6 +278,7 @@ bool App::start(std::string& error) {
   started_ = lastFrame_ = SDL_GetPerformanceCounter();
   drawAndPresent();
   stats_.firstFrameMs = msSinceProcessStart();
+  stats_.firstFrameAt = monotonicSeconds();
   // The first frame shows every picture; later ones are decoded beside the game and appear
   // when ready, so that a page of new buttons never holds a frame up.
 #ifndef ANIMALS_NO_THREADS
@@ -276,7 +320,7 @@ void App::updateView() {
   // The engine chooses the layout for the new shape first; the view shows its world.
   if (engine_) engine_->setScreen({w, h});
   view_ = engine_ ? eng::sdl::View::fit(w, h, engine_->layout()) : eng::sdl::View::fit(w, h, 1, 1);
-  dirty_ = true;
+  dirty_ = wholeNext_ = true;
 }
 
 eng::InputField* App::activeField() const {
@@ -312,7 +356,7 @@ void App::handle(const SDL_Event& e) {
           e.window.event == SDL_WINDOWEVENT_RESIZED)
         updateView();
       else if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
-        dirty_ = true;
+        dirty_ = wholeNext_ = true;
       else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
         pending_.push_back({Pending::Cancel, 0, 0, 0, {}, now});
       break;
@@ -368,7 +412,7 @@ void App::handle(const SDL_Event& e) {
     }
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      dirty_ = true;  // the kept picture is lost
+      dirty_ = wholeNext_ = true;  // the kept picture is lost
       break;
     default:
       break;
@@ -407,8 +451,10 @@ void App::deliver(const Pending& p) {
 }
 
 void App::drawAndPresent() {
-  // Input, a press, a new shape or an uncovered window: the frame is drawn whole.
-  if (dirty_) drawer_->invalidate();
+  // A new shape, an uncovered window or a lost target: the frame is drawn whole (the drawer
+  // finds what else changed, a press among others, itself).
+  if (wholeNext_) drawer_->invalidate();
+  wholeNext_ = false;
   drawer_->draw(engine_->scene(), view_, engine_->clock().time());
   SDL_RenderPresent(renderer_);
   ++stats_.framesDrawn;
@@ -416,8 +462,7 @@ void App::drawAndPresent() {
 }
 
 double App::periodMs() const {
-  const bool animating =
-      eng::sdl::SceneDrawer::animating(engine_->scene(), engine_->clock().time());
+  const bool animating = drawer_->animating(engine_->scene(), view_, engine_->clock().time());
   bool busy = engine_->routines().count() > 0;
   for (auto& s : engine_->audioSources()) busy |= s.isPlaying();
   if (animating && gentle_ && !dirty_ && !busy) return kGentleFrameMs;
@@ -428,7 +473,7 @@ double App::periodMs() const {
 
 bool App::drawsNext() const {
   return dirty_ || wasAnimating_ || !pending_.empty() || drawer_->picturesPending() ||
-         eng::sdl::SceneDrawer::animating(engine_->scene(), engine_->clock().time());
+         drawer_->animating(engine_->scene(), view_, engine_->clock().time());
 }
 
 double App::dueInMs() const {
@@ -458,6 +503,7 @@ bool App::tick() {
   if (pending_.empty() && ticksToMs(now - lastFrame_) < period - kEarlyMs) return true;
 
   const double cpu0 = threadCpuMs();
+  stats_.lastFrameAt = monotonicSeconds();
   const double dt = std::min(kMaxFrameSeconds, ticksToMs(now - lastFrame_) / 1000.0);
   lastFrame_ = now;
   // Both lists keep their room, so a frame with input allocates nothing.
@@ -478,8 +524,8 @@ bool App::tick() {
     return false;
   }
   const double t = engine_->clock().time();
-  const bool moving =
-      eng::sdl::SceneDrawer::animating(engine_->scene(), t) || drawer_->picturesPending();
+  if (!input.empty()) drawer_->wake(t, t + kRestSeconds);
+  const bool moving = drawer_->animating(engine_->scene(), view_, t) || drawer_->picturesPending();
   const std::uint64_t fp = eng::sdl::SceneDrawer::fingerprint(engine_->scene());
   // While only animations move, frames are drawn at the gentle rate (the game still runs at
   // the full one when routines or sounds need it).
@@ -489,7 +535,8 @@ bool App::tick() {
       (!onlyAnimations || ticksToMs(now - lastDrawn_) >= kGentleFrameMs - kEarlyMs)) {
     const std::uint64_t partial = drawer_->partialFrames();
     drawAndPresent();
-    gentle_ = drawer_->partialFrames() != partial;
+    // Drawn in part while the scene stayed the same: only animations moved.
+    gentle_ = drawer_->partialFrames() != partial && fp == lastFingerprint_ && input.empty();
     lastDrawn_ = now;
   }
   wasAnimating_ = moving || fp != lastFingerprint_;
@@ -502,9 +549,10 @@ std::string App::statsReport() const {
   char buf[512];
   std::snprintf(buf, sizeof buf,
                 "first frame: %.1f ms after start\n"
+                "first frame at: %.6f s on the monotonic clock\n"
                 "frame CPU time: median %.2f ms, p99 %.2f ms over %zu frames (%llu drawn)\n"
                 "touch to first sample: median %.1f ms, max %.1f ms over %zu sounds\n",
-                stats_.firstFrameMs, percentile(stats_.frameCpuMs, 0.5),
+                stats_.firstFrameMs, stats_.firstFrameAt, percentile(stats_.frameCpuMs, 0.5),
                 percentile(stats_.frameCpuMs, 0.99), stats_.frameCpuMs.size(),
                 static_cast<unsigned long long>(stats_.framesDrawn),
                 percentile(stats_.touchToSoundMs, 0.5),

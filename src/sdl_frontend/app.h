@@ -48,6 +48,8 @@ struct Options {
 struct Stats {
   static constexpr std::size_t kRoom = 1 << 16;
   double firstFrameMs = -1;            // process start to the first presented frame
+  double firstFrameAt = -1;            // when it was presented: seconds on CLOCK_MONOTONIC
+  double lastFrameAt = -1;             // when the latest frame began, on the same clock
   std::vector<double> frameCpuMs;      // CPU time of each frame (game, drawing, presenting)
   std::vector<double> touchToSoundMs;  // a touch to the first mixed sample of its sound
   std::uint64_t framesDrawn = 0;
@@ -65,7 +67,7 @@ struct Stats {
   }
 };
 
-// Milliseconds since the program started.
+// Milliseconds since the process started (as the kernel tells it, where it does).
 double msSinceProcessStart();
 
 class App {
@@ -97,6 +99,8 @@ class App {
   eng::sdl::View view() const { return view_; }
   SDL_Window* window() const { return window_; }
   eng::sdl::Mixer& mixer() { return audio_->mixer(); }
+  // Whether a sound device was opened (without one the game plays silently).
+  bool hasSoundDevice() const { return audio_ && audio_->isOpen(); }
   eng::sdl::SceneDrawer& drawer() { return *drawer_; }
   Stats& stats() { return stats_; }
   std::string statsReport() const;
@@ -143,7 +147,8 @@ class App {
   std::vector<Pending> frameInput_;  // what this frame delivers; swapped with pending_
   eng::sdl::Pointers pointers_;
   std::uint64_t lastFingerprint_ = 0;
-  bool dirty_ = true;
+  bool dirty_ = true;      // the next frame draws
+  bool wholeNext_ = true;  // and draws whole
   bool wasAnimating_ = false;
   std::uint64_t lastFrame_ = 0;  // performance counter
   std::uint64_t lastDrawn_ = 0;  // performance counter of the latest frame drawn

@@ -1,15 +1,17 @@
 // The drawer's pictures stay within their budget: those drawn longest ago are let go first,
 // never one that is on screen, and a picture let go is drawn again when it comes back. Once
 // what is shown has been drawn, drawing it again allocates nothing, however it moves. A control
-// held down is drawn pressed. While only animations move, frames drawn just where they moved
-// show the same picture as frames drawn whole. What an opaque picture over the whole view
-// hides is neither drawn nor kept.
+// held down is drawn pressed. Frames drawn just where animations moved, or where the scene
+// changed, show the same picture as frames drawn whole. What an opaque picture over the whole
+// view hides is neither drawn nor kept.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -91,6 +93,14 @@ class Drawer : public ::testing::Test {
     for (auto* o : shown) o->setActive(false);
     for (int i : on) shown[static_cast<std::size_t>(i)]->setActive(true);
     d.draw(env.scene(), eng::sdl::View::fit(64, 64, 64, 64), 0);
+  }
+  // Every pixel of the target, row by row.
+  std::vector<Uint32> pixels() const {
+    const auto* px = static_cast<const Uint32*>(target->pixels);
+    std::vector<Uint32> v;
+    for (int y = 0; y < target->h; ++y)
+      v.insert(v.end(), px + y * (target->pitch / 4), px + y * (target->pitch / 4) + target->w);
+    return v;
   }
   // The colour in the middle of the target (red channel tells the picture apart).
   int redAtCentre() const {
@@ -285,13 +295,6 @@ TEST_F(Drawer, FramesDrawnWhereAnimationsMovedMatchFramesDrawnWhole) {
   label.add<eng::Animation>().style = "pulse";
   for (int i : {0, 1, 2}) shown[static_cast<std::size_t>(i)]->setActive(true);
   const auto view = eng::sdl::View::fit(64, 64, 64, 64);
-  auto pixels = [&] {
-    const auto* px = static_cast<const Uint32*>(target->pixels);
-    std::vector<Uint32> v;
-    for (int y = 0; y < target->h; ++y)
-      v.insert(v.end(), px + y * (target->pitch / 4), px + y * (target->pitch / 4) + target->w);
-    return v;
-  };
   eng::sdl::SceneDrawer kept(renderer, *fonts);
   for (const double t : {0.0, 0.1, 0.35, 0.5, 0.8, 1.3, 1.55, 2.05}) {
     kept.draw(env.scene(), view, t);
@@ -300,9 +303,9 @@ TEST_F(Drawer, FramesDrawnWhereAnimationsMovedMatchFramesDrawnWhole) {
     fresh.draw(env.scene(), view, t);
     EXPECT_EQ(partly, pixels()) << "at " << t << " s";
   }
-  // The first frame, and the first after which only the same things move.
-  EXPECT_EQ(kept.wholeFrames(), 2u);
-  EXPECT_EQ(kept.partialFrames(), 6u);
+  // The first frame only.
+  EXPECT_EQ(kept.wholeFrames(), 1u);
+  EXPECT_EQ(kept.partialFrames(), 7u);
   // The hop stops: its resting place is drawn too.
   bounce.an = false;
   kept.draw(env.scene(), view, 2.3);
@@ -310,6 +313,70 @@ TEST_F(Drawer, FramesDrawnWhereAnimationsMovedMatchFramesDrawnWhole) {
   eng::sdl::SceneDrawer fresh(renderer, *fonts);
   fresh.draw(env.scene(), view, 2.3);
   EXPECT_EQ(partly, pixels()) << "after the hop";
+}
+
+TEST_F(Drawer, FramesDrawnWhereTheSceneChangedMatchFramesDrawnWhole) {
+  // A page builds as the catalogue's does, over a backdrop that covers the view: buttons come
+  // one by one, overlapping; one moves, one shows another picture, one fades, one goes, a text
+  // is written and written again, the backdrop changes. Each frame, drawn only where something
+  // changed, is set beside the same scene drawn whole, with the picture kept in a target of its
+  // own and on the output itself.
+  const auto view = eng::sdl::View::fit(64, 64, 64, 64);
+  eng::GameObject& label = env.scene().create("label");
+  label.setSize({40, 10, 0});
+  label.setPosition({6, -24, 0});
+  auto& text = label.add<eng::Text>();
+  text.fontSize = 8;
+  auto img = [&](int i) -> eng::Image& {
+    return *shown[static_cast<std::size_t>(i)]->get<eng::Image>();
+  };
+  auto button = [&](int i, float x, float y) {
+    eng::GameObject& o = *shown[static_cast<std::size_t>(i)];
+    o.setSize({14, 14, 0});
+    o.setPosition({x, y, 0});
+    o.setActive(true);
+  };
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"the backdrop", [&] { shown[0]->setActive(true); }},
+      {"a button", [&] { button(1, -20, -20); }},
+      {"a second", [&] { button(2, 20, 20); }},
+      {"a third, over the first", [&] { button(3, -14, -14); }},
+      {"a text", [&] { text.text = "Hop"; }},
+      {"the first moves",
+       [&] {
+         shown[1]->setPosition({0, 12, 0});
+       }},
+      {"the second shows another picture", [&] { img(2).picture = img(5).picture; }},
+      {"the third goes", [&] { shown[3]->setActive(false); }},
+      {"the text changes", [&] { text.text = "Hop <color=yellow>hop</color> hop"; }},
+      {"the second fades", [&] { img(2).color.a = 0.5f; }},
+      {"nothing changes", [] {}},
+      {"the backdrop changes", [&] { img(0).picture = img(6).picture; }},
+      {"a button comes back", [&] { shown[3]->setActive(true); }},
+  };
+  using Keeping = eng::sdl::SceneDrawer::Keeping;
+  for (const Keeping keeping : {Keeping::Target, Keeping::Screen}) {
+    for (auto* o : shown) o->setActive(false);
+    for (int i : {0, 2}) img(i).picture = env.resources.picture(pictureName(i));
+    img(2).color.a = 1;
+    text.text.clear();
+    eng::sdl::SceneDrawer kept(renderer, *fonts);
+    kept.setKeeping(keeping);
+    double t = 0;
+    for (const auto& [what, change] : steps) {
+      change();
+      t += 1 / 60.0;
+      kept.draw(env.scene(), view, t);
+      const auto partly = pixels();
+      eng::sdl::SceneDrawer fresh(renderer, *fonts);
+      fresh.draw(env.scene(), view, t);
+      EXPECT_EQ(partly, pixels()) << what
+                                  << (keeping == Keeping::Target ? " (target)" : " (output)");
+    }
+    // The first frame and the new backdrop are drawn whole, every other change in part.
+    EXPECT_EQ(kept.wholeFrames(), 2u);
+    EXPECT_EQ(kept.partialFrames(), std::size(steps) - 2);
+  }
 }
 
 TEST_F(Drawer, APressedControlIsDrawnSmallerAndDarkerUntilReleased) {

@@ -1,7 +1,9 @@
 // The web game's figures, measured in headless Chromium on 127.0.0.1 (figures, not pass/fail):
-// the first frame after navigation and the bytes transferred before it, the WebAssembly
-// module's size raw and compressed, touch to first sample over taps on animals, the frame time
-// at 1280x720, and the animation frames an idle page asks for. Then a phone's figures against
+// the first frame after navigation and the bytes transferred before it, in a fresh browser and
+// in one already running (a new context per page, beside a bare emscripten SDL2 page built in
+// the same run), the WebAssembly module's size raw and compressed, touch to first sample over
+// taps on animals, the frame time at 1280x720, and the animation frames an idle page asks for
+// (the language choice, and the catalogue left alone for 10 s), with the load average. Then a phone's figures against
 // their budgets (the phone profile on a line like Fast 3G, 1.6 Mbit/s and 150 ms, shared by the
 // page and its service worker, with the processor four times slower): the page's own first
 // paint, the game's first frame and the bytes before it, the site's size, what Save-Data
@@ -9,8 +11,9 @@
 //
 //   node tests/web/bench.mjs [--site build-web/site] [--native build/animals] [--assets build/assets]
 //     [--touches 24] [--play 60] [--phone-only 1]
-import { readdirSync, readFileSync, statSync } from 'node:fs';
-import { cpus, loadavg } from 'node:os';
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { cpus, homedir, loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { PHONE, args, launch, line, locate, root, serve } from './lib.mjs';
@@ -29,6 +32,48 @@ const budget = (what, value, unit, limit, cmp = '<=') =>
   console.log('%s %s %s (budget %s %s %s): %s', what.padEnd(40), value, unit, cmp, limit, unit,
     (cmp === '<=' ? value <= limit : value >= limit) ? 'within' : 'OVER');
 
+// The SDL libraries the game was built with (scripts/web's cache): the newest complete one.
+function webDeps() {
+  if (process.env.ANIMALS_WEB_DEPS) return process.env.ANIMALS_WEB_DEPS;
+  const cache = join(homedir(), '.cache', 'animals-web');
+  const dirs = existsSync(cache) ? readdirSync(cache).map((d) => join(cache, d))
+    .filter((d) => existsSync(join(d, '.complete'))) : [];
+  if (!dirs.length) throw new Error('no SDL libraries for the web in ' + cache + ' (run scripts/web --build-only)');
+  return dirs.sort((a, b) => statSync(b).mtimeMs - statSync(a).mtimeMs)[0];
+}
+
+// Builds the bare page (tests/web/bare) with emscripten and the game's SDL library into a
+// folder of its own; returns the folder.
+function buildBarePage() {
+  const deps = webDeps();
+  const dir = mkdtempSync(join(tmpdir(), 'animals-bare-page-'));
+  const src = join(root, 'tests/web/bare');
+  execFileSync('emcc', [join(src, 'bare.cpp'), '-O2', '-I' + join(deps, 'include', 'SDL2'),
+    join(deps, 'lib', 'libSDL2.a'), '-sENVIRONMENT=web', '-sMIN_WEBGL_VERSION=2', '-sMAX_WEBGL_VERSION=2',
+    '-o', join(dir, 'bare.js')], { env: { ...process.env, NODE_PATH: '/usr/share/nodejs' }, stdio: ['ignore', 'ignore', 'inherit'] });
+  copyFileSync(join(src, 'index.html'), join(dir, 'index.html'));
+  return dir;
+}
+
+// First frames with the browser already running, as a returning player's new tab finds it:
+// each page in a context of its own, the game's and the bare page's in turn. Milliseconds after
+// navigation, one list for each.
+async function warmFirstFrames(browser, gameUrl, bareUrl, rounds) {
+  const game = [], bare = [];
+  for (let i = 0; i < rounds; i++) {
+    for (const [url, flag, out] of [[gameUrl, 'animalsFirstFrame', game], [bareUrl, 'bareFirstFrame', bare]]) {
+      const context = await browser.newContext({ viewport: { width: W, height: H }, hasTouch: true });
+      const page = await context.newPage();
+      await page.goto(url);
+      await page.waitForFunction((f) => window[f], flag, { timeout: 60000 });
+      out.push(await page.evaluate((f) => window[f], flag));
+      await context.close();
+    }
+  }
+  return { game, bare };
+}
+
+const loadAtStart = loadavg();
 const wasm = readFileSync(join(o.site, 'animals.wasm'));
 const server = await serve(o.site);
 const browser = await launch();
@@ -44,6 +89,17 @@ try {
 }
 
 async function desktopFigures() {
+  const barePage = buildBarePage();
+  const bareServer = await serve(barePage);
+  try {
+    await desktopFiguresBeside(bareServer.url);
+  } finally {
+    bareServer.stop();
+    rmSync(barePage, { recursive: true, force: true });
+  }
+}
+
+async function desktopFiguresBeside(bareUrl) {
   const context = await browser.newContext({ viewport: { width: W, height: H }, hasTouch: true });
   // Every animation frame the page asks for is counted.
   await context.addInitScript(() => {
@@ -88,15 +144,24 @@ async function desktopFigures() {
     return (await p.evaluate(() => window.animalsFrameRequests)) - r0;
   };
   const moving = await framesIn(page, 5000);
+  // The catalogue left alone: after 10 s without a touch its decorations rest.
+  await page.waitForTimeout(5000);
+  const rest = await framesIn(page, 5000);
   const quiet = await context.newPage();
   await quiet.goto(server.url);
   await quiet.waitForFunction(() => window.animalsFirstFrame, null, { timeout: 60000 });
   await quiet.waitForTimeout(1000);
   const idle = await framesIn(quiet, 5000);
 
+  const warm = await warmFirstFrames(browser, server.url, bareUrl, 5);
+  const warmGame = pct(warm.game, 0.5), warmBare = pct(warm.bare, 0.5);
+
   const f = s.frameMs;
   console.log('first frame:            %s ms after navigation, %s KB transferred before it',
     first.at.toFixed(0), (first.bytes / 1024).toFixed(0));
+  console.log('first frame, warm:      %s ms after navigation with the browser running (a new context per page), ' +
+    'bare emscripten SDL2 page %s ms: %sx (median of %d each, in turn; goal within 1.5x; floor: the bare page built in this run)',
+    warmGame.toFixed(0), warmBare.toFixed(0), (warmGame / warmBare).toFixed(2), warm.game.length);
   console.log('WebAssembly module:     %s KB raw, %s KB gzipped', (wasm.length / 1024).toFixed(0),
     (gzipSync(wasm, { level: 6 }).length / 1024).toFixed(0));
   console.log('touch to first sample:  median %s ms, worst %s ms over %d touches',
@@ -105,10 +170,12 @@ async function desktopFigures() {
     pct(f, 0.5).toFixed(2), pct(f, 0.99).toFixed(2), f.length, W, H);
   console.log('longest frames:         %s ms; %d over 8 ms', [...f].sort((a, b) => b - a).slice(0, 12).map((v) => v.toFixed(1)).join(' '),
     f.filter((v) => v > 8).length);
-  console.log('idle:                   %d animation frames asked for in 5 s with nothing moving ' +
-    '(%d in 5 s on the moving catalogue)', idle, moving);
+  console.log('idle:                   %d animation frames asked for in 5 s on the language choice, ' +
+    '%d in 5 s on the catalogue at rest (nothing touched for 10 s; goal at most 2 a second), ' +
+    '%d in 5 s on the catalogue just touched', idle, rest, moving);
   // The page's times are wall-clock times on its one thread: a busy machine lengthens them.
-  console.log('machine:                load %s over the last minute on %d cores', loadavg()[0].toFixed(1), cpus().length);
+  console.log('machine:                load average %s at the start, %s now, on %d cores',
+    loadAtStart.map((v) => v.toFixed(2)).join(' '), loadavg().map((v) => v.toFixed(2)).join(' '), cpus().length);
   await context.close();
 }
 

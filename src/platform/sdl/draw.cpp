@@ -63,11 +63,11 @@ SDL_Color toSdl(Color c) {
 constexpr float kPressedScale = 0.9f;
 constexpr float kPressedShade = 0.72f;
 
-Placed place(const GameObject& o, double t, const Pointers* presses) {
+Placed place(const GameObject& o, double t, const Pointers* presses, const Rest& rest) {
   const Vec3 s = scaled(o.size(), o.lossyScale());
   Placed p{o.position(), s.x, s.y, o.rotation(), 1};
   for (const GameObject* a = &o; a; a = a->parent()) {
-    Tweak tw = animationAt(*a, t);
+    Tweak tw = animationAt(*a, t, rest);
     if (presses && presses->holds(*a)) {
       tw.scale *= kPressedScale;
       tw.moving = true;
@@ -242,10 +242,30 @@ int Fonts::faceFor(char32_t cp) const {
 
 /* ANIMATION */
 
-Tweak animationAt(const GameObject& o, double t) {
+bool Rest::holds(double t, double speed, double cycle) const {
+  // The first cycle boundary at or after game time `at`.
+  auto boundary = [&](double at) { return std::ceil(at * speed / cycle) * cycle; };
+  const double phase = t * speed;
+  return (t >= from && phase >= boundary(from)) ||
+         (t >= before && phase >= boundary(before) && phase < boundary(woke));
+}
+
+void Rest::wake(double now, double next) {
+  if (now >= from) {
+    before = from;
+    woke = now;
+  }
+  from = next;
+}
+
+Tweak animationAt(const GameObject& o, double t, const Rest& rest) {
   const auto* a = o.get<Animation>();
   if (!a || !a->enabled) return {};
   const double phase = t * static_cast<double>(a->speed);
+  // A decoration that loops (a pulse, a spin) finishes the cycle it is in when its rest begins
+  // and stays at its resting pose, where its cycle starts, until the cycle after it woke.
+  const double cycle = a->style == "pulse" ? 1 : a->style == "spin" ? 2 : 0;
+  if (cycle > 0 && a->speed > 0 && rest.holds(t, static_cast<double>(a->speed), cycle)) return {};
   Tweak tw;
   if (a->style == "bounce") {
     if (!a->an) return {};
@@ -265,8 +285,37 @@ Tweak animationAt(const GameObject& o, double t) {
 
 /* DRAWER */
 
+namespace {
+
+// Whether what is drawn on the output stays there from one frame to the next: SDL's software
+// renderer draws into a surface of its own, and Mesa's software OpenGL on X11 draws into a back
+// buffer of its own that presenting copies to the window and leaves as it was. Other OpenGL
+// drivers may hand back any buffer after presenting.
+bool outputKeepsPicture(SDL_Renderer* r) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(r, &info) != 0 || !info.name) return false;
+  if (std::strcmp(info.name, "software") == 0) return true;
+  const char* video = SDL_GetCurrentVideoDriver();
+  if (std::strncmp(info.name, "opengl", 6) != 0 || !video || std::strcmp(video, "x11") != 0)
+    return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const auto* name = getString ? reinterpret_cast<const char*>(getString(0x1F01)) : nullptr;
+  return name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe"));
+}
+
+}  // namespace
+
 SceneDrawer::SceneDrawer(SDL_Renderer* r, const Fonts& fonts, std::size_t textureBudget)
-    : r_(r), fonts_(fonts), pictures_(r, textureBudget) {}
+    : r_(r), fonts_(fonts), pictures_(r, textureBudget) {
+#ifdef __EMSCRIPTEN__
+  keeping_ = Keeping::None;
+#else
+  keeping_ = outputKeepsPicture(r) ? Keeping::Screen : Keeping::Target;
+#endif
+  // Room for every object a screen draws, taken once.
+  for (auto* v : {&drawn_, &lastDrawn_, &byObject_, &lastByObject_}) v->reserve(1024);
+}
 
 SceneDrawer::~SceneDrawer() {
   for (auto& [k, l] : layouts_) forget(l);
@@ -413,26 +462,73 @@ SDL_FRect pictureRect(const Image& img, SDL_Texture* tex, const View& view, cons
 
 }  // namespace
 
-int SceneDrawer::coverIndex(const Scene& scene, const View& view, double t, const SDL_Rect& area) {
-  int index = 0, cover = 0;
+namespace {
+
+// The screen rectangle the view shows the world in.
+SDL_Rect viewArea(const View& view) {
+  return {static_cast<int>(std::floor(view.left)), static_cast<int>(std::floor(view.top)),
+          static_cast<int>(std::ceil(view.width)), static_cast<int>(std::ceil(view.height))};
+}
+
+}  // namespace
+
+int SceneDrawer::coverIndex(const Scene& scene, const View& view, double t, const SDL_Rect& area,
+                            const GameObject** coverer) {
+  int index = 0, cover = -1;  // none yet
+  if (coverer) *coverer = nullptr;
+  // Pictures whose box fills the view but that are not decoded yet (a new page's background).
+  struct Candidate {
+    int index = 0;
+    const GameObject* o = nullptr;
+    const std::string* path = nullptr;
+  };
+  constexpr int kCandidates = 4;
+  Candidate waiting[kCandidates];
+  int waitingCount = 0;
+  auto fills = [&](float x, float y, float w, float h) {
+    return x <= static_cast<float>(area.x) && y <= static_cast<float>(area.y) &&
+           x + w >= static_cast<float>(area.x + area.w) &&
+           y + h >= static_cast<float>(area.y + area.h);
+  };
   scene.forEach([&](GameObject& o) {
     const int i = index++;
     if (o.destroyPending() || !o.activeInHierarchy()) return true;
     const auto* img = o.get<Image>();
     if (!img || !img->picture || toSdl(img->color).a != 255) return true;
     const std::string& path = img->picture->path.native();
-    SDL_Texture* tex = pictures_.opaque(path);
-    if (!tex) return true;
-    const Placed p = place(o, t, presses_);
+    const Placed p = place(o, t, presses_, rest_);
     if (p.w == 0 || p.h == 0 || std::fmod(std::fabs(p.turn), 360.0f) != 0) return true;
+    SDL_Texture* tex = pictures_.opaque(path);
+    if (!tex) {
+      const float w = std::fabs(p.w) * view.scale, h = std::fabs(p.h) * view.scale;
+      if (!pictures_.held(path) && waitingCount < kCandidates &&
+          fills(view.toPixelX(p.centre.x) - w / 2, view.toPixelY(p.centre.y) - h / 2, w, h))
+        waiting[waitingCount++] = {i, &o, &path};
+      return true;
+    }
     const SDL_FRect r = pictureRect(*img, tex, view, p);
-    if (r.x <= static_cast<float>(area.x) && r.y <= static_cast<float>(area.y) &&
-        r.x + r.w >= static_cast<float>(area.x + area.w) &&
-        r.y + r.h >= static_cast<float>(area.y + area.h))
+    if (fills(r.x, r.y, r.w, r.h)) {
       cover = i;
+      if (coverer) *coverer = &o;
+    }
     return true;
   });
-  return cover;
+  // Such a picture in front of the cover is decoded at once, the frontmost first: drawn without
+  // it, a frame would show what lies beneath, and the next one all of it again. One that turns
+  // out opaque hides the rest.
+  for (int k = waitingCount - 1; k >= 0 && waiting[k].index > cover; --k) {
+    const Candidate& c = waiting[k];
+    SDL_Texture* tex = pictures_.pictureNow(*c.path);
+    if (!tex || !pictures_.opaque(*c.path)) continue;
+    const auto* img = c.o->get<Image>();
+    const SDL_FRect r = pictureRect(*img, tex, view, place(*c.o, t, presses_, rest_));
+    if (fills(r.x, r.y, r.w, r.h)) {
+      cover = c.index;
+      if (coverer) *coverer = c.o;
+      break;
+    }
+  }
+  return std::max(cover, 0);
 }
 
 void SceneDrawer::drawObject(const GameObject& o, const View& view, double t,
@@ -440,7 +536,7 @@ void SceneDrawer::drawObject(const GameObject& o, const View& view, double t,
   const auto* img = o.get<Image>();
   const auto* txt = o.get<Text>();
   if (!img && !txt) return;
-  const Placed p = place(o, t, presses_);
+  const Placed p = place(o, t, presses_, rest_);
   if (only) {
     const SDL_Rect b = bounds(o, view, p);
     if (!SDL_HasIntersection(&b, only)) return;
@@ -455,6 +551,11 @@ void SceneDrawer::drawObject(const GameObject& o, const View& view, double t,
       const SDL_Color c = toSdl(tint);
       SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
       SDL_SetTextureAlphaMod(tex, c.a);
+      // An opaque picture drawn opaque replaces what lies beneath: blending it would give the
+      // same pixels for the cost of reading them first.
+      SDL_SetTextureBlendMode(tex, c.a == 255 && pictures_.opaque(img->picture->path.native())
+                                       ? SDL_BLENDMODE_NONE
+                                       : SDL_BLENDMODE_BLEND);
       const SDL_FRect dst = pictureRect(*img, tex, view, p);
       const int flip = (p.w < 0 ? SDL_FLIP_HORIZONTAL : 0) | (p.h < 0 ? SDL_FLIP_VERTICAL : 0);
       SDL_RenderCopyExF(r_, tex, nullptr, &dst, angle, nullptr,
@@ -499,18 +600,24 @@ void SceneDrawer::drawObject(const GameObject& o, const View& view, double t,
   }
 }
 
-bool SceneDrawer::keepTarget(bool& fresh) {
-  if (noTargets_) return false;
+bool SceneDrawer::keepPicture(bool& fresh) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(r_, &w, &h);
+  if (w <= 0 || h <= 0) return false;  // nothing to keep yet (a window shrunk to nothing)
+  if (keeping_ == Keeping::None) return false;
+  if (keeping_ == Keeping::Screen) {
+    if (w != keptW_ || h != keptH_) fresh = true;
+    keptW_ = w;
+    keptH_ = h;
+    return true;
+  }
   if (kept_ && w == keptW_ && h == keptH_) return true;
   if (kept_) SDL_DestroyTexture(kept_);
   kept_ = nullptr;
-  if (w <= 0 || h <= 0) return false;  // nothing to keep yet (a window shrunk to nothing)
   if (SDL_RenderTargetSupported(r_))
     kept_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
   if (!kept_) {
-    noTargets_ = true;  // drawn straight to the screen, whole, every frame
+    keeping_ = Keeping::None;  // drawn straight to the screen, whole, every frame
     return false;
   }
   // Copied to the screen pixel for pixel, in one piece and without smoothing.
@@ -535,22 +642,99 @@ void SceneDrawer::Regions::add(const SDL_Rect& r) {
     SDL_UnionRect(&rects[kMax - 1], &r, &rects[kMax - 1]);
 }
 
+std::uint64_t SceneDrawer::stateOf(const GameObject& o, const Placed& p, const View& view) {
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  auto mixf = [&](float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    mix(u);
+  };
+  for (float f : {p.centre.x, p.centre.y, p.w, p.h, p.turn, p.scale}) mixf(f);
+  if (const auto* img = o.get<Image>()) {
+    mix(reinterpret_cast<std::uintptr_t>(img->picture.get()) ^ (img->stretch ? 1u : 0u));
+    for (float f : {img->color.r, img->color.g, img->color.b, img->color.a}) mixf(f);
+    // A picture that becomes a texture shows where nothing was drawn before.
+    if (img->picture)
+      mix(reinterpret_cast<std::uintptr_t>(pictures_.held(img->picture->path.native())));
+    mix(presses_ && presses_->pressed(o) ? 1 : 0);
+  }
+  if (const auto* txt = o.get<Text>()) {
+    mix(std::hash<std::string>{}(shownText(o, *txt)) ^ static_cast<std::uint64_t>(txt->align));
+    for (float f : {txt->color.r, txt->color.g, txt->color.b, txt->color.a, txt->fontSize}) mixf(f);
+    const Vec3 ls = o.lossyScale();
+    for (float f : {o.size().x * ls.x, o.size().y * ls.y}) mixf(f);
+  }
+  mixf(view.scale);
+  return h;
+}
+
+void SceneDrawer::dirtyRegions(Regions& dirty, bool& whole) {
+  // Objects found in both frames are matched by their ids (sorted copies of both lists, so that
+  // nothing is looked up one by one): one that changed how it is drawn is drawn again where it
+  // was and where it is; one that came or went, where it is or was.
+  byObject_.assign(drawn_.begin(), drawn_.end());
+  lastByObject_.assign(lastDrawn_.begin(), lastDrawn_.end());
+  auto byId = [](const Drawn& a, const Drawn& b) { return a.id < b.id; };
+  std::sort(byObject_.begin(), byObject_.end(), byId);
+  std::sort(lastByObject_.begin(), lastByObject_.end(), byId);
+  std::size_t i = 0, j = 0, common = 0;
+  while (i < byObject_.size() || j < lastByObject_.size()) {
+    if (j == lastByObject_.size() ||
+        (i < byObject_.size() && byObject_[i].id < lastByObject_[j].id)) {
+      dirty.add(byObject_[i++].rect);
+    } else if (i == byObject_.size() || lastByObject_[j].id < byObject_[i].id) {
+      dirty.add(lastByObject_[j++].rect);
+    } else {
+      if (byObject_[i].state != lastByObject_[j].state) {
+        dirty.add(byObject_[i].rect);
+        dirty.add(lastByObject_[j].rect);
+      }
+      ++common;
+      ++i;
+      ++j;
+    }
+  }
+  // Objects in both frames that changed places in the drawing order are drawn whole: what lies
+  // in front of what changed where they overlap.
+  if (common == drawn_.size() && common == lastDrawn_.size()) {
+    for (std::size_t k = 0; k < common; ++k)
+      if (drawn_[k].id != lastDrawn_[k].id) whole = true;
+  } else if (common > 0) {
+    std::size_t a = 0, b = 0;
+    auto inLast = [&](std::uint64_t id) {
+      return std::binary_search(lastByObject_.begin(), lastByObject_.end(),
+                                Drawn{nullptr, id, 0, {}}, byId);
+    };
+    auto inNow = [&](std::uint64_t id) {
+      return std::binary_search(byObject_.begin(), byObject_.end(), Drawn{nullptr, id, 0, {}},
+                                byId);
+    };
+    for (;;) {
+      while (a < drawn_.size() && !inLast(drawn_[a].id)) ++a;
+      while (b < lastDrawn_.size() && !inNow(lastDrawn_[b].id)) ++b;
+      if (a == drawn_.size() || b == lastDrawn_.size()) break;
+      if (drawn_[a++].id != lastDrawn_[b++].id) {
+        whole = true;
+        break;
+      }
+    }
+  }
+}
+
 void SceneDrawer::draw(const Scene& scene, const View& view, double t) {
   ++frame_;
   pictures_.beginFrame(frame_);
-  if (pictures_.takeArrivals()) whole_ = true;  // a picture that was missing shows
+  pictures_.takeArrivals();  // a picture that arrives changes its objects' state (below)
   bool fresh = false;
-  const bool kept = keepTarget(fresh);
-  const std::uint64_t fp = fingerprint(scene);
-  const SDL_Rect area{
-      static_cast<int>(std::floor(view.left)), static_cast<int>(std::floor(view.top)),
-      static_cast<int>(std::ceil(view.width)), static_cast<int>(std::ceil(view.height))};
+  const bool kept = keepPicture(fresh);
+  const SDL_Rect area = viewArea(view);
   // Whatever comes before an opaque picture that covers the whole view cannot be seen: it is
   // neither drawn nor kept (a screen left open beneath the one shown).
-  const int cover = coverIndex(scene, view, t, area);
-  // What animations (and presses) move now, and the regions they cover.
-  std::uint64_t moving = 1469598103934665603ull;
-  Regions now;
+  const GameObject* coverObject = nullptr;
+  const int cover = coverIndex(scene, view, t, area, &coverObject);
+  // Every object drawn, in drawing order, with how it is drawn and where.
+  drawn_.clear();
   int index = 0;
   scene.forEach([&](GameObject& o) {
     if (index++ < cover) return true;
@@ -558,29 +742,30 @@ void SceneDrawer::draw(const Scene& scene, const View& view, double t) {
     // On screen, whether drawn again or kept: its picture is in use.
     if (const auto* img = o.get<Image>(); img && img->picture)
       pictures_.touch(img->picture->path.native());
-    const Placed p = place(o, t, presses_);
-    if (!p.moving) return true;
-    moving = (moving ^ reinterpret_cast<std::uintptr_t>(&o)) * 1099511628211ull;
-    now.add(bounds(o, view, p));
+    const Placed p = place(o, t, presses_, rest_);
+    drawn_.push_back({&o, o.ref().id(), stateOf(o, p, view), bounds(o, view, p)});
     return true;
   });
   const bool sameView = view.scale == lastView_.scale && view.left == lastView_.left &&
                         view.top == lastView_.top && view.pixelsW == lastView_.pixelsW &&
                         view.pixelsH == lastView_.pixelsH;
-  // Anything but the same things moving (a new picture, a text, a page, the window) is drawn
-  // whole, straight to the screen: while the scene keeps changing, keeping the picture would
-  // only cost a copy. The first frame after which only the same things move is drawn whole
-  // into the kept picture, and the frames after it only where they moved.
-  const bool changed =
-      whole_ || fresh || !sameView || fp != lastFingerprint_ || moving != lastMoving_;
-  const bool intoKept = kept && !changed;
-  const bool whole = !intoKept || !keptValid_;
-  keptValid_ = intoKept;
-  // Drawn again: where the moving things were and where they are now.
-  Regions dirty = lastRegions_;
-  for (int i = 0; i < now.count; ++i) dirty.add(now.rects[i]);
-
-  if (intoKept) SDL_SetRenderTarget(r_, kept_);
+  // Drawn whole: the first frame, a new view or output, a picture kept nowhere; otherwise only
+  // where something changed since the frame before (nothing at all when nothing did).
+  bool whole = !kept || whole_ || fresh || !sameView || !keptValid_;
+  Regions dirty;
+  if (!whole) dirtyRegions(dirty, whole);
+  if (!whole) {
+    // A change that covers most of the view is drawn whole: clipping it saves nothing.
+    long long covered = 0;
+    for (int i = 0; i < dirty.count; ++i) {
+      SDL_Rect clip{};
+      if (SDL_IntersectRect(&dirty.rects[i], &area, &clip))
+        covered += static_cast<long long>(clip.w) * clip.h;
+    }
+    if (covered * 4 > static_cast<long long>(area.w) * area.h * 3) whole = true;
+  }
+  const bool intoTarget = kept && keeping_ == Keeping::Target;
+  if (intoTarget) SDL_SetRenderTarget(r_, kept_);
   if (whole) {
     SDL_RenderSetClipRect(r_, nullptr);
     SDL_SetRenderDrawColor(r_, 12, 14, 22, 255);
@@ -595,27 +780,27 @@ void SceneDrawer::draw(const Scene& scene, const View& view, double t) {
     SDL_Rect clip{};
     if (!SDL_IntersectRect(&dirty.rects[i], &area, &clip)) continue;
     SDL_RenderSetClipRect(r_, &clip);
-    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
-    SDL_RenderFillRect(r_, &clip);
-    const SDL_Rect* only = whole ? nullptr : &clip;
-    index = 0;
-    scene.forEach([&](GameObject& o) {
-      if (index++ >= cover && !o.destroyPending() && o.activeInHierarchy())
-        drawObject(o, view, t, only);
-      return true;
-    });
+    // The view is black where nothing is drawn, unless an opaque picture covers all of it.
+    if (!coverObject || drawn_.empty() || drawn_.front().o != coverObject) {
+      SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+      SDL_RenderFillRect(r_, &clip);
+    }
+    if (whole) {
+      for (const Drawn& d : drawn_) drawObject(*d.o, view, t, nullptr);
+    } else {
+      for (const Drawn& d : drawn_)
+        if (SDL_HasIntersection(&d.rect, &clip)) drawObject(*d.o, view, t, nullptr);
+    }
   }
   SDL_RenderSetClipRect(r_, nullptr);
-  if (intoKept) {
+  if (intoTarget) {
     SDL_SetRenderTarget(r_, nullptr);
     SDL_RenderCopy(r_, kept_, nullptr, nullptr);
   }
-  lastFingerprint_ = fp;
-  lastMoving_ = moving;
-  lastRegions_ = now;
+  keptValid_ = kept;
+  std::swap(lastDrawn_, drawn_);
   lastView_ = view;
-  // Pictures still to come are drawn whole when they are here.
-  whole_ = picturesPending();
+  whole_ = false;
   pictures_.endFrame();
   pictures_.takeArrivals();  // decoded within this frame: drawn in it
   // Texts not drawn for a while are let go (closed panels, other pages, the names of the
@@ -632,11 +817,14 @@ void SceneDrawer::draw(const Scene& scene, const View& view, double t) {
     }
 }
 
-bool SceneDrawer::animating(const Scene& scene, double t) {
+bool SceneDrawer::animating(const Scene& scene, const View& view, double t) {
+  const int cover = coverIndex(scene, view, t, viewArea(view));
   bool any = false;
+  int index = 0;
   scene.forEach([&](GameObject& o) {
+    if (index++ < cover) return true;
     if (!o.get<Animation>() || o.destroyPending() || !o.activeInHierarchy()) return true;
-    if (!animationAt(o, t).moving) return true;
+    if (!animationAt(o, t, rest_).moving) return true;
     // Something drawn must move with it: the object or one of its children.
     bool drawn = drawsSomething(o);
     for (std::size_t i = 0; !drawn && i < o.childCount(); ++i)

@@ -12,6 +12,7 @@
 #include <SDL_ttf.h>
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -67,7 +68,20 @@ struct Tweak {
   float turn = 0;   // degrees, counter-clockwise, about the object's centre
   bool moving = false;
 };
-Tweak animationAt(const GameObject& o, double t);
+// When decorations that loop (a title pulsing, a dial spinning) are at rest: from game time
+// `from` on (some seconds after the latest input, so that a game left alone stops drawing), and
+// from `before` until `woke` (the rest that the latest input ended), each time from the end of
+// the cycle they are in to the start of a cycle. Bounces, which show what the game does, go on.
+struct Rest {
+  double from = std::numeric_limits<double>::infinity();
+  double before = std::numeric_limits<double>::infinity();
+  double woke = -std::numeric_limits<double>::infinity();
+  bool holds(double t, double speed, double cycle) const;
+  // Input at game time `now`: the decorations move again (from the start of their next cycle)
+  // and rest again from `next`.
+  void wake(double now, double next);
+};
+Tweak animationAt(const GameObject& o, double t, const Rest& rest = {});
 
 // Where an object is drawn: its rectangle's centre, size and turn after every animation of it
 // and its ancestors (innermost first, each about its own object's centre), and whether any of
@@ -96,20 +110,35 @@ class SceneDrawer {
   SceneDrawer(const SceneDrawer&) = delete;
   SceneDrawer& operator=(const SceneDrawer&) = delete;
 
-  // Clears the drawable area (the bars dark) and draws the scene into the view. While only
-  // animations move, the picture is kept in a target of its own between frames: just the
-  // regions they covered in the frame before and cover now are drawn again (clipped), and the
-  // rest of the kept picture is shown as it was.
+  // Clears the drawable area (the bars dark) and draws the scene into the view. The picture of
+  // the frame before is kept (see Keeping): only the regions where something changed since
+  // then (an object that came, went, moved, animates or shows something else) are drawn again,
+  // clipped, and the rest is shown as it was.
   void draw(const Scene& scene, const View& view, double t);
+  // Where the picture of the frame before is kept, so that a frame draws only what changed: in
+  // a target of its own, copied to the screen each frame; on the screen itself, where the
+  // output keeps what was drawn on it from one frame to the next (SDL's software renderer, and
+  // Mesa's software OpenGL on X11, which copies its back buffer out and keeps it); or nowhere
+  // (the browser, where WebGL draws a whole frame for less than keeping it costs).
+  enum class Keeping { Target, Screen, None };
+  // Chosen from the renderer when the drawer is made; the tests set each in turn.
+  Keeping keeping() const { return keeping_; }
+  void setKeeping(Keeping k) {
+    keeping_ = k;
+    whole_ = true;
+  }
   // The next frame is drawn whole (the window was uncovered, its targets were lost).
   void invalidate() { whole_ = true; }
-  // How many frames were drawn whole, and how many only where animations moved.
+  // How many frames were drawn whole, and how many only where something changed.
   std::uint64_t wholeFrames() const { return wholeFrames_; }
   std::uint64_t partialFrames() const { return partialFrames_; }
+  // Input at game time `now`: decorations that loop move again, and rest from `next` on.
+  void wake(double now, double next) { rest_.wake(now, next); }
   // Controls these pointers hold down are drawn pressed: a little smaller and darker.
   void showPresses(const Pointers* pointers) { presses_ = pointers; }
-  // Whether an animation is running on something that is drawn.
-  static bool animating(const Scene& scene, double t);
+  // Whether an animation is running on something that is drawn and can be seen in `view` (not
+  // hidden beneath an opaque picture that covers the whole view).
+  bool animating(const Scene& scene, const View& view, double t);
   // A fingerprint of everything drawn; when it stays the same, the picture on screen does too.
   static std::uint64_t fingerprint(const Scene& scene);
 
@@ -170,10 +199,11 @@ class SceneDrawer {
   SDL_Rect bounds(const GameObject& o, const View& view, const Placed& p);
   void drawObject(const GameObject& o, const View& view, double t, const SDL_Rect* only);
   // The place in drawing order of the last object whose opaque picture covers all of `area`
-  // (0: none does).
-  int coverIndex(const Scene& scene, const View& view, double t, const SDL_Rect& area);
-  // Makes sure the kept target matches the output; false when there is none (drawn directly).
-  bool keepTarget(bool& fresh);
+  // (0: none does), and that object (null: none).
+  int coverIndex(const Scene& scene, const View& view, double t, const SDL_Rect& area,
+                 const GameObject** coverer = nullptr);
+  // Makes sure the kept picture matches the output; false when there is none (drawn whole).
+  bool keepPicture(bool& fresh);
   void forget(Layout& l);
 
   SDL_Renderer* r_;
@@ -183,28 +213,35 @@ class SceneDrawer {
   std::string layoutKey_;
   std::uint64_t frame_ = 0;
   const Pointers* presses_ = nullptr;
-  // The kept picture and what is needed to tell what changed since it was drawn.
+  Rest rest_;
+  Keeping keeping_ = Keeping::Target;
   SDL_Texture* kept_ = nullptr;
   int keptW_ = 0, keptH_ = 0;
   bool whole_ = true;
   bool keptValid_ = false;  // the kept picture shows the latest frame
-#ifdef __EMSCRIPTEN__
-  // In the browser a frame drawn whole by WebGL costs less than keeping it in a target.
-  bool noTargets_ = true;
-#else
-  bool noTargets_ = false;
-#endif
-  std::uint64_t lastFingerprint_ = 0, lastMoving_ = 0;
   View lastView_{};
   // A few screen rectangles; those that overlap are joined, and past the last one every further
   // rectangle joins the last.
   struct Regions {
-    static constexpr int kMax = 6;
+    static constexpr int kMax = 8;
     SDL_Rect rects[kMax]{};
     int count = 0;
     void add(const SDL_Rect& r);
   };
-  Regions lastRegions_;
+  // An object drawn in a frame: how (a fingerprint of everything that shows) and where.
+  struct Drawn {
+    const GameObject* o = nullptr;
+    std::uint64_t id = 0;  // the object's own (ObjectRef::id), for matching frames
+    std::uint64_t state = 0;
+    SDL_Rect rect{};
+  };
+  std::uint64_t stateOf(const GameObject& o, const Placed& p, const View& view);
+  // Adds to `dirty` where this frame's objects differ from the frame before's; sets `whole` when
+  // the difference cannot be drawn in regions.
+  void dirtyRegions(Regions& dirty, bool& whole);
+  // This frame's objects and the frame before's in drawing order, and both sorted by address
+  // (lists kept with their room, so that a frame allocates nothing).
+  std::vector<Drawn> drawn_, lastDrawn_, byObject_, lastByObject_;
   std::uint64_t wholeFrames_ = 0, partialFrames_ = 0;
 };
 

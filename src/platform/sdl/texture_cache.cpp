@@ -149,6 +149,16 @@ void TextureCache::touch(const std::string& path) {
   if (auto it = textures_.find(path); it != textures_.end()) it->second.used = frame_;
 }
 
+SDL_Texture* TextureCache::pictureNow(const std::string& path) {
+  auto it = textures_.find(path);
+  if (it != textures_.end()) return it->second.tex;  // held, or on its way from the worker
+  if (arrival_ && !arrival_->arrived(path)) return nullptr;
+  Tex& t = textures_[path];
+  t.used = frame_;
+  makeTexture(t, loadPicture(path));
+  return t.tex;
+}
+
 SDL_Texture* TextureCache::picture(const std::string& path) {
   auto it = textures_.find(path);
   if (it != textures_.end()) {

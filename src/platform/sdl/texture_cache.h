@@ -34,6 +34,9 @@ class TextureCache {
   // The texture of the picture at `path` (null: not ready yet, or it cannot be read), counted
   // as used in this frame.
   SDL_Texture* picture(const std::string& path);
+  // The texture of the picture at `path`, decoded now when it is neither held nor on its way
+  // (a picture that fills the screen: waiting for it would show a frame without it).
+  SDL_Texture* pictureNow(const std::string& path);
   // Counts the picture at `path` as used in this frame if it is held (it stays on screen).
   void touch(const std::string& path);
   // Whether a picture became a texture since the latest call (what is shown changes).
@@ -48,6 +51,11 @@ class TextureCache {
   SDL_Texture* opaque(const std::string& path) const {
     const auto it = textures_.find(path);
     return it != textures_.end() && it->second.opaque ? it->second.tex : nullptr;
+  }
+  // The texture of the picture at `path` if it is held (else null); it does not count as used.
+  SDL_Texture* held(const std::string& path) const {
+    const auto it = textures_.find(path);
+    return it != textures_.end() ? it->second.tex : nullptr;
   }
   std::size_t count() const { return textures_.size(); }
   std::size_t bytes() const { return bytes_; }
