@@ -124,8 +124,13 @@ TEST(VoiceStore, LimitsAndFaults) {
   eng::PrintingLog log(nullptr, true);
   eng::VoiceStore s(f.dir, log);
   const std::vector<float> tiny(160, 0.1f);
-  for (std::size_t i = 0; i < eng::VoiceStore::kMaxRecordings; ++i)
-    ASSERT_EQ(s.keep("a" + std::to_string(i) + ".en", tiny, 16000), eng::VoiceStore::Result::Ok);
+  for (std::size_t i = 0; i < eng::VoiceStore::kMaxRecordings; ++i) {
+    // Appended rather than concatenated: GCC 12 warns wrongly on "a" + std::string at -O2.
+    std::string key = std::to_string(i);
+    key.insert(key.begin(), 'a');
+    key.append(".en");
+    ASSERT_EQ(s.keep(key, tiny, 16000), eng::VoiceStore::Result::Ok);
+  }
   EXPECT_EQ(s.keep("one.en", tiny, 16000), eng::VoiceStore::Result::Full);
   EXPECT_FALSE(s.find("one.en"));
   EXPECT_EQ(s.keep("a7.en", kVoice, 16000), eng::VoiceStore::Result::Ok) << "a replacement fits";
