@@ -40,6 +40,7 @@ struct Clip {
   Micros length = 0;
   int sampleRate = 0;
   int channels = 0;
+  std::int64_t frames = -1;  // the length in frames (-1: not known)
 };
 using ClipRef = std::shared_ptr<const Clip>;
 
