@@ -119,46 +119,161 @@ namespace {
 
 std::uint32_t le(const unsigned char* p, int n);
 
-// Why the Ogg Vorbis stream in `d` cannot be handed to stb_vorbis (null: it can). The first page
-// holds the identification header alone; the comment header begins the second page and may run
-// on over pages that say they continue it. Its lengths must lie within it.
-const char* oggHeaderFault(const unsigned char* d, std::size_t n) {
-  std::size_t at = 0;
-  // The next page's header: its flags, and its lacing values and body within `d`.
-  struct Page {
-    unsigned flags = 0;
-    const unsigned char* lacing = nullptr;
-    std::size_t segments = 0;
-    const unsigned char* body = nullptr;
-  };
-  auto nextPage = [&](Page& p) {
-    if (n - at < 27 || std::memcmp(d + at, "OggS", 4) != 0 || d[at + 4] != 0) return false;
-    p.flags = d[at + 5];
-    p.segments = d[at + 26];
-    if (n - at - 27 < p.segments) return false;
-    p.lacing = d + at + 27;
-    std::size_t bytes = 0;
-    for (std::size_t i = 0; i < p.segments; ++i) bytes += p.lacing[i];
-    if (n - at - 27 - p.segments < bytes) return false;
-    p.body = p.lacing + p.segments;
-    at += 27 + p.segments + bytes;
-    return true;
-  };
-  Page page;
-  if (!nextPage(page) || page.segments != 1 || page.lacing[0] != 30)
-    return "no Ogg Vorbis identification header";
-  std::vector<unsigned char> packet;
-  if (!nextPage(page) || (page.flags & 1) != 0) return "no Ogg Vorbis comment header";
-  for (bool ended = false; !ended;) {
-    const unsigned char* from = page.body;
-    for (std::size_t i = 0; i < page.segments && !ended; ++i) {
-      packet.insert(packet.end(), from, from + page.lacing[i]);
-      from += page.lacing[i];
-      ended = page.lacing[i] < 255;
+// The packets of an Ogg stream one after the other, each put together from its pages (a packet
+// that runs on to the next page needs a page that says it continues one; one that begins a page
+// needs a page that does not).
+class OggPackets {
+ public:
+  OggPackets(const unsigned char* d, std::size_t n) : d_(d), n_(n) {}
+  // The next packet, or false when the stream holds no more of it.
+  bool next(std::vector<unsigned char>& out) {
+    out.clear();
+    bool continued = false;
+    for (;;) {
+      if (seg_ == segments_) {
+        if (!page() || ((flags_ & 1) != 0) != continued) return false;
+      }
+      while (seg_ < segments_) {
+        const unsigned len = lacing_[seg_++];
+        out.insert(out.end(), body_, body_ + len);
+        body_ += len;
+        if (len < 255) return true;
+      }
+      continued = true;
     }
-    if (!ended && (!nextPage(page) || (page.flags & 1) == 0))
-      return "an Ogg Vorbis comment header cut short";
   }
+  // Whether the first page held one segment of `size` bytes and nothing more.
+  bool firstPageHolds(std::size_t size) const { return firstSegments_ == 1 && firstSize_ == size; }
+
+ private:
+  bool page() {
+    if (n_ - at_ < 27 || std::memcmp(d_ + at_, "OggS", 4) != 0 || d_[at_ + 4] != 0) return false;
+    flags_ = d_[at_ + 5];
+    segments_ = d_[at_ + 26];
+    if (n_ - at_ - 27 < segments_) return false;
+    lacing_ = d_ + at_ + 27;
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < segments_; ++i) bytes += lacing_[i];
+    if (n_ - at_ - 27 - segments_ < bytes) return false;
+    if (at_ == 0) {
+      firstSegments_ = segments_;
+      firstSize_ = bytes;
+    }
+    body_ = lacing_ + segments_;
+    seg_ = 0;
+    at_ += 27 + segments_ + bytes;
+    return true;
+  }
+  const unsigned char* d_;
+  std::size_t n_, at_ = 0;
+  unsigned flags_ = 0;
+  const unsigned char* lacing_ = nullptr;
+  const unsigned char* body_ = nullptr;
+  std::size_t segments_ = 0, seg_ = 0;
+  std::size_t firstSegments_ = 0, firstSize_ = 0;
+};
+
+// Bits of a packet, least significant first (as Vorbis packs them).
+class Bits {
+ public:
+  explicit Bits(const std::vector<unsigned char>& p) : p_(p) {}
+  // `n` bits (at most 32); false when the packet ends first.
+  bool take(int n, std::uint32_t& v) {
+    if (static_cast<std::uint64_t>(n) > left()) return false;
+    v = 0;
+    for (int i = 0; i < n; ++i, ++at_)
+      v |= static_cast<std::uint32_t>((p_[at_ >> 3] >> (at_ & 7)) & 1u) << i;
+    return true;
+  }
+  bool skip(std::uint64_t n) {
+    if (n > left()) return false;
+    at_ += n;
+    return true;
+  }
+  std::uint64_t left() const { return static_cast<std::uint64_t>(p_.size()) * 8 - at_; }
+
+ private:
+  const std::vector<unsigned char>& p_;
+  std::uint64_t at_ = 0;
+};
+
+int ilog(std::uint32_t v) {
+  int n = 0;
+  for (; v; v >>= 1) ++n;
+  return n;
+}
+
+// Why the codebooks of a setup header cannot be handed to stb_vorbis (null: they can). Each is
+// read as the decoder reads it, and refused where the decoder would compute beyond an int: a
+// lookup table of one value per dimension raised to more than 2^31, or of more values than the
+// header holds bits for.
+const char* codebookFault(const std::vector<unsigned char>& setup) {
+  Bits b(setup);
+  std::uint32_t v = 0, count = 0;
+  if (!b.skip(7 * 8) || !b.take(8, count)) return "a Vorbis setup header cut short";
+  for (std::uint32_t book = 0; book <= count; ++book) {
+    std::uint32_t sync = 0, dims = 0, entries = 0, ordered = 0;
+    if (!b.take(24, sync) || sync != 0x564342 || !b.take(16, dims) || !b.take(24, entries) ||
+        !b.take(1, ordered))
+      return "a Vorbis codebook cut short";
+    if (ordered) {
+      std::uint32_t length = 0;
+      if (!b.take(5, length)) return "a Vorbis codebook cut short";
+      for (std::uint32_t entry = 0; entry < entries; ++length) {
+        if (!b.take(ilog(entries - entry), v) || v > entries - entry || length >= 31)
+          return "a Vorbis codebook cut short";
+        entry += v;
+      }
+    } else {
+      std::uint32_t sparse = 0;
+      if (!b.take(1, sparse)) return "a Vorbis codebook cut short";
+      for (std::uint32_t entry = 0; entry < entries; ++entry) {
+        std::uint32_t present = 1;
+        if ((sparse && !b.take(1, present)) || (present && !b.take(5, v)))
+          return "a Vorbis codebook cut short";
+      }
+    }
+    std::uint32_t type = 0;
+    if (!b.take(4, type) || type > 2) return "a Vorbis codebook of no known lookup type";
+    if (type == 0) continue;
+    std::uint32_t bits = 0;
+    if (!b.skip(64) || !b.take(4, bits) || !b.skip(1)) return "a Vorbis codebook cut short";
+    std::uint64_t values = 0;
+    if (type == 1) {
+      if (dims == 0 || entries == 0) return "a Vorbis codebook with no values";
+      // The largest r with r^dims <= entries; (r + 1)^dims must fit in an int.
+      std::uint64_t r = 1;
+      auto power = [dims](std::uint64_t x) {
+        std::uint64_t p = 1;
+        for (std::uint32_t i = 0; i < dims && p <= (1u << 31); ++i) p *= x;
+        return p;
+      };
+      while (power(r + 1) <= entries) ++r;
+      if (power(r + 1) >= (1u << 31)) return "a Vorbis codebook of too many dimensions";
+      values = r;
+    } else {
+      values = static_cast<std::uint64_t>(entries) * dims;
+    }
+    if (values > 0x7FFFFFFF || values * (bits + 1) > b.left() || !b.skip(values * (bits + 1)))
+      return "a Vorbis codebook cut short";
+  }
+  return nullptr;
+}
+
+// Why the Ogg Vorbis stream in `d` cannot be handed to stb_vorbis (null: it can). The first page
+// holds the identification header alone; the comment header's lengths must lie within it, and
+// the setup header's codebooks within what stb_vorbis computes safely.
+const char* oggHeaderFault(const unsigned char* d, std::size_t n) {
+  OggPackets packets(d, n);
+  std::vector<unsigned char> packet;
+  if (!packets.next(packet) || !packets.firstPageHolds(30))
+    return "no Ogg Vorbis identification header";
+  if (!packets.next(packet)) return "an Ogg Vorbis comment header cut short";
+  std::vector<unsigned char> setup;
+  if (!packets.next(setup)) return "an Ogg Vorbis setup header cut short";
+  if (setup.size() < 7 || setup[0] != 5 || std::memcmp(setup.data() + 1, "vorbis", 6) != 0)
+    return "no Ogg Vorbis setup header";
+  if (const char* fault = codebookFault(setup)) return fault;
   const unsigned char* p = packet.data();
   std::size_t left = packet.size();
   auto take = [&](std::uint32_t& v) {
