@@ -1,7 +1,7 @@
-// The headless command stream on any bytes: each line runs, or is refused with an error, on a
-// freshly started game. Waits are held to a simulated minute here (the runner allows a day) so
-// that one input cannot take the fuzzer's whole time.
-#include <charconv>
+// The headless command stream on any bytes: each line runs, or is refused with an error, on a live
+// game (fuzz::LiveGame). Waits are held to a simulated second and frames to 60 here (the runner
+// allows a day) so that one input takes a fraction of a millisecond; time still runs on from one
+// input to the next.
 #include <cstdlib>
 
 #include "harness.h"
@@ -12,22 +12,14 @@ bool tooLong(std::string line) {
   for (const char* cmd : {"wait ", "frames "}) {
     if (line.rfind(cmd, 0) != 0) continue;
     const double v = std::strtod(line.c_str() + std::char_traits<char>::length(cmd), nullptr);
-    return !(v <= (cmd[0] == 'w' ? 60.0 : 1800.0));
+    return !(v <= (cmd[0] == 'w' ? 1.0 : 60.0));
   }
   return false;
 }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static bool once = [] {
-    // The game's own scene for every input.
-    (void)fuzz::scratch();
-    return true;
-  }();
-  (void)once;
-  bool started = false;
-  auto game = fuzz::startGame(started);
-  if (!started) std::abort();  // the pack and the data are the game's own: this must start
+  static fuzz::LiveGame live;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::size_t at = 0;
   std::string error;
@@ -37,7 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string line(text.substr(at, end - at));
     at = end + 1;
     if (tooLong(line)) continue;
-    if (game->execute(line, error) != headless::Session::Result::Ok) break;
+    const auto r = live.get().execute(line, error);
+    if (r == headless::Session::Result::Error) break;
+    if (r != headless::Session::Result::Ok) {
+      live.reset();  // it ended: the next input starts a new one
+      break;
+    }
   }
   return 0;
 }
