@@ -171,6 +171,10 @@ TEST(SoundFile, DamagedFilesAreRefusedOrReadWithinBounds) {
   const std::size_t packet = 58 + 27 + static_cast<unsigned char>(ogg[58 + 26]);
   const std::size_t vendor = packet + 7;
   const std::size_t count = vendor + 4 + static_cast<unsigned char>(ogg[vendor]);
+  std::uint32_t comments = 0;
+  for (int i = 3; i >= 0; --i)
+    comments =
+        (comments << 8) | static_cast<unsigned char>(ogg[count + static_cast<std::size_t>(i)]);
   auto patched = [&](std::size_t at, std::uint32_t v) {
     std::string s = ogg;
     putLe32(s, at, v);
@@ -187,7 +191,9 @@ TEST(SoundFile, DamagedFilesAreRefusedOrReadWithinBounds) {
       {"comment count 0x20000001", patched(count, 0x20000001), false},
       // 1.8 GB asked for, and read a byte at a time from an exhausted packet.
       {"vendor of 0x6B000000 bytes", patched(vendor, 0x6B000000), false},
-      {"a comment beyond its header", patched(count, 1), false},
+      {"a comment more than its header holds", patched(count, comments + 1), false},
+      // The comment header read on past its end (a shift of -1 in stb_vorbis).
+      {"comment header cut short", bytesOf(found / "comment-exhausted.ogg"), false},
       // A codebook of one value per dimension, of 2^16 dimensions.
       {"codebook of too many dimensions", bytesOf(found / "codebook.ogg"), false},
       // Samples far beyond full scale, which stb_vorbis's conversion cannot hold.
@@ -205,7 +211,7 @@ TEST(SoundFile, DamagedFilesAreRefusedOrReadWithinBounds) {
     eng::stb::Reader r;
     std::string why;
     EXPECT_EQ(r.open(file, &why), c.opens) << why;
-    if (!c.opens) EXPECT_FALSE(why.empty());
+    EXPECT_EQ(why.empty(), c.opens);
     eng::SoundInfo info;
     std::vector<short> samples;
     EXPECT_EQ(readAll<eng::stb::Reader>(file, info, samples), c.opens);
