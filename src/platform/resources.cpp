@@ -138,9 +138,9 @@ std::optional<Clip> probeClip(const fs::path& file) {
   const std::int64_t limit = clipFrameLimit(info.rate);
   std::int64_t frames = info.frames;
   if (info.channels > kMaxChannels) return std::nullopt;
-  if (info.rate > 0 && info.channels > 0 && frames < 0) {
-    // The header does not say: count what decodes, up to just past the limit, in blocks of 2048
-    // samples whatever the channels.
+  if (info.rate > 0 && info.channels > 0 && (frames < 0 || frames > limit)) {
+    // The header cannot be believed: count what decodes, up to just past the limit, in blocks
+    // of 2048 samples whatever the channels.
     const std::int64_t blockFrames = std::max(1, 2048 / info.channels);
     std::vector<short> block(static_cast<std::size_t>(blockFrames * info.channels));
     frames = 0;

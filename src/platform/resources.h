@@ -92,9 +92,9 @@ constexpr std::int64_t clipFrameLimit(int sampleRate) {
 }
 
 // Reads the length and format of an Ogg Vorbis or WAV file; nothing if it cannot be decoded or
-// is longer than the limit. The header's frame count is used when it gives one (a header that
-// claims more than the limit is refused at once, rather than a few minutes decoded to see);
-// when it gives none, the file is decoded to count its frames.
+// is longer than the limit. The header's frame count is used when it is within the limit;
+// otherwise (an Ogg cut short has none, a damaged one may claim years) the file is decoded to
+// count its frames.
 std::optional<Clip> probeClip(const std::filesystem::path& file);
 
 }  // namespace eng
