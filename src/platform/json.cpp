@@ -340,8 +340,10 @@ std::optional<JsonDoc> JsonDoc::parse(std::string_view text, std::string& error)
     for (const auto& f : finder.found)
       if (const nlohmann::json* j = follower.follow(f.step); j && j->is_number_float())
         entries.push_back({j, f.offset, f.length});
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const auto& a, const auto& b) { return a.at < b.at; });
+    // By value, and for one value in the order written (texts are appended as they are met).
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+      return a.at != b.at ? a.at < b.at : a.offset < b.offset;
+    });
     // Of the entries for one value, the last written stays (moved to the front of its run).
     auto out = entries.begin();
     for (auto it = entries.begin(); it != entries.end();) {

@@ -15,6 +15,12 @@
 
 #include "platform/resources.h"
 
+// libsndfile's Ogg reader leaves libvorbis's stream information behind when a file's headers are
+// damaged: the system library's leak, not ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:vorbis_info_init\n";
+}
+
 namespace {
 
 namespace fs = std::filesystem;
