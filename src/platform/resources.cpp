@@ -138,6 +138,9 @@ std::optional<Clip> probeClip(const fs::path& file) {
   const std::int64_t limit = clipFrameLimit(info.rate);
   std::int64_t frames = info.frames;
   if (info.channels > kMaxChannels) return std::nullopt;
+  // A header that claims more than the limit but no more than an hour is believed: the clip is
+  // too long, said at once rather than after minutes of it decoded.
+  if (frames > limit && frames <= std::int64_t{3600} * info.rate) return std::nullopt;
   if (info.rate > 0 && info.channels > 0 && (frames < 0 || frames > limit)) {
     // The header cannot be believed: count what decodes, up to just past the limit, in blocks
     // of 2048 samples whatever the channels.

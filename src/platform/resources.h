@@ -92,7 +92,8 @@ constexpr std::int64_t clipFrameLimit(int sampleRate) {
 }
 
 // Reads the length and format of an Ogg Vorbis or WAV file; nothing if it cannot be decoded or
-// is longer than the limit. The header's frame count is used when it is within the limit;
+// is longer than the limit. The header's frame count is used when it is within the limit, and
+// believed when it claims more but no more than an hour (the clip is refused at once);
 // otherwise (an Ogg cut short has none, a damaged one may claim years) the file is decoded to
 // count its frames.
 std::optional<Clip> probeClip(const std::filesystem::path& file);
