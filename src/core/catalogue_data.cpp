@@ -1,5 +1,8 @@
 // The catalogue data file and the rules that turn a record and a language into names.
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/controller.h"
 #include "platform/json.h"
@@ -14,46 +17,53 @@ bool Controller::LoadJson() {
     return false;
   }
   std::string error;
-  auto doc = eng::JsonDoc::parse(data->text, error);
-  if (!doc) {
+  auto records = readCatalogue(data->text, error);
+  if (!records) {
     engine().fail(file + ": " + error);
     return false;
   }
+  questions = std::move(*records);
+  return true;
+}
+
+auto Controller::readCatalogue(std::string_view text, std::string& error)
+    -> std::optional<std::vector<AnimalRecord>> {
+  auto doc = eng::JsonDoc::parse(text, error);
+  if (!doc) return std::nullopt;
   const eng::JsonNode root = doc->root();
   if (!root.isArray()) {
-    engine().fail(file + ": the catalogue must be a JSON array of animal objects");
-    return false;
+    error = "the catalogue must be a JSON array of animal objects";
+    return std::nullopt;
   }
   if (root.count() == 0) {
-    engine().fail(file + ": the catalogue holds no animal");
-    return false;
+    error = "the catalogue holds no animal";
+    return std::nullopt;
   }
   for (std::size_t i = 0; i < root.count(); ++i) {
     if (!root.at(i).isObject()) {
-      engine().fail(file + ": element " + std::to_string(i) + " of the catalogue is not an object");
-      return false;
+      error = "element " + std::to_string(i) + " of the catalogue is not an object";
+      return std::nullopt;
     }
   }
   std::vector<AnimalRecord> records(root.count());
   for (std::size_t i = 0; i < root.count(); ++i) {
     const eng::JsonNode e = root.at(i);
     AnimalRecord& q = records[i];
-    auto text = [&](const char* key) { return e.member(key).text().value_or(""); };
-    q.Image_Name = text("image1");
-    q.Question = text("string1");
-    q.Question_EN = text("string1_EN");
-    q.Question_ES = text("string1_ES");
-    q.Question_DE = text("string1_DE");
-    q.Question_FR = text("string1_FR");
-    q.Question_HI = text("string1_HI");
-    q.Question_FI = text("string1_FI");
-    q.Question_IN = text("string1_IN");
-    q.SoundFile_Name = text("music");
-    q.Text_Name = text("text1");
+    auto field = [&](const char* key) { return e.member(key).text().value_or(""); };
+    q.Image_Name = field("image1");
+    q.Question = field("string1");
+    q.Question_EN = field("string1_EN");
+    q.Question_ES = field("string1_ES");
+    q.Question_DE = field("string1_DE");
+    q.Question_FR = field("string1_FR");
+    q.Question_HI = field("string1_HI");
+    q.Question_FI = field("string1_FI");
+    q.Question_IN = field("string1_IN");
+    q.SoundFile_Name = field("music");
+    q.Text_Name = field("text1");
     q.scrit = e.member("skrit").truth();
   }
-  questions = std::move(records);
-  return true;
+  return records;
 }
 
 const std::string& Controller::nameFor(const AnimalRecord& q, std::string_view code) {

@@ -209,6 +209,9 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   void PlaySnd(std::string_view sm);
   // Reads "music.json"; false (after Engine::fail) when the file cannot be used.
   bool LoadJson();
+  // The records of catalogue data `text`; nothing (and `error`) when it cannot be used.
+  static std::optional<std::vector<AnimalRecord>> readCatalogue(std::string_view text,
+                                                                std::string& error);
   // Language panel: picks the language whose code `lng_button` names, writes the dialog texts and
   // the "select animal" prompt, shows its flag and (for every language but Russian) the catalogue.
   void ChangeLng(std::string_view lng_button);

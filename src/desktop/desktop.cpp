@@ -1,6 +1,9 @@
 #include "desktop/desktop.h"
 
 #include <SDL.h>
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -14,14 +17,27 @@ namespace desktop {
 
 namespace {
 
+// The game's process, set once before an error box is shown.
+pid_t boxOwner = 0;
+
+// In a process forked while the error box is shown (SDL's X11 box runs in one): it ends when the
+// game does, or at once if the game has already ended.
+void endWithTheGame() {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != boxOwner) ::_exit(1);
+}
+
 // Reports a fault that ends the game: on standard error, and in a box for a player who started
 // the game from a menu and reads no output. A timed run (--quit-after) has nobody to close a box
 // and gets none. While the box is up, SIGTERM, SIGINT and SIGHUP end the program as they
-// normally do: SDL turns them into a quit request, which a box never reads.
+// normally do: SDL turns them into a quit request, which a box never reads; and the box's own
+// process, should it have one, ends with the game.
 void fatal(const std::string& message, SDL_Window* window, bool timed) {
   std::cerr << "error: " << message << std::endl;
   if (timed) return;
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) std::signal(sig, SIG_DFL);
+  boxOwner = ::getpid();
+  ::pthread_atfork(nullptr, nullptr, endWithTheGame);
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Animals", message.c_str(), window);
 }
 

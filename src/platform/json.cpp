@@ -54,7 +54,7 @@ std::optional<std::string> JsonNode::text() const {
   if (!j_ || j_->is_null() || j_->is_array() || j_->is_object()) return std::nullopt;
   if (j_->is_string()) return j_->get<std::string>();
   if (j_->is_number_float() && numbers_) {
-    if (auto it = numbers_->find(j_); it != numbers_->end()) return it->second;
+    if (auto t = numbers_->find(j_)) return std::string(*t);
   }
   return j_->dump();
 }
@@ -84,6 +84,13 @@ std::optional<long long> JsonNode::integer() const {
   }
   if (j_->is_number_integer()) return j_->get<long long>();
   return std::nullopt;
+}
+
+std::optional<std::string_view> JsonNumberTexts::find(const nlohmann::json* j) const {
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), j,
+                             [](const Entry& e, const nlohmann::json* at) { return e.at < at; });
+  if (it == entries_.end() || it->at != j) return std::nullopt;
+  return std::string_view(texts_).substr(it->offset, it->length);
 }
 
 JsonDoc::JsonDoc() = default;
@@ -124,30 +131,41 @@ std::string reason(const std::string& what) {
 }
 
 // A second reading of an already parsed text that notes where each floating-point number sits
-// (the keys and indices that lead to it) and how it was written.
+// and how it was written. Where it sits is a step in a table of steps (a key or an index, and the
+// step before it), shared by everything below the same place: a document of deeply nested long
+// keys holding many numbers keeps each key once, not once for every number.
 class NumberFinder final : public nlohmann::json_sax<nlohmann::json> {
  public:
-  struct Found {
-    std::vector<std::string> path;
-    std::string text;
+  static constexpr std::uint32_t kRoot = 0xFFFFFFFF;  // the document itself
+  struct Step {
+    std::uint32_t before;  // the step it follows, or kRoot
+    bool byKey;            // a member's key (in keys), else an element's index
+    std::uint32_t at, length;
   };
+  struct Found {
+    std::uint32_t step;
+    std::uint32_t offset, length;  // in texts
+  };
+  std::vector<Step> steps;
+  std::string keys;
   std::vector<Found> found;
+  std::string texts;
 
   bool null() override { return scalar(); }
   bool boolean(bool) override { return scalar(); }
   bool number_integer(number_integer_t) override { return scalar(); }
   bool number_unsigned(number_unsigned_t) override { return scalar(); }
   bool number_float(number_float_t, const string_t& s) override {
-    enter();
-    found.push_back({path_, s});
-    leave();
-    return true;
+    const std::uint32_t step = frames_.empty() ? kRoot : stepInto(frames_.size() - 1);
+    found.push_back(
+        {step, static_cast<std::uint32_t>(texts.size()), static_cast<std::uint32_t>(s.size())});
+    texts += s;
+    return scalar();
   }
   bool string(string_t&) override { return scalar(); }
   bool binary(binary_t&) override { return scalar(); }
   bool start_object(std::size_t) override {
-    enter();
-    frames_.push_back({true, {}, 0});
+    frames_.push_back({true, {}, 0, kUnmade});
     return true;
   }
   bool key(string_t& k) override {
@@ -156,8 +174,7 @@ class NumberFinder final : public nlohmann::json_sax<nlohmann::json> {
   }
   bool end_object() override { return close(); }
   bool start_array(std::size_t) override {
-    enter();
-    frames_.push_back({false, {}, 0});
+    frames_.push_back({false, {}, 0, kUnmade});
     return true;
   }
   bool end_array() override { return close(); }
@@ -175,55 +192,72 @@ class NumberFinder final : public nlohmann::json_sax<nlohmann::json> {
   std::string why;
 
  private:
+  static constexpr std::uint32_t kUnmade = 0xFFFFFFFE;
   struct Frame {
     bool object;
-    std::string key;
-    std::size_t index;
+    std::string key;     // the member being read
+    std::size_t index;   // the element being read
+    std::uint32_t step;  // the step that leads to this container (kUnmade: none made yet)
   };
-  void enter() {
-    if (frames_.empty()) return;
-    const Frame& f = frames_.back();
-    path_.push_back(f.object ? f.key : std::to_string(f.index));
-  }
-  void leave() {
-    if (frames_.empty()) return;
-    path_.pop_back();
-    if (!frames_.back().object) ++frames_.back().index;
+  // The step from container `i` to the value being read in it; the steps that lead to the
+  // container are made first, once for all the numbers below it.
+  std::uint32_t stepInto(std::size_t i) {
+    Frame& f = frames_[i];
+    if (f.step == kUnmade) f.step = i == 0 ? kRoot : stepInto(i - 1);
+    Step s{f.step, f.object, 0, 0};
+    if (f.object) {
+      s.at = static_cast<std::uint32_t>(keys.size());
+      s.length = static_cast<std::uint32_t>(f.key.size());
+      keys += f.key;
+    } else {
+      s.at = static_cast<std::uint32_t>(f.index);
+    }
+    steps.push_back(s);
+    return static_cast<std::uint32_t>(steps.size() - 1);
   }
   bool scalar() {
-    enter();
-    leave();
+    if (!frames_.empty() && !frames_.back().object) ++frames_.back().index;
     return true;
   }
   bool close() {
     frames_.pop_back();
-    leave();
-    return true;
+    return scalar();
   }
   std::vector<Frame> frames_;
-  std::vector<std::string> path_;
 };
 
-const nlohmann::json* follow(const nlohmann::json& root, const std::vector<std::string>& path) {
-  const nlohmann::json* j = &root;
-  for (const std::string& step : path) {
-    if (j->is_object()) {
-      auto it = j->find(step);
-      if (it == j->end()) return nullptr;
-      j = &*it;
-    } else if (j->is_array()) {
-      // A key given twice may have held an object first and an array last: a step that is no
-      // index finds nothing.
-      std::size_t i = 0;
-      const auto [end, ec] = std::from_chars(step.data(), step.data() + step.size(), i);
-      if (ec != std::errc() || end != step.data() + step.size() || i >= j->size()) return nullptr;
-      j = &(*j)[i];
-    } else {
-      return nullptr;
+// Where each step of `finder` leads in `root` (null: nowhere), each step followed once.
+class StepFollower {
+ public:
+  StepFollower(const nlohmann::json& root, const NumberFinder& finder)
+      : root_(root),
+        finder_(finder),
+        to_(finder.steps.size(), nullptr),
+        done_(finder.steps.size(), false) {}
+  const nlohmann::json* follow(std::uint32_t step) {
+    if (step == NumberFinder::kRoot) return &root_;
+    if (done_[step]) return to_[step];
+    const NumberFinder::Step& s = finder_.steps[step];
+    const nlohmann::json* j = follow(s.before);
+    const nlohmann::json* out = nullptr;
+    if (j && s.byKey && j->is_object()) {
+      auto it = j->find(std::string_view(finder_.keys).substr(s.at, s.length));
+      if (it != j->end()) out = &*it;
+    } else if (j && !s.byKey && j->is_array() && s.at < j->size()) {
+      // A key given twice may have held an object first and an array last: an index into
+      // what is no array finds nothing.
+      out = &(*j)[s.at];
     }
+    done_[step] = true;
+    return to_[step] = out;
   }
-  return j;
-}
+
+ private:
+  const nlohmann::json& root_;
+  const NumberFinder& finder_;
+  std::vector<const nlohmann::json*> to_;
+  std::vector<bool> done_;
+};
 
 // Nesting is checked on the raw text before anything is built, so that a file of a million
 // opening brackets is turned away at its first few hundred bytes.
@@ -298,10 +332,29 @@ std::optional<JsonDoc> JsonDoc::parse(std::string_view text, std::string& error)
     d.j_ = std::make_unique<nlohmann::json>(nlohmann::json::parse(text.begin(), text.end()));
     d.numbers_ = std::make_unique<JsonNumberTexts>();
     // A key given twice keeps its last value: a number noted for the earlier one is dropped
-    // when the value found there now is not a floating-point number.
+    // when the value found there now is not a floating-point number, and the last one written
+    // there is kept.
+    StepFollower follower(*d.j_, finder);
+    auto& entries = d.numbers_->entries_;
+    entries.reserve(finder.found.size());
     for (const auto& f : finder.found)
-      if (const nlohmann::json* j = follow(*d.j_, f.path); j && j->is_number_float())
-        (*d.numbers_)[j] = f.text;
+      if (const nlohmann::json* j = follower.follow(f.step); j && j->is_number_float())
+        entries.push_back({j, f.offset, f.length});
+    // By value, and for one value in the order written (texts are appended as they are met).
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+      return a.at != b.at ? a.at < b.at : a.offset < b.offset;
+    });
+    // Of the entries for one value, the last written stays (moved to the front of its run).
+    auto out = entries.begin();
+    for (auto it = entries.begin(); it != entries.end();) {
+      auto last = it;
+      while (std::next(last) != entries.end() && std::next(last)->at == it->at) ++last;
+      *out++ = *last;
+      it = std::next(last);
+    }
+    entries.erase(out, entries.end());
+    entries.shrink_to_fit();
+    d.numbers_->texts_ = std::move(finder.texts);
     return d;
   } catch (const nlohmann::json::exception& e) {
     error = position(text, 0) + ": " + reason(e.what());

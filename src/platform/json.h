@@ -2,12 +2,12 @@
 // member by key, its value as text and as a truth value. Parse errors carry line and column.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -20,8 +20,20 @@ inline constexpr std::size_t kJsonMaxBytes = 8 * 1024 * 1024;
 inline constexpr std::size_t kJsonMaxDepth = 128;
 
 // The written form of each floating-point number of a document ("1.50", "1E2"), which the parsed
-// value no longer holds.
-using JsonNumberTexts = std::unordered_map<const nlohmann::json*, std::string>;
+// value no longer holds: all in one text, found by the value's address.
+class JsonNumberTexts {
+ public:
+  std::optional<std::string_view> find(const nlohmann::json* j) const;
+
+ private:
+  friend class JsonDoc;
+  struct Entry {
+    const nlohmann::json* at;
+    std::uint32_t offset, length;
+  };
+  std::vector<Entry> entries_;  // by address
+  std::string texts_;
+};
 
 class JsonNode {
  public:

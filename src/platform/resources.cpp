@@ -91,7 +91,7 @@ ClipRef Resources::findClip(std::string_view name) {
         arrival_->hurry(path->string());
         ref = std::make_shared<Clip>(
             Clip{key, *path, static_cast<Micros>(info.frames) * kMicrosPerSecond / info.rate,
-                 info.rate, info.channels});
+                 info.rate, info.channels, info.frames});
       } else if (auto c = probeClip(*path)) {
         c->name = key;
         ref = std::make_shared<Clip>(std::move(*c));
@@ -153,13 +153,18 @@ std::optional<Clip> probeClip(const fs::path& file) {
   const SoundInfo& info = f.info();
   const std::int64_t limit = clipFrameLimit(info.rate);
   std::int64_t frames = info.frames;
+  if (info.channels > kMaxChannels) return std::nullopt;
+  // A header that claims more than the limit but no more than an hour is believed: the clip is
+  // too long, said at once rather than after minutes of it decoded.
+  if (frames > limit && frames <= std::int64_t{3600} * info.rate) return std::nullopt;
   if (info.rate > 0 && info.channels > 0 && (frames < 0 || frames > limit)) {
-    // The header cannot be believed: count what decodes, up to just past the limit.
-    std::vector<short> block(static_cast<std::size_t>(1024) *
-                             static_cast<std::size_t>(info.channels));
+    // The header cannot be believed: count what decodes, up to just past the limit, in blocks
+    // of 2048 samples whatever the channels.
+    const std::int64_t blockFrames = std::max(1, 2048 / info.channels);
+    std::vector<short> block(static_cast<std::size_t>(blockFrames * info.channels));
     frames = 0;
     while (frames <= limit) {
-      const std::int64_t got = f.read(block.data(), 1024);
+      const std::int64_t got = f.read(block.data(), blockFrames);
       if (got <= 0) break;
       frames += got;
     }
@@ -169,6 +174,7 @@ std::optional<Clip> probeClip(const fs::path& file) {
   c.path = file;
   c.sampleRate = info.rate;
   c.channels = info.channels;
+  c.frames = frames;
   // In two parts, so that no product of frames and microseconds can overflow.
   const std::int64_t rate = info.rate;
   c.length = frames / rate * kMicrosPerSecond + frames % rate * kMicrosPerSecond / rate;

@@ -43,6 +43,7 @@ struct Clip {
   Micros length = 0;
   int sampleRate = 0;
   int channels = 0;
+  std::int64_t frames = -1;  // the length in frames (-1: not known)
 };
 using ClipRef = std::shared_ptr<const Clip>;
 
@@ -100,7 +101,8 @@ constexpr std::int64_t clipFrameLimit(int sampleRate) {
 }
 
 // Reads the length and format of an Ogg Vorbis or WAV file; nothing if it cannot be decoded or
-// is longer than the limit. The header's frame count is used when it is within the limit;
+// is longer than the limit. The header's frame count is used when it is within the limit, and
+// believed when it claims more but no more than an hour (the clip is refused at once);
 // otherwise (an Ogg cut short has none, a damaged one may claim years) the file is decoded to
 // count its frames.
 std::optional<Clip> probeClip(const std::filesystem::path& file);

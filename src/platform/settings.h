@@ -5,10 +5,15 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace eng {
+
+class JsonDoc;
+class JsonNode;
 
 class Settings {
  public:
@@ -17,10 +22,15 @@ class Settings {
   void set(std::string key, std::string value) { values_[std::move(key)] = std::move(value); }
   std::string get(std::string_view key, std::string_view fallback = {}) const;
   double number(std::string_view key, double fallback) const;
-  bool has(std::string_view key) const { return values_.find(key) != values_.end(); }
+  bool has(std::string_view key) const { return find(key).has_value(); }
 
  private:
-  std::map<std::string, std::string, std::less<>> values_;
+  // The value of a dotted key: an override, else the file's. The file is kept as it was read
+  // and searched for each key (a key's dots may lie within its parts: {"a.b": 1} is "a.b" too),
+  // so that its keys are held once however deep and long they are.
+  std::optional<std::string> find(std::string_view key) const;
+  std::map<std::string, std::string, std::less<>> values_;  // set() overrides
+  std::shared_ptr<const JsonDoc> file_;
 };
 
 }  // namespace eng

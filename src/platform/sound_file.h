@@ -11,6 +11,10 @@
 
 namespace eng {
 
+// The most channels a sound may have: libsndfile's own limit, which the web's reader keeps too.
+// (The mixer plays the first two.)
+inline constexpr int kMaxChannels = 1024;
+
 struct SoundInfo {
   int rate = 0;
   int channels = 0;
@@ -26,7 +30,9 @@ class Reader {
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
   // False: the file is missing or not a sound this reader knows (`why` says what went wrong).
-  bool open(const std::filesystem::path& file, std::string* why = nullptr);
+  // Without `findLength`, a length the header does not give is not looked for (the caller knows
+  // it): info().frames is then -1 for an Ogg file.
+  bool open(const std::filesystem::path& file, std::string* why = nullptr, bool findLength = true);
   const SoundInfo& info() const { return info_; }
   // Up to `frames` frames into `out`; 0 at the end (or where the file is damaged).
   std::int64_t read(short* out, std::int64_t frames);
@@ -47,7 +53,9 @@ class Reader {
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
   // False: the file is missing or not a sound this reader knows (`why` says what went wrong).
-  bool open(const std::filesystem::path& file, std::string* why = nullptr);
+  // Without `findLength`, a length the header does not give is not looked for (the caller knows
+  // it): info().frames is then -1 for an Ogg file.
+  bool open(const std::filesystem::path& file, std::string* why = nullptr, bool findLength = true);
   const SoundInfo& info() const { return info_; }
   // Up to `frames` frames into `out`; 0 at the end (or where the file is damaged).
   std::int64_t read(short* out, std::int64_t frames);

@@ -1,6 +1,9 @@
 #include <atomic>
+#include <cstdio>
+#include <deque>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <thread>
 
 #include "services/analytics_client.h"
@@ -8,6 +11,12 @@
 namespace Analytics {
 
 namespace {
+
+// The events file keeps the newest events: at most kMaxEvents of them and kMaxBytes in all. When
+// a write goes past either, it is cut back to the newest events within three quarters of both,
+// so that it is rewritten once in a few hundred events rather than at every one.
+constexpr std::size_t kMaxEvents = 1000;
+constexpr std::size_t kMaxBytes = 256 * 1024;
 
 class LocalClient final : public AnalyticsClient {
  public:
@@ -68,17 +77,69 @@ class LocalClient final : public AnalyticsClient {
     j["params"] = p;
     engine_.log().effect("analytics", line);
     if (file_.empty()) return;
-    std::ofstream out(file_, std::ios::app);
-    out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    append(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
   }
 
  private:
+  void append(const std::string& line) {
+    if (!counted_) {  // what the file already holds, once
+      std::ifstream in(file_, std::ios::binary);
+      for (std::string l; std::getline(in, l);) {
+        ++events_;
+        bytes_ += l.size() + 1;
+      }
+      counted_ = true;
+    }
+    {
+      std::ofstream out(file_, std::ios::app | std::ios::binary);
+      out << line;
+      if (!out) return;
+    }
+    ++events_;
+    bytes_ += line.size();
+    if (events_ > kMaxEvents || bytes_ > kMaxBytes) trim();
+  }
+
+  // Rewrites the file (beside it, then in its place) with its newest events.
+  void trim() {
+    std::deque<std::string> keep;
+    std::size_t bytes = 0;
+    {
+      std::ifstream in(file_, std::ios::binary);
+      for (std::string l; std::getline(in, l);) {
+        keep.push_back(std::move(l));
+        bytes += keep.back().size() + 1;
+        while (!keep.empty() && (keep.size() > kMaxEvents * 3 / 4 || bytes > kMaxBytes * 3 / 4)) {
+          bytes -= keep.front().size() + 1;
+          keep.pop_front();
+        }
+      }
+    }
+    const std::string tmp = file_ + ".tmp";
+    {
+      std::ofstream out(tmp, std::ios::trunc | std::ios::binary);
+      for (const std::string& l : keep) out << l << '\n';
+      if (!out) {
+        std::remove(tmp.c_str());
+        return;
+      }
+    }
+    if (std::rename(tmp.c_str(), file_.c_str()) != 0) {
+      std::remove(tmp.c_str());
+      return;
+    }
+    events_ = keep.size();
+    bytes_ = bytes;
+  }
+
   eng::Engine& engine_;
   std::string file_;
   std::thread worker_;
   std::atomic<int> status_{0};
   bool checked_ = false;  // a check was started (and, without threads, is done)
   bool reported_ = false;
+  bool counted_ = false;  // events_ and bytes_ say what the file holds
+  std::size_t events_ = 0, bytes_ = 0;
 };
 
 }  // namespace

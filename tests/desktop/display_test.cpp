@@ -1,6 +1,7 @@
 // The desktop game on a real X display (an Xvfb started for the test): the window is made once,
 // for the renderer, and is on screen when the first frame counts; a start-up error shown in a
-// box can still be ended by SIGTERM; bad option values are refused before anything starts.
+// box can still be ended by SIGTERM, and nothing of the game outlives it; bad option values are
+// refused before anything starts.
 #include <gtest/gtest.h>
 
 #ifdef ANIMALS_HAVE_DESKTOP
@@ -177,9 +178,15 @@ TEST(Display, AStartUpErrorBoxEndsOnSigterm) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
   }
-  ::close(err[0]);
   ASSERT_TRUE(status) << "SIGTERM did not end the game showing its error box";
   EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM);
+  // Nothing of the game outlives it: the box's own process (SDL's X11 box runs in a child)
+  // ends too, letting go of the game's standard error.
+  bool closed = false;
+  for (const auto until = Clock::now() + std::chrono::seconds(5); !closed && Clock::now() < until;)
+    closed = !readSome(err[0], said, 100);
+  ::close(err[0]);
+  EXPECT_TRUE(closed) << "a process of the game still holds its standard error";
 }
 
 TEST(Display, QuitAfterTakesPlainSeconds) {

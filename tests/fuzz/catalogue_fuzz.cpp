@@ -1,15 +1,21 @@
-// The catalogue data file (music.json in the pack) on any bytes: the game starts, or refuses
-// with a message; then a page is built and a card opened from whatever was read.
+// The catalogue data file (music.json in the pack) on any bytes: it is read as the game reads it
+// at start-up (records, or a reason); records are then put into a live game, whose first page is
+// built and a card opened from them.
+#include "core/controller.h"
 #include "harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::writeFile(fuzz::pack().root() / "music.json", data, size);
-  bool started = false;
-  auto game = fuzz::startGame(started);
-  if (!started) return 0;
+  static fuzz::LiveGame live;
   std::string error;
-  for (const char* line : {"call ChangeLng en", "wait 1", "click Level0", "click Level0",
-                           "call RightPesni", "wait 1", "state"})
-    if (game->execute(line, error) != headless::Session::Result::Ok) break;
+  auto records = game::Controller::readCatalogue(
+      std::string_view(reinterpret_cast<const char*>(data), size), error);
+  if (!records) return 0;
+  eng::GameObject* manager = live.get().engine().scene().find("GameManager");
+  auto* controller = manager ? manager->get<game::Controller>() : nullptr;
+  if (!controller) std::abort();
+  controller->questions = std::move(*records);
+  for (const char* line : {"call ChangeLng en", "wait 0.2", "click Level0", "click Level0",
+                           "call RightPesni", "wait 0.2", "key back", "state"})
+    if (!live.run(line)) break;
   return 0;
 }

@@ -1,51 +1,54 @@
-// The headless command stream on any bytes: each line runs, or is refused with an error, on a
-// freshly started game. Waits and held taps are held to a simulated minute here (the runner allows
-// a day) so that one input cannot take the fuzzer's whole time.
-#include <charconv>
+// The headless command stream on any bytes: each line runs, or is refused with an error, on a live
+// game (fuzz::LiveGame). The waits and frames of one input add up to at most three simulated
+// seconds here (the runner allows a day for each) so that an input takes a fraction of a
+// millisecond; time still runs on from one input to the next.
 #include <cstdlib>
 
 #include "harness.h"
 
 namespace {
-bool tooLong(std::string line) {
+constexpr double kSecondsPerInput = 3;
+constexpr double kFps = 30;  // fuzz::startGame's
+
+// The simulated seconds `line` runs the game for (a held tap's third number is seconds, as a
+// wait's; 0 for any other line; NaN for a count that is no number).
+double secondsOf(std::string line) {
   line.erase(0, line.find_first_not_of(" \t"));
   for (const char* cmd : {"wait ", "frames "}) {
     if (line.rfind(cmd, 0) != 0) continue;
     const double v = std::strtod(line.c_str() + std::char_traits<char>::length(cmd), nullptr);
-    return !(v <= (cmd[0] == 'w' ? 60.0 : 1800.0));
+    return cmd[0] == 'w' ? v : v / kFps;
   }
-  // A tap held down: its third number is seconds, as a wait's.
   if (line.rfind("tap ", 0) == 0) {
     char* p = line.data() + 4;
     (void)std::strtod(p, &p);
     (void)std::strtod(p, &p);
-    const double hold = std::strtod(p, nullptr);
-    return !(hold <= 60.0);
+    return std::strtod(p, nullptr);
   }
-  return false;
+  return 0;
 }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static bool once = [] {
-    // The game's own scene for every input.
-    (void)fuzz::scratch();
-    return true;
-  }();
-  (void)once;
-  bool started = false;
-  auto game = fuzz::startGame(started);
-  if (!started) std::abort();  // the pack and the data are the game's own: this must start
+  static fuzz::LiveGame live;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::size_t at = 0;
   std::string error;
+  double left = kSecondsPerInput;
   for (int lines = 0; at <= text.size() && lines < 64; ++lines) {
     std::size_t end = text.find('\n', at);
     if (end == std::string_view::npos) end = text.size();
     const std::string line(text.substr(at, end - at));
     at = end + 1;
-    if (tooLong(line)) continue;
-    if (game->execute(line, error) != headless::Session::Result::Ok) break;
+    const double seconds = secondsOf(line);
+    if (!(seconds <= left)) continue;  // beyond what is left (or no number): not run
+    if (seconds > 0) left -= seconds;
+    const auto r = live.get().execute(line, error);
+    if (r == headless::Session::Result::Error) break;
+    if (r != headless::Session::Result::Ok) {
+      live.reset();  // it ended: the next input starts a new one
+      break;
+    }
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -52,5 +53,34 @@ inline std::unique_ptr<headless::Session> startGame(bool& started) {
   started = s->start(error);
   return s;
 }
+
+// One started game that inputs share, made again only when one ends it (it failed or quit):
+// starting a game takes tens of milliseconds here, an input a fraction of one. What an input
+// leaves (a screen, a timer, preferences) is where the next one begins, as in a long session.
+class LiveGame {
+ public:
+  headless::Session& get() {
+    if (!game_) {
+      bool started = false;
+      game_ = startGame(started);
+      if (!started) std::abort();  // the pack and the data are the game's own: this must start
+    }
+    return *game_;
+  }
+  void reset() { game_.reset(); }
+  // Runs `line`; false (and the game let go) when the game ended.
+  bool run(const std::string& line) {
+    std::string error;
+    const auto r = get().execute(line, error);
+    if (r == headless::Session::Result::Failed || r == headless::Session::Result::Quit) {
+      game_.reset();
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  std::unique_ptr<headless::Session> game_;
+};
 
 }  // namespace fuzz

@@ -1,6 +1,7 @@
 // The two sound readers agree: stb_vorbis with our WAV reader (the web build's) reads the same
 // rate, channels, length and samples as libsndfile (the desktop's) from Ogg Vorbis and every WAV
-// kind, counts what a cut-short file holds, and refuses what is not a sound.
+// kind, counts what a cut-short file holds, and refuses what is not a sound; damaged files (each
+// fault found by fuzzing, as its smallest file) are refused or read within bounds.
 #include "platform/sound_file.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,14 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "platform/resources.h"
+
+// libsndfile's Ogg reader leaves libvorbis's stream information behind when a file's headers are
+// damaged: the system library's leak, not ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:vorbis_info_init\n";
+}
 
 namespace {
 
@@ -135,6 +144,88 @@ TEST(SoundFile, WhatIsNotASoundIsRefused) {
   }
   eng::stb::Reader r;
   EXPECT_FALSE(r.open(tmp.dir / "missing.ogg"));
+}
+
+// The bytes of `file`.
+std::string bytesOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void putLe32(std::string& s, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) s[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+}
+
+// A WAV header of 44 bytes with no samples.
+std::string wavHeader(int channels, int bits) {
+  std::string s = std::string("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0", 22) + std::string(22, '\0');
+  s[22] = static_cast<char>(channels & 0xFF);
+  s[23] = static_cast<char>(channels >> 8);
+  putLe32(s, 24, 8000);
+  s[34] = static_cast<char>(bits);
+  s.replace(36, 4, "data");
+  return s;
+}
+
+TEST(SoundFile, DamagedFilesAreRefusedOrReadWithinBounds) {
+  TempDir tmp;
+  const fs::path made = tmp.dir / "tone.ogg";
+  writeTone(made, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 22050, 1, 2205);
+  const std::string ogg = bytesOf(made);
+  // The comment header begins the second page (the first is 58 bytes): after its 7-byte start
+  // come the vendor's length, the vendor, and the number of comments.
+  const std::size_t packet = 58 + 27 + static_cast<unsigned char>(ogg[58 + 26]);
+  const std::size_t vendor = packet + 7;
+  const std::size_t count = vendor + 4 + static_cast<unsigned char>(ogg[vendor]);
+  std::uint32_t comments = 0;
+  for (int i = 3; i >= 0; --i)
+    comments =
+        (comments << 8) | static_cast<unsigned char>(ogg[count + static_cast<std::size_t>(i)]);
+  auto patched = [&](std::size_t at, std::uint32_t v) {
+    std::string s = ogg;
+    putLe32(s, at, v);
+    return s;
+  };
+  const fs::path found = fs::path(ANIMALS_SOURCE_DIR) / "tests" / "platform" / "sound_cases";
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool opens;  // by the web's reader
+  } cases[] = {
+      {"a whole file", ogg, true},
+      // Eight bytes for each comment, cut to an int: a list of 8 bytes, then written past.
+      {"comment count 0x20000001", patched(count, 0x20000001), false},
+      // 1.8 GB asked for, and read a byte at a time from an exhausted packet.
+      {"vendor of 0x6B000000 bytes", patched(vendor, 0x6B000000), false},
+      {"a comment more than its header holds", patched(count, comments + 1), false},
+      // The comment header read on past its end (a shift of -1 in stb_vorbis).
+      {"comment header cut short", bytesOf(found / "comment-exhausted.ogg"), false},
+      // A codebook of one value per dimension, of 2^16 dimensions.
+      {"codebook of too many dimensions", bytesOf(found / "codebook.ogg"), false},
+      // Samples far beyond full scale, which stb_vorbis's conversion cannot hold.
+      {"samples beyond full scale", bytesOf(found / "conversion.ogg"), true},
+      // Each open made a block of 128 MiB for the channels.
+      {"WAV of 65535 channels", wavHeader(65535, 16), false},
+      {"WAV of 1025 channels", wavHeader(1025, 16), false},
+      {"WAV of 1024 channels", wavHeader(1024, 16), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.bytes.empty());
+    const fs::path file = tmp.dir / "case";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+    eng::stb::Reader r;
+    std::string why;
+    EXPECT_EQ(r.open(file, &why), c.opens) << why;
+    EXPECT_EQ(why.empty(), c.opens);
+    eng::SoundInfo info;
+    std::vector<short> samples;
+    EXPECT_EQ(readAll<eng::stb::Reader>(file, info, samples), c.opens);
+    EXPECT_LE(info.channels, eng::kMaxChannels);
+    // The desktop's reader and the game's probe say what they say, without a fault.
+    readAll<eng::sndfile::Reader>(file, info, samples);
+    (void)eng::probeClip(file);
+  }
 }
 
 }  // namespace

@@ -110,6 +110,46 @@ TEST(Analytics, EventsFileHoldsOneJsonLinePerEvent) {
   EXPECT_EQ(lines[2]["name"], "Start_Proverka") << "each start of the quiz is reported";
 }
 
+TEST(Analytics, EventsFileKeepsTheNewestEventsWithinItsBounds) {
+  // An events file left by earlier runs, at or past a bound; the card's event then goes in.
+  const struct {
+    const char* name;
+    std::size_t lines, lineBytes;
+    std::size_t wantLines;  // the old lines kept
+  } cases[] = {
+      {"below both bounds", 999, 60, 999},
+      {"a thousand events", 1000, 60, 749},
+      {"256 KB", 300, 1000, 196},
+      {"one event larger than the bounds", 1, 300 * 1024, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    support::Pack pack;
+    TempDir data;
+    const fs::path events = data.path / "events.jsonl";
+    {
+      std::ofstream out(events);
+      for (std::size_t i = 0; i < c.lines; ++i) {
+        std::string l = json{{"name", "old"}, {"n", i}}.dump();
+        out << l << std::string(c.lineBytes - l.size() - 1, ' ') << "\n";
+      }
+    }
+    writeData(data.path,
+              [&](json&, json& settings) { settings["analytics"]["file"] = events.string(); });
+    support::Game game(pack, {"--data", data.path.string()});
+    openCard(game);
+    std::ifstream in(events);
+    std::vector<json> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(json::parse(l));
+    ASSERT_EQ(lines.size(), c.wantLines + 1);
+    EXPECT_EQ(lines.back()["name"], "level_up");
+    if (c.wantLines > 0) {
+      EXPECT_EQ(lines.front()["n"], c.lines - c.wantLines) << "the newest are kept";
+    }
+    EXPECT_LE(fs::file_size(events), 256u * 1024);
+  }
+}
+
 TEST(Analytics, EventsFileThatCannotBeWrittenMakesTheClientUnavailable) {
   support::Pack pack;
   TempDir data;

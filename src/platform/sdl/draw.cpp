@@ -211,13 +211,38 @@ SDL_Surface* loadPicture(const std::string& path) {
 
 /* FONTS */
 
-Fonts::Fonts() {
-  for (int f = 0; f < text::kFaces; ++f)
-    for (const char* file : kFontFiles[f])
-      if (file && !faces_[f] && (faces_[f] = TTF_OpenFont(file, 32))) {
-        TTF_SetFontHinting(faces_[f], TTF_HINTING_LIGHT);
-        TTF_SetFontDirection(faces_[f], TTF_DIRECTION_LTR);
-      }
+Fonts::Fonts()
+    : Fonts([] {
+        FontFiles files;
+        for (int f = 0; f < text::kFaces; ++f)
+          for (const char* file : kFontFiles[f])
+            if (file) files[static_cast<std::size_t>(f)].emplace_back(file);
+        return files;
+      }()) {}
+
+Fonts::Fonts(const FontFiles& files) {
+  // A file that cannot be loaded (missing, empty, damaged) is said once; the face takes its next
+  // file, and the main face, should all of its own fail, the first other face's that loads.
+  std::vector<std::string> said;
+  auto open = [&](const std::string& file) -> TTF_Font* {
+    if (TTF_Font* font = TTF_OpenFont(file.c_str(), 32)) {
+      TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+      TTF_SetFontDirection(font, TTF_DIRECTION_LTR);
+      return font;
+    }
+    if (std::find(said.begin(), said.end(), file) == said.end()) {
+      said.push_back(file);
+      std::fprintf(stderr, "animals: cannot load the font %s (%s); texts use the other faces\n",
+                   file.c_str(), TTF_GetError());
+    }
+    return nullptr;
+  };
+  for (std::size_t f = 0; f < files.size(); ++f)
+    for (const std::string& file : files[f])
+      if (!faces_[f]) faces_[f] = open(file);
+  for (std::size_t f = 1; f < files.size() && !faces_[text::kMain]; ++f)
+    for (const std::string& file : files[f])
+      if (!faces_[text::kMain] && faces_[f]) faces_[text::kMain] = open(file);
 }
 
 Fonts::~Fonts() {

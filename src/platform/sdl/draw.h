@@ -11,6 +11,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -30,10 +31,14 @@
 namespace eng::sdl {
 
 // The faces texts are drawn with (text::Face): Noto Sans, Noto Sans Devanagari for Hindi, and
-// symbol faces for the few signs neither has. Missing files leave a face out.
+// symbol faces for the few signs neither has. A file that cannot be loaded is said on standard
+// error and leaves its face out; the main face then falls back to another.
 class Fonts {
  public:
+  // The files tried for each face, in order.
+  using FontFiles = std::array<std::vector<std::string>, text::kFaces>;
   Fonts();
+  explicit Fonts(const FontFiles& files);
   ~Fonts();
   Fonts(const Fonts&) = delete;
   Fonts& operator=(const Fonts&) = delete;

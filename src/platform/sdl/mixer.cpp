@@ -26,17 +26,19 @@ struct ClipDecoder::Reader {
 ClipDecoder::ClipDecoder() = default;
 ClipDecoder::~ClipDecoder() = default;
 
-bool ClipDecoder::open(const std::filesystem::path& file, const std::string& name,
-                       std::string* why) {
+bool ClipDecoder::open(const std::filesystem::path& file, const std::string& name, std::string* why,
+                       std::int64_t knownFrames) {
   reader_ = std::make_unique<Reader>();
   std::string reason;
-  if (!reader_->file.open(file, &reason)) {
+  // A length found before (when the clip's length was read) is not looked for again.
+  if (!reader_->file.open(file, &reason, knownFrames <= 0)) {
     if (why) *why = reason;
     return false;
   }
-  const SoundInfo& info = reader_->file.info();
-  if (info.rate <= 0 || info.channels <= 0) {
-    if (why) *why = "no sample rate or no channels";
+  SoundInfo info = reader_->file.info();
+  if (info.frames < 0 && knownFrames > 0) info.frames = knownFrames;
+  if (info.rate <= 0 || info.channels <= 0 || info.channels > kMaxChannels) {
+    if (why) *why = "no sample rate, or no channels or more than " + std::to_string(kMaxChannels);
     return false;
   }
   limit_ = clipFrameLimit(info.rate);
@@ -50,7 +52,10 @@ bool ClipDecoder::open(const std::filesystem::path& file, const std::string& nam
   if (info.frames > 0 && info.frames <= limit_)
     pcm_->samples.resize(static_cast<std::size_t>(info.frames) *
                          static_cast<std::size_t>(pcm_->channels));
-  block_.resize(static_cast<std::size_t>(kBlock) * static_cast<std::size_t>(inChannels_));
+  // A block is kBlock frames, and holds no more samples than kBlock stereo frames whatever the
+  // channels.
+  blockFrames_ = std::clamp<std::int64_t>(2 * kBlock / inChannels_, 1, kBlock);
+  block_.resize(static_cast<std::size_t>(blockFrames_) * static_cast<std::size_t>(inChannels_));
   return true;
 }
 
@@ -77,7 +82,7 @@ ClipDecoder::Result ClipDecoder::decode(std::int64_t frames, std::string* why) {
     done_ = true;
   };
   for (std::int64_t left = frames; left > 0;) {
-    const std::int64_t got = reader_->file.read(block_.data(), kBlock);
+    const std::int64_t got = reader_->file.read(block_.data(), blockFrames_);
     if (got <= 0) {
       finish();
       return Result::Done;
@@ -189,7 +194,7 @@ PcmRef Mixer::load(const ClipRef& clip) {
   std::string why;
   try {
     auto d = std::make_unique<ClipDecoder>();
-    if (d->open(clip->path, clip->name, &why)) {
+    if (d->open(clip->path, clip->name, &why, clip->frames)) {
       // In slices only where the header says how long it is (else it decodes whole, now).
       const bool sliced = slices_.on && d->sized();
       const auto first = sliced

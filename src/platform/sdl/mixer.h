@@ -78,8 +78,10 @@ class ClipDecoder {
   ~ClipDecoder();
   ClipDecoder(const ClipDecoder&) = delete;
   ClipDecoder& operator=(const ClipDecoder&) = delete;
-  // False (and `why`) when the file cannot be read.
-  bool open(const std::filesystem::path& file, const std::string& name, std::string* why);
+  // False (and `why`) when the file cannot be read. `knownFrames` (when not negative) is the
+  // clip's length found before, which is then not looked for again.
+  bool open(const std::filesystem::path& file, const std::string& name, std::string* why,
+            std::int64_t knownFrames = -1);
   // Whether the header gave a length within the limit: then the samples are laid out for it
   // beforehand, and the clip can play while it decodes.
   bool sized() const { return pcm_ && !pcm_->samples.empty(); }
@@ -100,6 +102,7 @@ class ClipDecoder {
   std::unique_ptr<Reader> reader_;
   std::shared_ptr<Pcm> pcm_;
   std::vector<short> block_;
+  std::int64_t blockFrames_ = kBlock;  // frames a block holds
   int inChannels_ = 0;
   std::int64_t limit_ = 0;
   bool shared_ = false;

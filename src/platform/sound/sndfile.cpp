@@ -22,7 +22,7 @@ struct Reader::State {
 Reader::Reader() = default;
 Reader::~Reader() = default;
 
-bool Reader::open(const std::filesystem::path& file, std::string* why) {
+bool Reader::open(const std::filesystem::path& file, std::string* why, bool) {
   s_ = std::make_unique<State>();
   SF_INFO si{};
   s_->f = sf_open(file.c_str(), SFM_READ, &si);
