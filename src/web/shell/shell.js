@@ -285,7 +285,7 @@ function startAnimals() {
     // memory is there, before main runs.
     preInit: [
       () => {
-        config.FS.filesystems.IDBFS.getDB('/prefs', () => {});
+        if (self.indexedDB) config.FS.filesystems.IDBFS.getDB('/prefs', () => {});
       },
     ],
     preRun: [
