@@ -411,12 +411,19 @@ function startAnimals() {
 if (!hasWebAssembly()) {
   showMessage(texts[2]);
 } else {
-  // The module and its boot bundle are fetched at once, side by side (the page's head asked for
-  // them already: these take its answers).
+  // The module and its boot bundle are fetched at once, side by side (only here: a browser that
+  // cannot run the module fetches none of it).
   const body = (r, how) => (r.ok ? r[how]() : Promise.reject(new Error(r.url + ': HTTP ' + r.status)));
   bootReady = Promise.all([fetch('boot.json').then((r) => body(r, 'json')),
     fetch('boot.bin').then((r) => body(r, 'arrayBuffer'))]);
   bootReady.catch(() => {});
+  const preload = document.createElement('link');
+  preload.rel = 'preload';
+  preload.href = 'animals.wasm';
+  preload.as = 'fetch';
+  preload.type = 'application/wasm';
+  preload.crossOrigin = 'anonymous';
+  document.head.appendChild(preload);
   const script = document.createElement('script');
   script.src = 'animals.js';
   script.async = true;
