@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <unordered_set>
 
 namespace web {
 
@@ -63,14 +65,25 @@ EM_JS(void, web_pack_wake, (double ms), {
 
 bool PackLoader::open(const std::string& index, const std::string& root, const std::string& baseUrl,
                       bool saveData, std::string& error) {
-  std::ifstream in(index);
-  const auto j = nlohmann::json::parse(in, nullptr, false);
+  // Read whole and parsed from memory: parsing from the stream goes a character at a time, which
+  // the page's first frame waits for.
+  std::ifstream in(index, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto j = nlohmann::json::parse(text, nullptr, false);
   if (!j.is_object() || !j.contains("files") || !j["files"].is_array()) {
     error = "the pack's index " + index + " cannot be read";
     return false;
   }
   const std::string version = j.value("version", std::string());
   namespace fs = std::filesystem;
+  std::unordered_set<std::string> folders;  // made already (most files share a folder with others)
+  // The files that came with the page, from one walk of the root rather than a look for each
+  // of the index's files.
+  std::unordered_set<std::string> here;
+  std::error_code walk;
+  for (auto it = fs::recursive_directory_iterator(root, walk); !walk && it != fs::end(it);
+       it.increment(walk))
+    if (!it->is_directory(walk)) here.insert(it->path().string());
   for (const auto& f : j["files"]) {
     if (!f.is_object() || !f.contains("path") || !f["path"].is_string()) continue;
     const std::string rel = f["path"].get<std::string>();
@@ -85,8 +98,9 @@ bool PackLoader::open(const std::string& index, const std::string& root, const s
     e.sound.channels = f.value("channels", 0);
     e.sound.frames = f.value("frames", std::int64_t{0});
     std::error_code ec;
-    fs::create_directories(fs::path(e.file).parent_path(), ec);
-    if (fs::exists(e.file, ec)) e.state = State::Here;  // came with the page
+    if (std::string folder = e.file.substr(0, e.file.rfind('/')); folders.insert(folder).second)
+      fs::create_directories(folder, ec);
+    if (here.count(e.file)) e.state = State::Here;  // came with the page
     byFile_[e.file] = entries_.size();
     entries_.push_back(std::move(e));
   }

@@ -280,6 +280,14 @@ function startAnimals() {
       if (why) showMessage(why);
       else showMessage('\u25B6', () => location.reload());
     },
+    // The preferences' database is opened while the module compiles (IndexedDB takes a while to
+    // open in a new browser context); the files go into the file system once the module's
+    // memory is there, before main runs.
+    preInit: [
+      () => {
+        if (self.indexedDB) config.FS.filesystems.IDBFS.getDB('/prefs', () => {});
+      },
+    ],
     preRun: [
       () => {
         const FS = config.FS;
@@ -292,8 +300,11 @@ function startAnimals() {
         });
         config.addRunDependency('boot');
         bootReady.then(([table, blob]) => {
+          const folders = new Set();  // most files share a folder: each is made once
           for (const f of table.files) {
-            FS.mkdirTree(f.path.substring(0, f.path.lastIndexOf('/')));
+            const folder = f.path.substring(0, f.path.lastIndexOf('/'));
+            if (!folders.has(folder)) FS.mkdirTree(folder);
+            folders.add(folder);
             FS.writeFile(f.path, new Uint8Array(blob, f.offset, f.bytes));
           }
           config.removeRunDependency('boot');
@@ -400,7 +411,8 @@ function startAnimals() {
 if (!hasWebAssembly()) {
   showMessage(texts[2]);
 } else {
-  // The module and its boot bundle are fetched at once, side by side.
+  // The module and its boot bundle are fetched at once, side by side (only here: a browser that
+  // cannot run the module fetches none of it).
   const body = (r, how) => (r.ok ? r[how]() : Promise.reject(new Error(r.url + ': HTTP ' + r.status)));
   bootReady = Promise.all([fetch('boot.json').then((r) => body(r, 'json')),
     fetch('boot.bin').then((r) => body(r, 'arrayBuffer'))]);
