@@ -18,6 +18,17 @@ namespace eng::sdl {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
+
+// A 64-bit FNV-1a hash fed one value at a time: how an object, or a whole frame, is drawn.
+struct Fnv {
+  std::uint64_t value = 1469598103934665603ull;
+  void mix(std::uint64_t v) { value = (value ^ v) * 1099511628211ull; }
+  void mixf(float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    mix(u);
+  }
+};
 // Twelve directions around a circle, for a text's outline.
 constexpr float kOutline[12][2] = {
     {1, 0},  {0.866f, 0.5f},   {0.5f, 0.866f},   {0, 1},  {-0.5f, 0.866f}, {-0.866f, 0.5f},
@@ -668,30 +679,25 @@ void SceneDrawer::Regions::add(const SDL_Rect& r) {
 }
 
 std::uint64_t SceneDrawer::stateOf(const GameObject& o, const Placed& p, const View& view) {
-  std::uint64_t h = 1469598103934665603ull;
-  auto mix = [&](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-  auto mixf = [&](float f) {
-    std::uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    mix(u);
-  };
-  for (float f : {p.centre.x, p.centre.y, p.w, p.h, p.turn, p.scale}) mixf(f);
+  Fnv h;
+  for (float f : {p.centre.x, p.centre.y, p.w, p.h, p.turn, p.scale}) h.mixf(f);
   if (const auto* img = o.get<Image>()) {
-    mix(reinterpret_cast<std::uintptr_t>(img->picture.get()) ^ (img->stretch ? 1u : 0u));
-    for (float f : {img->color.r, img->color.g, img->color.b, img->color.a}) mixf(f);
+    h.mix(reinterpret_cast<std::uintptr_t>(img->picture.get()) ^ (img->stretch ? 1u : 0u));
+    for (float f : {img->color.r, img->color.g, img->color.b, img->color.a}) h.mixf(f);
     // A picture that becomes a texture shows where nothing was drawn before.
     if (img->picture)
-      mix(reinterpret_cast<std::uintptr_t>(pictures_.held(img->picture->path.native())));
-    mix(presses_ && presses_->pressed(o) ? 1 : 0);
+      h.mix(reinterpret_cast<std::uintptr_t>(pictures_.held(img->picture->path.native())));
+    h.mix(presses_ && presses_->pressed(o) ? 1 : 0);
   }
   if (const auto* txt = o.get<Text>()) {
-    mix(std::hash<std::string>{}(shownText(o, *txt)) ^ static_cast<std::uint64_t>(txt->align));
-    for (float f : {txt->color.r, txt->color.g, txt->color.b, txt->color.a, txt->fontSize}) mixf(f);
+    h.mix(std::hash<std::string>{}(shownText(o, *txt)) ^ static_cast<std::uint64_t>(txt->align));
+    for (float f : {txt->color.r, txt->color.g, txt->color.b, txt->color.a, txt->fontSize})
+      h.mixf(f);
     const Vec3 ls = o.lossyScale();
-    for (float f : {o.size().x * ls.x, o.size().y * ls.y}) mixf(f);
+    for (float f : {o.size().x * ls.x, o.size().y * ls.y}) h.mixf(f);
   }
-  mixf(view.scale);
-  return h;
+  h.mixf(view.scale);
+  return h.value;
 }
 
 void SceneDrawer::dirtyRegions(Regions& dirty, bool& whole) {
@@ -861,33 +867,27 @@ bool SceneDrawer::animating(const Scene& scene, const View& view, double t) {
 }
 
 std::uint64_t SceneDrawer::fingerprint(const Scene& scene) {
-  std::uint64_t h = 1469598103934665603ull;
-  auto mix = [&](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-  auto mixf = [&](float f) {
-    std::uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    mix(u);
-  };
+  Fnv h;
   scene.forEach([&](GameObject& o) {
     if (o.destroyPending() || !o.activeInHierarchy()) return true;
     const auto* img = o.get<Image>();
     const auto* txt = o.get<Text>();
     if (!img && !txt) return true;
-    mix(reinterpret_cast<std::uintptr_t>(&o));
+    h.mix(reinterpret_cast<std::uintptr_t>(&o));
     const Vec3 p = o.position(), s = scaled(o.size(), o.lossyScale());
-    for (float f : {p.x, p.y, s.x, s.y, o.rotation()}) mixf(f);
+    for (float f : {p.x, p.y, s.x, s.y, o.rotation()}) h.mixf(f);
     if (img) {
-      mix(reinterpret_cast<std::uintptr_t>(img->picture.get()) ^ (img->stretch ? 1u : 0u));
-      for (float f : {img->color.r, img->color.g, img->color.b, img->color.a}) mixf(f);
+      h.mix(reinterpret_cast<std::uintptr_t>(img->picture.get()) ^ (img->stretch ? 1u : 0u));
+      for (float f : {img->color.r, img->color.g, img->color.b, img->color.a}) h.mixf(f);
     }
     if (txt) {
-      mix(std::hash<std::string>{}(shownText(o, *txt)) ^ static_cast<std::uint64_t>(txt->align));
+      h.mix(std::hash<std::string>{}(shownText(o, *txt)) ^ static_cast<std::uint64_t>(txt->align));
       for (float f : {txt->color.r, txt->color.g, txt->color.b, txt->color.a, txt->fontSize})
-        mixf(f);
+        h.mixf(f);
     }
     return true;
   });
-  return h;
+  return h.value;
 }
 
 }  // namespace eng::sdl
