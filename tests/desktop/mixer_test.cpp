@@ -548,6 +548,49 @@ TEST(Mixer, NeverAllocatesNorFreesOnTheAudioThreadEvenWhenClipsPileUpUnreturned)
   EXPECT_EQ(gRenderHeapCalls, 0);
 }
 
+TEST(Mixer, KeepsWhatTheGameSaidWhileTheAudioThreadStallsAndPlaysItWhenItRuns) {
+  // A device that has not started (a page before its first touch, a suspended page) renders
+  // nothing while the game goes on: far more commands than the queue holds must leave the mixer
+  // where the last of them says, without the main thread waiting for the audio thread.
+  Rig rig;
+  auto clipA = rig.res.clip("Music/a01");
+  auto clipB = rig.res.clip("Music/a0_golos");
+  ASSERT_TRUE(clipA && clipB);
+  eng::AudioSource music("music_src", 1, rig.log);
+  music.setSink(&rig.mixer);
+  music.setClip(clipA);
+  music.setLoop(true);
+  music.play();
+  for (int i = 0; i < 3000; ++i) {
+    rig.src.setClip(i % 2 ? clipA : clipB);
+    rig.src.play();
+    rig.src.setVolume(static_cast<float>(i % 10) / 10.0f);
+    if (i % 2) rig.src.pause();
+    music.setVolume(0.5f);
+    rig.mixer.collect();
+  }
+  // Then clip B once more, which must be what plays once the device runs.
+  rig.src.setClip(clipB);
+  rig.src.play();
+  rig.src.setVolume(0.25f);
+  for (int i = 0; i < 8; ++i) {  // the queue drains in 1024s, the backlog after it
+    rig.mixer.collect();
+    std::vector<float> out(static_cast<std::size_t>(kRate / 100) * 2);
+    rig.mixer.render(out.data(), kRate / 100);
+  }
+  const auto v = rig.mixer.voice(0);
+  ASSERT_TRUE(v.playing);
+  EXPECT_EQ(v.clip->name, clipB->name);
+  EXPECT_TRUE(rig.mixer.voice(1).playing);
+  // And the stops that come last are not lost either.
+  rig.src.stop();
+  music.stop();
+  rig.frames(2);
+  EXPECT_EQ(rig.peak(), 0.0f);
+  EXPECT_FALSE(rig.mixer.voice(0).playing);
+  EXPECT_FALSE(rig.mixer.voice(1).playing);
+}
+
 TEST(Mixer, TakesOverWhatTheSourcesPlayedBeforeItWasAttached) {
   support::Pack pack;
   support::Game game(pack, {"--system-language", "en"});

@@ -232,6 +232,17 @@ class Mixer final : public AudioSink {
     std::atomic<bool> playing{false};
   };
 
+  // What waits on the main thread for room in the command queue, one voice's worth: its last
+  // Play or Stop (or a lone Pause), whether a Pause came after it, and its latest settings. The
+  // fields are independent, so only the last of each kind matters, and the backlog stays this
+  // small however long the audio thread stalls (a device not started yet, a suspended page).
+  struct Backlog {
+    std::optional<Command> transport;
+    bool pauseAfter = false;
+    std::optional<Command> pitch, volume, loop;
+    bool empty() const { return !transport && !pauseAfter && !pitch && !volume && !loop; }
+  };
+
   struct Awaiting {
     ClipRef clip;
     Micros from = 0;
@@ -252,6 +263,8 @@ class Mixer final : public AudioSink {
   void forget(const std::string& key);
   void skip(const std::string& key, const std::string& name, const std::string& why);
   void post(Command&& c);
+  // Sends what waits in the backlog, in order, as far as the queue has room.
+  void flush();
   void apply(Command& c);
   // Hands `p` back to the main thread; false (and `p` kept) when the queue is full.
   bool release(PcmRef& p);
@@ -268,6 +281,8 @@ class Mixer final : public AudioSink {
   std::size_t budget_;
   PackArrival* arrival_ = nullptr;
   std::array<Awaiting, kVoices> awaiting_{};
+  std::array<Backlog, kVoices> backlog_{};
+  bool backlogged_ = false;
   // Main thread: the decoded clips, most recently used first.
   std::list<std::pair<std::string, PcmRef>> lru_;
   std::unordered_map<std::string, std::list<std::pair<std::string, PcmRef>>::iterator> cache_;
