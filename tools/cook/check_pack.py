@@ -135,6 +135,9 @@ def png_problem(path, max_side=manifest.MAX_PICTURE_SIDE):
             return "damaged %s chunk" % ctype.decode("latin-1")
         if ctype == b"IHDR":
             ihdr = struct.unpack(">IIBBBBB", body)
+        elif ctype == b"iCCP":
+            # The game draws every picture as sRGB and ignores profiles (libpng warns of some).
+            return "carries a colour profile (its pixels belong in sRGB)"
         elif ctype == b"IDAT":
             idat.append(body)
         elif ctype == b"IEND":

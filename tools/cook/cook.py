@@ -414,6 +414,21 @@ def card_scale(size):
     return min(manifest.CARD_SIDE / max(size), manifest.MAX_UPSCALE)
 
 
+def in_srgb(im):
+    """`im` with its pixels in sRGB, as the game draws every picture, and no
+    colour profile of its own: a photograph that carries one (often a
+    camera's or an old sRGB variant that libpng warns about) is converted
+    through it."""
+    import io
+    from PIL import ImageCms
+    icc = im.info.get("icc_profile")
+    if icc:
+        src = ImageCms.ImageCmsProfile(io.BytesIO(icc))
+        im = ImageCms.profileToProfile(im, src, ImageCms.createProfile("sRGB"), outputMode=im.mode)
+    im.info.pop("icc_profile", None)
+    return im
+
+
 def job_photo(out, ref, mirror=False):
     """A photograph for the card and the quizzes, scaled to the size it is
     drawn at (never enlarged past MAX_UPSCALE), proportions kept; `mirror`
@@ -421,7 +436,7 @@ def job_photo(out, ref, mirror=False):
     def build(tmp, d):
         from PIL import Image, ImageOps
         im = Image.open(source_file(ref, d))
-        im = im.convert("RGBA" if im.mode in ("RGBA", "LA", "P") else "RGB")
+        im = in_srgb(im.convert("RGBA" if im.mode in ("RGBA", "LA", "P") else "RGB"))
         scale = card_scale(im.size)
         size = (max(1, round(im.width * scale)), max(1, round(im.height * scale)))
         if size != im.size:
@@ -429,7 +444,7 @@ def job_photo(out, ref, mirror=False):
         if mirror:
             im = ImageOps.mirror(im)
         im.save(tmp, "PNG", optimize=True)
-    return Job(out, ["photo", ref, manifest.CARD_SIDE, manifest.MAX_UPSCALE, mirror], build,
+    return Job(out, ["photo", ref, manifest.CARD_SIDE, manifest.MAX_UPSCALE, mirror, "srgb"], build,
                [sources.input_file(ref)], [ref])
 
 

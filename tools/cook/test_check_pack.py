@@ -49,11 +49,12 @@ Licence: GPL-2+
                 if c != "Music/cat_desc_en")
 
 
-def png(w, h):
+def png(w, h, profile=False):
     def chunk(kind, body):
         return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
     rows = b"".join(b"\0" + b"\x80\x40\x20\xff" * w for _ in range(h))
-    return (check_pack.PNG_SIG + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+    icc = chunk(b"iCCP", b"camera\0\0" + zlib.compress(b"profile")) if profile else b""
+    return (check_pack.PNG_SIG + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)) + icc
             + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
@@ -146,6 +147,8 @@ class CheckPackTest(unittest.TestCase):
             ("missing picture", remove("Sprites/cat2.png"), "picture Sprites/cat2: missing"),
             ("picture too big", write("Sprites/ui/bg1.png", png(600, 4)), "picture Sprites/ui/bg1: 600x4 is larger"),
             ("picture cut short", write("Sprites/cat.png", png(8, 6)[:40]), "picture Sprites/cat: damaged"),
+            ("picture with a colour profile", write("Sprites/cat.png", png(8, 6, profile=True)),
+             "picture Sprites/cat: carries a colour profile"),
             ("missing text", remove("texts/cat.txt"), "text texts/cat: missing"),
             ("text variant empty", write("texts/cat.ru.txt", b"\n"), "text texts/cat.ru: empty"),
             ("button picture too big", write("Sprites/cat.png", png(513, 4)), "picture Sprites/cat: 513x4 is larger than 512"),
