@@ -128,6 +128,8 @@ def main():
     for dirpath, _, names in os.walk(a.assets):
         for n in names:
             rel = os.path.relpath(os.path.join(dirpath, n), a.assets)
+            if rel == "clips.json":
+                continue  # the cooked clips' record: the web's clips are its own, in the index
             if rel.startswith("texts/") or rel in ("music.json", "CREDITS"):
                 boot_pack.append(rel)
             else:
