@@ -110,10 +110,10 @@ int make(const fs::path& dir) {
   writeBytes(dir / "ogg-no-length.ogg", b);
   // 8-bit mono at 1 kHz whose data chunk claims 4 GB: the file's 8 MB are some 2.3 hours.
   std::vector<unsigned char> wav(kBytes, 0x80);
-  const unsigned char head[44] = {'R', 'I', 'F', 'F', 0xff, 0xff, 0xff, 0xff, 'W', 'A', 'V',
-                                  'E', 'f', 'm', 't', ' ',  16,   0,    0,    0,    1,   0,
-                                  1,   0,   0xe8, 3,   0,   0,    0xe8, 3,    0,    0,   1,
-                                  0,   8,   0,   'd', 'a', 't',  'a',  0xf0, 0xff, 0xff, 0xff};
+  const unsigned char head[44] = {'R', 'I', 'F',  'F', 0xff, 0xff, 0xff, 0xff, 'W',  'A',  'V',
+                                  'E', 'f', 'm',  't', ' ',  16,   0,    0,    0,    1,    0,
+                                  1,   0,   0xe8, 3,   0,    0,    0xe8, 3,    0,    0,    1,
+                                  0,   8,   0,    'd', 'a',  't',  'a',  0xf0, 0xff, 0xff, 0xff};
   std::memcpy(wav.data(), head, sizeof head);
   writeBytes(dir / "wav-claims-4GB.wav", wav);
   std::printf("wrote %s (%zu bytes each)\n", dir.c_str(), b.size());

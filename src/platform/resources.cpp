@@ -117,7 +117,8 @@ void Resources::readRecord() {
   const auto doc = JsonDoc::parseFile(file, error);
   const JsonNode clips = doc ? doc->root().member("clips") : JsonNode();
   if (!clips.isObject()) {
-    log_.effect("log", (doc ? file.string() + ": no \"clips\"" : error) + "; clips are read instead");
+    log_.effect("log",
+                (doc ? file.string() + ": no \"clips\"" : error) + "; clips are read instead");
     return;
   }
   for (const std::string& rel : clips.keys()) {
@@ -259,7 +260,7 @@ std::int64_t oggPagesLength(const fs::path& file) {
       body -= 30;
     }
     in.ignore(body);
-    if (in.gcount() != body) break;  // a page cut short holds no packet a reader decodes
+    if (in.gcount() != body) break;            // a page cut short holds no packet a reader decodes
     if (le(head + 14, 4) != serial) continue;  // another stream's page
     packets += ended;
     const auto granule = static_cast<std::int64_t>(le(head + 6, 8));

@@ -81,9 +81,12 @@ def wav_info(data):
 
 def clip_info(path):
     """{"rate", "channels", "frames", "bytes"} of the clip file `path`, or None."""
+    read = ogg_info if path.endswith(".ogg") else wav_info if path.endswith(".wav") else None
+    if not read:
+        return None
     with open(path, "rb") as f:
         data = f.read()
-    info = ogg_info(data) if path.endswith(".ogg") else wav_info(data) if path.endswith(".wav") else None
+    info = read(data)
     if not info:
         return None
     rate, channels, frames = info
