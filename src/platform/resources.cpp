@@ -252,9 +252,9 @@ std::int64_t oggPagesLength(const fs::path& file) {
       unsigned char id[30];
       if (body < 30 || !in.read(reinterpret_cast<char*>(id), sizeof id) ||
           std::memcmp(id, "\x01vorbis", 7) != 0)
-        return -1;
+        return kNotVorbis;
       const int longBits = id[28] >> 4;
-      if (longBits < 6 || longBits > 13) return -1;
+      if (longBits < 6 || longBits > 13) return kNotVorbis;
       halfBlock = std::int64_t{1} << (longBits - 1);
       serial = le(head + 14, 4);
       body -= 30;
@@ -285,11 +285,15 @@ std::optional<Clip> probeClip(const fs::path& file) {
   // An Ogg's header count is its last page's granule position, which a damaged file may set
   // to anything (or leave out): its pages say what it holds.
   if (kind == Kind::Ogg) {
-    info.frames = oggPagesLength(file);
-    return clipOf(file, info);
+    const std::int64_t pages = oggPagesLength(file);
+    if (pages != kNotVorbis) {
+      info.frames = pages;
+      return clipOf(file, info);
+    }
   }
   // A WAV's count is the data its file holds, so one over the limit is too long; any other
-  // format must say its length within the limit (it could only be counted by decoding it).
+  // format (another codec in Ogg too) must say its length within the limit (it could only be
+  // counted by decoding it).
   if (info.frames >= 0) return clipOf(file, info);
   return std::nullopt;
 }

@@ -124,16 +124,17 @@ std::optional<Clip> clipOf(const std::filesystem::path& file, const SoundInfo& i
 
 // Reads the length and format of an Ogg Vorbis or WAV file; nothing if it cannot be read or is
 // longer than the limit. Nothing is decoded, so that any file is read in a bounded time: an Ogg
-// is timed by its pages (oggPagesLength), whatever its last page claims; a WAV by its data chunk
-// as far as the file holds it; any other format libsndfile reads by its header's count.
+// Vorbis file is timed by its pages (oggPagesLength), whatever its last page claims; a WAV by its
+// data chunk as far as the file holds it; any other format libsndfile reads by its header's count.
 std::optional<Clip> probeClip(const std::filesystem::path& file);
 
 // The length of an Ogg Vorbis file from its pages, read without decoding: the granule position of
 // the last page whose position is believable: on a page where a packet of sound ends, not less
 // than the one before it (the stream's last page may go back: readers cut the sound off there),
 // and no more than the packets of the stream so far could reach (each at most half of the long
-// block the identification header gives). -1 when the file is no Ogg Vorbis stream or no page
-// says.
+// block the identification header gives). -1 when no page says; kNotVorbis when the file is no
+// Ogg Vorbis stream.
+inline constexpr std::int64_t kNotVorbis = -2;
 std::int64_t oggPagesLength(const std::filesystem::path& file);
 
 }  // namespace eng

@@ -408,6 +408,12 @@ TEST(Mixer, TimesAClipByWhatItsPagesSayWhereItsHeaderLies) {
          setLastGranule(f, 22050);
        },
        0.5},
+      {"Ogg Opus, timed by its header", "opus.ogg",
+       [](const fs::path& f) {
+         writeSound(f, 0.5, 48000, SF_FORMAT_OGG | SF_FORMAT_OPUS,
+                    [](std::size_t i) { return 0.3 * std::sin(0.05 * static_cast<double>(i)); });
+       },
+       0.5},
       // Other formats libsndfile reads have no pages to time them by (and the web reads none).
       {"FLAC data in a .wav claiming 2^36 frames", "flac.wav", writeFlacClaimingTooMuch, -1},
       {"a WAV longer than a clip may last", "long.wav",
