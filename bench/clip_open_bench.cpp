@@ -108,6 +108,34 @@ int make(const fs::path& dir) {
   b = readBytes(noise);
   setGranules(b, 2, -1);  // every audio page: "no packet ends here"
   writeBytes(dir / "ogg-no-length.ogg", b);
+  // The headers' pages, then pages of one byte each up to 8 MB (each a packet of no sound):
+  // the most pages a file of that size can hold, each with a believable granule position.
+  {
+    auto all = readBytes(noise);
+    std::size_t headers = 0;
+    for (int k = 0; k < 2; ++k) {
+      std::size_t len = 27u + all[headers + 26];
+      for (unsigned s = 0; s < all[headers + 26]; ++s) len += all[headers + 27 + s];
+      headers += len;
+    }
+    std::vector<unsigned char> tiny(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(headers));
+    std::uint32_t sequence = 2;
+    for (std::int64_t granule = 0; tiny.size() + 29 <= kBytes; granule += 16) {
+      unsigned char page[29] = {'O', 'g', 'g', 'S', 0, 0};
+      for (int i = 0; i < 8; ++i)
+        page[6 + i] = static_cast<unsigned char>(static_cast<std::uint64_t>(granule) >> (8 * i));
+      std::memcpy(page + 14, &all[14], 4);  // the stream's serial number
+      for (int i = 0; i < 4; ++i) page[18 + i] = static_cast<unsigned char>(sequence >> (8 * i));
+      ++sequence;
+      page[26] = 1;
+      page[27] = 1;
+      page[28] = 0;  // an audio packet (its first bit 0)
+      const std::uint32_t crc = oggCrc(page, sizeof page);
+      for (int i = 0; i < 4; ++i) page[22 + i] = static_cast<unsigned char>(crc >> (8 * i));
+      tiny.insert(tiny.end(), page, page + sizeof page);
+    }
+    writeBytes(dir / "ogg-tiny-pages.ogg", tiny);
+  }
   // 8-bit mono at 1 kHz whose data chunk claims 4 GB: the file's 8 MB are some 2.3 hours.
   std::vector<unsigned char> wav(kBytes, 0x80);
   const unsigned char head[44] = {'R', 'I', 'F',  'F', 0xff, 0xff, 0xff, 0xff, 'W',  'A',  'V',
