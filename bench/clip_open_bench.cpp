@@ -118,7 +118,8 @@ int make(const fs::path& dir) {
       for (unsigned s = 0; s < all[headers + 26]; ++s) len += all[headers + 27 + s];
       headers += len;
     }
-    std::vector<unsigned char> tiny(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(headers));
+    std::vector<unsigned char> tiny(all.begin(),
+                                    all.begin() + static_cast<std::ptrdiff_t>(headers));
     std::uint32_t sequence = 2;
     for (std::int64_t granule = 0; tiny.size() + 29 <= kBytes; granule += 16) {
       unsigned char page[29] = {'O', 'g', 'g', 'S', 0, 0};
