@@ -1,10 +1,12 @@
 #include "platform/resources.h"
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/json.h"
 #include "platform/sound_file.h"
 
 namespace eng {
@@ -85,14 +87,17 @@ ClipRef Resources::findClip(std::string_view name) {
   ClipRef ref;
   for (std::string_view ext : {".ogg", ".wav"}) {
     if (auto path = locate(name, ext)) {
+      std::string rel = key;
+      rel += ext;
       SoundInfo info;
-      if (arrival_ && !arrival_->arrived(path->string()) && arrival_->sound(path->string(), info) &&
-          info.rate > 0) {
-        arrival_->hurry(path->string());
-        ref = std::make_shared<Clip>(
-            Clip{key, *path, static_cast<Micros>(info.frames) * kMicrosPerSecond / info.rate,
-                 info.rate, info.channels, info.frames});
-      } else if (auto c = probeClip(*path)) {
+      std::optional<Clip> c;
+      if (packSays(rel, *path, info)) c = clipOf(*path, info);
+      if (arrival_ && !arrival_->arrived(path->string())) {
+        if (c) arrival_->hurry(path->string());
+      } else if (!c) {
+        c = probeClip(*path);
+      }
+      if (c) {
         c->name = key;
         ref = std::make_shared<Clip>(std::move(*c));
       }
@@ -101,6 +106,47 @@ ClipRef Resources::findClip(std::string_view name) {
   }
   clips_.emplace(key, ref);
   return ref;
+}
+
+void Resources::readRecord() {
+  recordRead_ = true;
+  const fs::path file = root_ / kClipRecord;
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return;  // a pack without one: every clip is read
+  std::string error;
+  const auto doc = JsonDoc::parseFile(file, error);
+  const JsonNode clips = doc ? doc->root().member("clips") : JsonNode();
+  if (!clips.isObject()) {
+    log_.effect("log",
+                (doc ? file.string() + ": no \"clips\"" : error) + "; clips are read instead");
+    return;
+  }
+  for (const std::string& rel : clips.keys()) {
+    const JsonNode e = clips.member(rel);
+    const auto rate = e.member("rate").integer(), channels = e.member("channels").integer(),
+               frames = e.member("frames").integer(), bytes = e.member("bytes").integer();
+    // An entry that is not whole, or out of range, is left out: that clip is read.
+    if (!rate || !channels || !frames || !bytes || *rate <= 0 || *rate > 1'000'000 ||
+        *channels <= 0 || *channels > kMaxChannels || *frames < 0 || *bytes < 0)
+      continue;
+    Recorded r;
+    r.info = {static_cast<int>(*rate), static_cast<int>(*channels), *frames};
+    r.bytes = static_cast<std::uintmax_t>(*bytes);
+    record_.emplace(rel, r);
+  }
+}
+
+bool Resources::packSays(const std::string& rel, const fs::path& path, SoundInfo& info) {
+  if (arrival_ && arrival_->sound(path.string(), info)) return true;
+  if (!recordRead_) readRecord();
+  auto it = record_.find(rel);
+  if (it == record_.end()) return false;
+  // A file of another size is not the one the record describes (changed since it was cooked).
+  std::error_code ec;
+  const std::uintmax_t bytes = fs::file_size(path, ec);
+  if (ec || bytes != it->second.bytes) return false;
+  info = it->second.info;
+  return true;
 }
 
 // Reads the text at `file` (the bare name, else with ".txt") into the cache under `key`; nothing
@@ -147,38 +193,109 @@ TextRef Resources::text(std::string_view name, std::string_view lang) {
   return ref ? ref : text(name);
 }
 
-std::optional<Clip> probeClip(const fs::path& file) {
-  SoundReader f;
-  if (!f.open(file)) return std::nullopt;
-  const SoundInfo& info = f.info();
-  const std::int64_t limit = clipFrameLimit(info.rate);
-  std::int64_t frames = info.frames;
-  if (info.channels > kMaxChannels) return std::nullopt;
-  // A header that claims more than the limit but no more than an hour is believed: the clip is
-  // too long, said at once rather than after minutes of it decoded.
-  if (frames > limit && frames <= std::int64_t{3600} * info.rate) return std::nullopt;
-  if (info.rate > 0 && info.channels > 0 && (frames < 0 || frames > limit)) {
-    // The header cannot be believed: count what decodes, up to just past the limit, in blocks
-    // of 2048 samples whatever the channels.
-    const std::int64_t blockFrames = std::max(1, 2048 / info.channels);
-    std::vector<short> block(static_cast<std::size_t>(blockFrames * info.channels));
-    frames = 0;
-    while (frames <= limit) {
-      const std::int64_t got = f.read(block.data(), blockFrames);
-      if (got <= 0) break;
-      frames += got;
-    }
-  }
-  if (info.rate <= 0 || frames < 0 || frames > limit) return std::nullopt;
+std::optional<Clip> clipOf(const fs::path& file, const SoundInfo& info) {
+  if (info.rate <= 0 || info.channels <= 0 || info.channels > kMaxChannels || info.frames < 0 ||
+      info.frames > clipFrameLimit(info.rate))
+    return std::nullopt;
   Clip c;
   c.path = file;
   c.sampleRate = info.rate;
   c.channels = info.channels;
-  c.frames = frames;
+  c.frames = info.frames;
   // In two parts, so that no product of frames and microseconds can overflow.
   const std::int64_t rate = info.rate;
-  c.length = frames / rate * kMicrosPerSecond + frames % rate * kMicrosPerSecond / rate;
+  c.length = info.frames / rate * kMicrosPerSecond + info.frames % rate * kMicrosPerSecond / rate;
   return c;
+}
+
+namespace {
+
+enum class Kind { Other, Ogg, Wav };
+
+Kind kindOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  char head[12] = {};
+  if (!in.read(head, sizeof head)) return Kind::Other;
+  if (std::memcmp(head, "OggS", 4) == 0) return Kind::Ogg;
+  if (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) return Kind::Wav;
+  return Kind::Other;
+}
+
+std::uint64_t le(const unsigned char* p, int n) {
+  std::uint64_t v = 0;
+  for (int i = n - 1; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+}  // namespace
+
+std::int64_t oggPagesLength(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char head[27];
+  unsigned char lacing[255];
+  std::uint64_t serial = 0;
+  std::int64_t halfBlock = 0;  // the most frames one packet can add
+  std::int64_t packets = 0;    // packets of the stream that ended so far, its headers included
+  std::int64_t length = -1;
+  for (bool first = true; in.read(reinterpret_cast<char*>(head), sizeof head); first = false) {
+    if (std::memcmp(head, "OggS", 4) != 0 || head[4] != 0) break;
+    const unsigned segments = head[26];
+    if (!in.read(reinterpret_cast<char*>(lacing), segments)) break;
+    std::streamsize body = 0;
+    std::int64_t ended = 0;
+    for (unsigned i = 0; i < segments; ++i) {
+      body += lacing[i];
+      ended += lacing[i] < 255;
+    }
+    if (first) {
+      // The identification header, alone on the first page: its blocks' sizes bound the rest.
+      unsigned char id[30];
+      if (body < 30 || !in.read(reinterpret_cast<char*>(id), sizeof id) ||
+          std::memcmp(id, "\x01vorbis", 7) != 0)
+        return kNotVorbis;
+      const int longBits = id[28] >> 4;
+      if (longBits < 6 || longBits > 13) return kNotVorbis;
+      halfBlock = std::int64_t{1} << (longBits - 1);
+      serial = le(head + 14, 4);
+      body -= 30;
+    }
+    in.ignore(body);
+    if (in.gcount() != body) break;            // a page cut short holds no packet a reader decodes
+    if (le(head + 14, 4) != serial) continue;  // another stream's page
+    packets += ended;
+    const auto granule = static_cast<std::int64_t>(le(head + 6, 8));
+    // Only a page where sound ends says a length (the headers' pages say 0 whatever follows).
+    // The stream's last page may go back: readers cut the sound off there.
+    const bool last = (head[5] & 4) != 0;
+    const std::int64_t most = (packets - 3) * halfBlock;
+    if (packets > 3 && granule >= 0 && (granule >= length || last) && granule <= most)
+      length = granule;
+    if (last) break;
+  }
+  return length;
+}
+
+std::optional<Clip> probeClip(const fs::path& file) {
+  const Kind kind = kindOf(file);
+  SoundReader f;
+  // Opened to learn its format, and that it can be read: an Ogg's length is not looked for.
+  if (!f.open(file, nullptr, kind != Kind::Ogg)) return std::nullopt;
+  SoundInfo info = f.info();
+  if (info.rate <= 0 || info.channels <= 0 || info.channels > kMaxChannels) return std::nullopt;
+  // An Ogg's header count is its last page's granule position, which a damaged file may set
+  // to anything (or leave out): its pages say what it holds.
+  if (kind == Kind::Ogg) {
+    const std::int64_t pages = oggPagesLength(file);
+    if (pages != kNotVorbis) {
+      info.frames = pages;
+      return clipOf(file, info);
+    }
+  }
+  // A WAV's count is the data its file holds, so one over the limit is too long; any other
+  // format (another codec in Ogg too) must say its length within the limit (it could only be
+  // counted by decoding it).
+  if (info.frames >= 0) return clipOf(file, info);
+  return std::nullopt;
 }
 
 }  // namespace eng

@@ -12,6 +12,10 @@
 // - Results are cached: a name is looked up and decoded once.
 // - A clip name may be overlaid with another clip (overlayClip): asking for the name then gives
 //   that clip, until the overlay is taken away.
+// - A clip's format and length come from what the pack says of it, so that its file is opened
+//   only to be played: a pack still arriving says it in its index; a cooked pack in its record
+//   (kClipRecord in the root: for each clip file its rate, channels, frames and size in bytes,
+//   taken only for a file of that size). A clip neither lists is read (probeClip).
 #pragma once
 
 #include <algorithm>
@@ -36,7 +40,10 @@ struct Picture {
 };
 using PictureRef = std::shared_ptr<const Picture>;
 
-// An audio clip: its resource name, file and length (read from the file itself).
+// The pack's record of its clips, in the asset root (written by the cook).
+inline constexpr const char* kClipRecord = "clips.json";
+
+// An audio clip: its resource name, file and length (from the pack, else read from the file).
 struct Clip {
   std::string name;
   std::filesystem::path path;
@@ -82,6 +89,15 @@ class Resources {
  private:
   void missing(std::string_view name);
   TextRef readText(const std::string& key, std::string_view file);
+  // What the pack says of the clip file `rel` (`path` in the root): false when it says nothing
+  // usable.
+  bool packSays(const std::string& rel, const std::filesystem::path& path, SoundInfo& info);
+  void readRecord();
+
+  struct Recorded {
+    SoundInfo info;
+    std::uintmax_t bytes = 0;
+  };
 
   std::filesystem::path root_;  // canonical
   EffectLog& log_;
@@ -90,6 +106,8 @@ class Resources {
   std::unordered_map<std::string, ClipRef> clips_;
   std::unordered_map<std::string, ClipRef> overlays_;
   std::unordered_map<std::string, TextRef> texts_;
+  std::unordered_map<std::string, Recorded> record_;  // by path in the root ("Music/cat1.ogg")
+  bool recordRead_ = false;
 };
 
 // How long a clip may be: three minutes, and no more frames than three minutes at 48 kHz (so
@@ -100,11 +118,23 @@ constexpr std::int64_t clipFrameLimit(int sampleRate) {
   return sampleRate <= 0 ? 0 : std::min(kMaxClipFrames, kMaxClipSeconds * sampleRate);
 }
 
-// Reads the length and format of an Ogg Vorbis or WAV file; nothing if it cannot be decoded or
-// is longer than the limit. The header's frame count is used when it is within the limit, and
-// believed when it claims more but no more than an hour (the clip is refused at once);
-// otherwise (an Ogg cut short has none, a damaged one may claim years) the file is decoded to
-// count its frames.
+// A clip of `frames` frames at `rate`; nothing when it is no clip that can be played (no rate, no
+// channels or more than kMaxChannels, a negative length or one over the limit).
+std::optional<Clip> clipOf(const std::filesystem::path& file, const SoundInfo& info);
+
+// Reads the length and format of an Ogg Vorbis or WAV file; nothing if it cannot be read or is
+// longer than the limit. Nothing is decoded, so that any file is read in a bounded time: an Ogg
+// Vorbis file is timed by its pages (oggPagesLength), whatever its last page claims; a WAV by its
+// data chunk as far as the file holds it; any other format libsndfile reads by its header's count.
 std::optional<Clip> probeClip(const std::filesystem::path& file);
+
+// The length of an Ogg Vorbis file from its pages, read without decoding: the granule position of
+// the last page whose position is believable: on a page where a packet of sound ends, not less
+// than the one before it (the stream's last page may go back: readers cut the sound off there),
+// and no more than the packets of the stream so far could reach (each at most half of the long
+// block the identification header gives). -1 when no page says; kNotVorbis when the file is no
+// Ogg Vorbis stream.
+inline constexpr std::int64_t kNotVorbis = -2;
+std::int64_t oggPagesLength(const std::filesystem::path& file);
 
 }  // namespace eng

@@ -20,10 +20,11 @@ import json
 import os
 import re
 import shutil
-import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "cook"))
+import clips  # noqa: E402  (a clip's rate, channels and length as the game reads them)
 import webpack  # noqa: E402
 
 # Hex digits of each file's SHA-256 kept in the index (128 bits: a wrong file is never taken for
@@ -36,43 +37,6 @@ FONTS = [
     "/usr/share/fonts/truetype/noto/NotoSansSymbols-Regular.ttf",
     "/usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf",
 ]
-
-
-def ogg_info(path):
-    """(rate, channels, frames) of an Ogg Vorbis file, from its first and last pages."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if not data.startswith(b"OggS"):
-        return None
-    segs = data[26]
-    head = 27 + segs
-    packet = data[head:head + 30]
-    if packet[:7] != b"\x01vorbis":
-        return None
-    channels = packet[11]
-    rate = struct.unpack_from("<I", packet, 12)[0]
-    last = data.rfind(b"OggS")
-    granule = struct.unpack_from("<q", data, last + 6)[0]
-    return rate, channels, max(0, granule)
-
-
-def wav_info(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
-        return None
-    pos, fmt = 12, None
-    while pos + 8 <= len(data):
-        cid, size = data[pos:pos + 4], struct.unpack_from("<I", data, pos + 4)[0]
-        body = pos + 8
-        if cid == b"fmt ":
-            fmt = struct.unpack_from("<HHIIHH", data, body)
-        elif cid == b"data" and fmt:
-            channels, rate, bits = fmt[1], fmt[2], fmt[5]
-            have = min(size, len(data) - body)
-            return rate, channels, have // (channels * (bits // 8))
-        pos = body + size + (size & 1)
-    return None
 
 
 def fetch_order(assets, files, scene_text, catalogue):
@@ -128,6 +92,8 @@ def main():
     for dirpath, _, names in os.walk(a.assets):
         for n in names:
             rel = os.path.relpath(os.path.join(dirpath, n), a.assets)
+            if rel == "clips.json":
+                continue  # the cooked clips' record: the web's clips are its own, in the index
             if rel.startswith("texts/") or rel in ("music.json", "CREDITS"):
                 boot_pack.append(rel)
             else:
@@ -155,9 +121,9 @@ def main():
         with open(src, "rb") as f:
             body = f.read()
         e = {"path": rel, "bytes": len(body), "sha256": hashlib.sha256(body).hexdigest()[:HASH_HEX]}
-        info = ogg_info(src) if rel.endswith(".ogg") else wav_info(src) if rel.endswith(".wav") else None
+        info = clips.clip_info(src)
         if info:
-            e["rate"], e["channels"], e["frames"] = info
+            e["rate"], e["channels"], e["frames"] = info["rate"], info["channels"], info["frames"]
         entries.append(e)
         dst = os.path.join(pack_out, rel)
         listed.add(os.path.normpath(dst))

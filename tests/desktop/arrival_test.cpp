@@ -50,12 +50,20 @@ TEST_F(Arrival, ListedFilesAreFoundBeforeTheyArriveAndAskedForFirst) {
   // Neither listed nor here: missing, as without an arriving pack.
   EXPECT_EQ(res.clip("Music/never"), nullptr);
   EXPECT_EQ(res.picture("Sprites/never"), nullptr);
-  // Listed and arrived: read from the file itself.
+  // Listed and arrived: still timed by the index (the file is opened only to be played), unless
+  // the index says nothing usable of it; then it is read from the file itself.
   pack.addClip("Music/come", 0.25);
-  arrival.listedFiles.insert(file("Music/come.wav"));
-  arrival.here.insert(file("Music/come.wav"));
+  pack.addClip("Music/bare", 0.25);
+  for (const char* f : {"Music/come.wav", "Music/bare.wav"}) {
+    arrival.listedFiles.insert(file(f));
+    arrival.here.insert(file(f));
+  }
   ASSERT_NE(res.clip("Music/come"), nullptr);
-  EXPECT_EQ(res.clip("Music/come")->length, 250'000);
+  EXPECT_EQ(res.clip("Music/come")->length, 500'000);
+  arrival.clip = {};
+  ASSERT_NE(res.clip("Music/bare"), nullptr);
+  EXPECT_EQ(res.clip("Music/bare")->length, 250'000);
+  EXPECT_EQ(arrival.hurried.size(), 1u) << "nothing arrived is asked for";
 }
 
 TEST_F(Arrival, ASoundWaitsForItsFileThenPlaysFromItsStart) {

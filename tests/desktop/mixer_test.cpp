@@ -115,6 +115,21 @@ void setLastGranule(const fs::path& file, std::int64_t granule) {
   writeBytes(file, b);
 }
 
+// The granule position of each page of an Ogg file.
+std::vector<std::int64_t> pageGranules(const fs::path& file) {
+  const auto b = readBytes(file);
+  std::vector<std::int64_t> out;
+  for (std::size_t pos = 0; pos + 27 <= b.size();) {
+    std::uint64_t g = 0;
+    for (int i = 7; i >= 0; --i) g = (g << 8) | b[pos + 6 + static_cast<std::size_t>(i)];
+    out.push_back(static_cast<std::int64_t>(g));
+    std::size_t len = 27u + b[pos + 26];
+    for (unsigned s = 0; s < b[pos + 26]; ++s) len += b[pos + 27 + s];
+    pos += len;
+  }
+  return out;
+}
+
 // FLAC data under a .wav name whose stream header claims 2^36 - 1 frames (its 36-bit maximum).
 void writeFlacClaimingTooMuch(const fs::path& file) {
   writeSound(file, 0.5, 8000, SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
@@ -354,13 +369,17 @@ TEST(Mixer, LimiterKeepsASumOfLoudClipsWithinFullScale) {
   EXPECT_NEAR(rig.peak(), 0.9f, 0.02f);
 }
 
-TEST(Mixer, TrustsWhatDecodesOverWhatTheHeaderClaims) {
+// A clip's length is found without decoding it (so that any file is read in a bounded time):
+// from the header where it is believable, else, for an Ogg, from the pages that say it; and the
+// mixer plays the clip for that long, so that the game and what is heard agree.
+TEST(Mixer, TimesAClipByWhatItsPagesSayWhereItsHeaderLies) {
   Rig rig;
+  constexpr double kPageBeforeLast = 0;  // the last page lies: the one before it says
   const struct Case {
     const char* what;
     const char* file;
     std::function<void(const fs::path&)> make;
-    double seconds;  // what decodes; < 0: the clip is not played
+    double seconds;  // what plays; < 0: the clip is not played
   } cases[] = {
       {"an Ogg cut short after 8000 bytes", "cut.ogg",
        [](const fs::path& f) {
@@ -376,8 +395,27 @@ TEST(Mixer, TrustsWhatDecodesOverWhatTheHeaderClaims) {
          writeNoiseOgg(f, 1.0);
          setLastGranule(f, std::int64_t{1} << 40);
        },
-       1.0},
-      {"FLAC data in a .wav claiming 2^36 frames", "flac.wav", writeFlacClaimingTooMuch, 0.5},
+       kPageBeforeLast},
+      {"an Ogg whose last granule claims more than its packets can hold", "over.ogg",
+       [](const fs::path& f) {
+         writeNoiseOgg(f, 1.0);
+         setLastGranule(f, 100 * 44100);
+       },
+       kPageBeforeLast},
+      {"an Ogg whose last granule goes back to a third of what it holds", "under.ogg",
+       [](const fs::path& f) {
+         writeNoiseOgg(f, 1.5);
+         setLastGranule(f, 22050);
+       },
+       0.5},
+      {"Ogg Opus, timed by its header", "opus.ogg",
+       [](const fs::path& f) {
+         writeSound(f, 0.5, 48000, SF_FORMAT_OGG | SF_FORMAT_OPUS,
+                    [](std::size_t i) { return 0.3 * std::sin(0.05 * static_cast<double>(i)); });
+       },
+       0.5},
+      // Other formats libsndfile reads have no pages to time them by (and the web reads none).
+      {"FLAC data in a .wav claiming 2^36 frames", "flac.wav", writeFlacClaimingTooMuch, -1},
       {"a WAV longer than a clip may last", "long.wav",
        [](const fs::path& f) {
          writeSound(f, eng::kMaxClipSeconds + 1, 1000, kWav, [](std::size_t) { return 0.0; });
@@ -395,19 +433,53 @@ TEST(Mixer, TrustsWhatDecodesOverWhatTheHeaderClaims) {
       continue;
     }
     ASSERT_TRUE(clip) << c.what;
-    // Within a few Vorbis blocks of what was written (the cut Ogg holds what came before the cut).
-    EXPECT_GE(eng::toSeconds(clip->length), c.seconds * 0.99) << c.what;
-    EXPECT_LE(eng::toSeconds(clip->length), c.seconds * 1.6) << c.what;
+    if (c.seconds == kPageBeforeLast) {
+      const auto g = pageGranules(rig.music(c.file));
+      ASSERT_GE(g.size(), 4u) << c.what;
+      EXPECT_EQ(clip->frames, g[g.size() - 2]) << c.what;
+    } else {
+      // Within a few Vorbis blocks of what was written (the cut Ogg holds what came before the
+      // cut).
+      EXPECT_GE(eng::toSeconds(clip->length), c.seconds * 0.99) << c.what;
+      EXPECT_LE(eng::toSeconds(clip->length), c.seconds * 1.6) << c.what;
+    }
     rig.src.setClip(clip);
     rig.src.play();
     rig.frames(1);
     const auto v = rig.mixer.voice(0);
     ASSERT_TRUE(v.playing) << c.what;
     ASSERT_NE(v.clip, nullptr) << c.what;
-    // The game's length and the mixer's agree: both come from the decoded frames.
+    // The game's length and the mixer's agree: the mixer stops where the game's clip ends.
     EXPECT_NEAR(static_cast<double>(v.clip->frames()) / v.clip->rate, eng::toSeconds(clip->length),
                 1e-5)
         << c.what;
+  }
+}
+
+// The game times a clip by the length it has for it (from the pack, or read from the file): a
+// file that holds more stops there, one that holds less ends where it does.
+TEST(Mixer, PlaysAClipForTheLengthTheGameHasOrUntilItsFileEnds) {
+  for (bool sliced : {false, true}) {
+    for (const std::int64_t known : {4000, 16000}) {  // of a file of 8000 frames
+      SCOPED_TRACE(std::string(sliced ? "in slices, " : "whole, ") + std::to_string(known));
+      Rig rig;
+      if (sliced) rig.slice();
+      writeTone(rig.music("tone.wav"), 1.0, 0.5);
+      auto clip = std::make_shared<eng::Clip>(
+          eng::Clip{"Music/tone", rig.music("tone.wav"), known * 125, 8000, 1, known});
+      rig.mixer.play(0, clip, 0);
+      const std::int64_t plays = std::min<std::int64_t>(known, 8000);
+      const int frames = static_cast<int>(plays * 100 / 8000);  // a frame is 80 of the clip's
+      rig.frames(frames - 2);
+      EXPECT_TRUE(rig.mixer.voice(0).playing);
+      EXPECT_GT(rig.peak(), 0.4f);
+      rig.frames(3);
+      const auto v = rig.mixer.voice(0);
+      EXPECT_FALSE(v.playing);
+      ASSERT_NE(v.clip, nullptr);
+      EXPECT_TRUE(v.clip->complete());
+      EXPECT_EQ(v.clip->frames(), plays);
+    }
   }
 }
 
@@ -480,12 +552,10 @@ TEST(Mixer, ResumingPastWhereTheClipDecodedEndsReadsNothingBeyondIt) {
     SCOPED_TRACE(sliced ? "in slices" : "whole");
     Rig rig;
     if (sliced) rig.mixer.setSlices({true, 0.0, 0.0});
-    // Holds 1 s, and its last granule says 2 s: the game believes 2 s.
+    // Holds 1 s, and the game has 2 s for it (what a pack said of another file of its size).
     writeNoiseOgg(rig.music("short.ogg"), 1.0);
-    setLastGranule(rig.music("short.ogg"), 2 * 44100);
-    auto clip = rig.res.clip("Music/short");
-    ASSERT_TRUE(clip);
-    ASSERT_NEAR(eng::toSeconds(clip->length), 2.0, 1e-6);
+    auto clip = std::make_shared<eng::Clip>(
+        eng::Clip{"Music/short", rig.music("short.ogg"), 2'000'000, 44100, 1, 2 * 44100});
     for (bool loop : {false, true}) {
       rig.src.stop();
       rig.src.setLoop(loop);

@@ -124,6 +124,58 @@ TEST_F(ResourcesTest, MissingResourcesYieldNothingAndAreReportedOnEveryRequest) 
                 "[0.000] resource missing "}));
 }
 
+// A clip the pack's record lists, with the file's size, is timed by the record (its file is not
+// opened until it plays); any other clip is read from its file.
+TEST_F(ResourcesTest, ClipsAreTimedByThePacksRecordWhereItHoldsTheirFile) {
+  const std::string junk(5000, 'x');  // no sound: a read of it would find nothing
+  writeText(r / "Music/listed.ogg", junk);
+  writeText(r / "Music/bad entry.ogg", junk);
+  writeClip(r / "Music/resized.wav", 1.5, kWav);
+  writeClip(r / "Music/unlisted.wav", 1.0, kWav);
+  writeClip(r / "Music/too long.ogg", 0.5, kOgg);
+  const auto size = [&](const char* rel) { return std::to_string(fs::file_size(r / rel)); };
+  writeText(r / eng::kClipRecord,
+            R"({"version": 1, "clips": {
+  "Music/listed.ogg": {"rate": 22050, "channels": 1, "frames": 11025, "bytes": 5000},
+  "Music/bad entry.ogg": {"rate": 22050, "channels": "1", "frames": 11025, "bytes": 5000},
+  "Music/resized.wav": {"rate": 22050, "channels": 1, "frames": 11025, "bytes": 1},
+  "Music/too long.ogg": {"rate": 22050, "channels": 1, "frames": 99999999, "bytes": )" +
+                size("Music/too long.ogg") + "}}}");
+  const struct Case {
+    const char* name;
+    eng::Micros length;  // < 0: no clip
+  } cases[] = {
+      {"Music/listed", 500'000},      // the record's, though the file is no sound
+      {"Music/bad entry", -1},        // an entry not whole: the file is read, and is no sound
+      {"Music/resized", 1'500'000},   // another size than the record's: the file's own
+      {"Music/unlisted", 1'000'000},  // not in the record
+      {"Music/too long", 500'000},    // an entry over the limit: the file's own
+  };
+  for (const Case& c : cases) {
+    const auto clip = res.findClip(c.name);
+    if (c.length < 0) {
+      EXPECT_FALSE(clip) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(clip) << c.name;
+    EXPECT_EQ(clip->length, c.length) << c.name;
+    EXPECT_EQ(clip->sampleRate, 22050) << c.name;
+    EXPECT_EQ(clip->channels, 1) << c.name;
+  }
+  EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(ResourcesTest, ARecordThatCannotBeReadIsSaidOnceAndEveryClipIsRead) {
+  writeClip(r / "Music/cat.wav", 1.5, kWav);
+  writeClip(r / "Music/dog.wav", 0.5, kWav);
+  writeText(r / eng::kClipRecord, R"({"clips": {"Music/cat.wav": )");
+  EXPECT_EQ(res.clip("Music/cat")->length, 1'500'000);
+  EXPECT_EQ(res.clip("Music/dog")->length, 500'000);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].find(eng::kClipRecord), std::string::npos) << log.lines()[0];
+  EXPECT_NE(log.lines()[0].find("clips are read instead"), std::string::npos) << log.lines()[0];
+}
+
 TEST_F(ResourcesTest, NamesCannotLeaveTheRoot) {
   writeText(outside.path / "secret.txt", "secret");
   writeText(outside.path / "Sprites/x.png", "png");

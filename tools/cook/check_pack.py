@@ -45,6 +45,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import clips  # noqa: E402
 import drawn  # noqa: E402
 import loudness  # noqa: E402
 import manifest  # noqa: E402
@@ -203,6 +204,57 @@ def clip_problem(path):
         return "loudness %.1f LUFS, not within %.1f LU of %.1f LUFS" % (
             level, manifest.LOUDNESS_TOLERANCE, manifest.TARGET_LUFS)
     return None
+
+
+def soxi_values(flag, pack, rels):
+    """`soxi FLAG` of each clip `rels` of `pack` (ints; None where sox cannot read one)."""
+    out = []
+    for i in range(0, len(rels), 200):
+        part = rels[i:i + 200]
+        p = subprocess.run(["soxi", flag] + [os.path.join(pack, r) for r in part],
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=600)
+        lines = p.stdout.decode("utf-8", "replace").split()
+        if p.returncode != 0 or len(lines) != len(part):
+            out += [None] * len(part)  # one file sox cannot read: each is asked alone below
+            continue
+        out += [int(v) if v.isdigit() else None for v in lines]
+    return out
+
+
+def record_problems(pack):
+    """The pack's record of its clips (clips.py) must list every clip file and no other, each with
+    its size and with the rate, channels and length sox reads from it."""
+    rec = clips.read(pack)
+    if rec is None:
+        return ["%s: missing or not a record of clips" % clips.RECORD]
+    listed = rec["clips"]
+    files = clips.clip_files(pack)
+    problems = ["%s: lists %s, which the pack does not have" % (clips.RECORD, rel)
+                for rel in sorted(set(listed) - set(files))]
+    # A clip the cook cannot read is left out of the record (the game reads it itself, and the
+    # clip's own check says what is wrong with it).
+    problems += ["%s: does not list %s" % (clips.RECORD, rel) for rel in files
+                 if rel not in listed and clips.clip_info(os.path.join(pack, rel))]
+    rels = [rel for rel in files if rel in listed]
+    sox = {}
+    for key, flag in (("rate", "-r"), ("channels", "-c"), ("frames", "-s")):
+        values = soxi_values(flag, pack, rels)
+        for rel, v in zip(rels, values):
+            if v is None:
+                v = soxi_values(flag, pack, [rel])[0]
+            sox.setdefault(rel, {})[key] = v
+    for rel in rels:
+        e = listed[rel]
+        if not isinstance(e, dict):
+            problems.append("%s: %s: not an object" % (clips.RECORD, rel))
+            continue
+        size = os.path.getsize(os.path.join(pack, rel))
+        want = dict(sox[rel], bytes=size)
+        for key in ("rate", "channels", "frames", "bytes"):
+            if e.get(key) != want[key]:
+                problems.append("%s: %s: %s %s, the file has %s" % (
+                    clips.RECORD, rel, key, e.get(key), want[key]))
+    return problems
 
 
 def text_problem(path):
@@ -538,6 +590,7 @@ def check(pack, scene_path=None, game=None):
     except OSError:
         problems.append("CREDITS: missing")
     problems += same_recording_problems(pack, cat)
+    problems += record_problems(pack)
     if game:
         problems += play_languages(game, pack, cat)
     mb = pack_size(pack) / 1e6

@@ -27,6 +27,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import clips  # noqa: E402
 import drawn  # noqa: E402
 import loudness  # noqa: E402
 import manifest  # noqa: E402
@@ -937,6 +938,9 @@ def main():
     with open(stamp_path + ".tmp", "w", encoding="utf-8") as f:
         json.dump(stamps, f, ensure_ascii=False, sort_keys=True, indent=0)
     os.replace(stamp_path + ".tmp", stamp_path)
+
+    # The record of every clip's format and length, which the game reads instead of each clip.
+    clips.write(out_dir)
 
     credits = credits_text(plan, os.path.abspath(a.node_modules))
     cpath = os.path.join(out_dir, "CREDITS")

@@ -15,6 +15,7 @@ import zlib
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import check_pack  # noqa: E402
+import clips  # noqa: E402
 import manifest  # noqa: E402
 
 ANIMAL = {"image1": "cat", "string1": "кошка", "string1_EN": "cat", "string1_ES": "gato",
@@ -91,6 +92,7 @@ class CheckPackTest(unittest.TestCase):
         put(cls.good, "texts/cat.ru.txt", "Кошка.\n".encode("utf-8"))
         put(cls.good, "texts/dog.txt", "A dog.\n".encode("utf-8"))
         put(cls.good, "CREDITS", CREDITS.encode("utf-8"))
+        clips.write(cls.good)
 
     @classmethod
     def tearDownClass(cls):
@@ -193,9 +195,52 @@ class CheckPackTest(unittest.TestCase):
             with self.subTest(label):
                 p = self.pack()
                 damage(p)
+                clips.write(p)  # as the cook writes it for the clips it made
                 problems, _ = check_pack.check(p)
                 self.assertTrue(any(expected in x for x in problems), problems)
                 self.assertEqual(len(problems), 1, problems)
+
+    def test_the_record_of_clips_must_match_them(self):
+        def edit(change):
+            def damage(p):
+                path = os.path.join(p, clips.RECORD)
+                with open(path) as f:
+                    r = json.load(f)
+                change(r["clips"])
+                with open(path, "w") as f:
+                    json.dump(r, f)
+            return damage
+
+        def replaced(p):  # a clip changed after the record was written
+            tone(os.path.join(p, "Music/cat1.ogg"), 0.75)
+
+        cases = [
+            ("no record", lambda p: os.remove(os.path.join(p, clips.RECORD)),
+             ["clips.json: missing or not a record of clips"]),
+            ("not a record", lambda p: put(p, clips.RECORD, b"[1, 2]"),
+             ["clips.json: missing or not a record of clips"]),
+            ("a clip left out", edit(lambda c: c.pop("Music/cat1.ogg")),
+             ["clips.json: does not list Music/cat1.ogg"]),
+            ("a clip the pack lacks", edit(lambda c: c.update({"Music/none.ogg": c["Music/cat1.ogg"]})),
+             ["clips.json: lists Music/none.ogg, which the pack does not have"]),
+            ("a length that is not the clip's", edit(lambda c: c["Music/cat1.ogg"].update(frames=22051)),
+             ["clips.json: Music/cat1.ogg: frames 22051, the file has 22050"]),
+            ("a rate and channels that are not", edit(lambda c: c["Music/dog1.ogg"].update(rate=48000, channels=2)),
+             ["clips.json: Music/dog1.ogg: rate 48000, the file has 44100",
+              "clips.json: Music/dog1.ogg: channels 2, the file has 1"]),
+            ("a clip cooked again", replaced,
+             ["clips.json: Music/cat1.ogg: frames 22050, the file has 33075",
+              "clips.json: Music/cat1.ogg: bytes"]),
+        ]
+        for label, damage, expected in cases:
+            with self.subTest(label):
+                p = self.pack()
+                self.assertEqual(check_pack.record_problems(p), [])
+                damage(p)
+                problems = check_pack.record_problems(p)
+                self.assertEqual(len(problems), len(expected), problems)
+                for want, got in zip(expected, problems):
+                    self.assertTrue(got.startswith(want), problems)
 
     def test_engine_fallbacks_are_accepted(self):
         p = self.pack()
@@ -203,6 +248,8 @@ class CheckPackTest(unittest.TestCase):
         subprocess.run(["sox", "-n", "-r", "48000", "-c", "2", os.path.join(p, "Music/cat2.wav"),
                         "synth", "0.4", "sine", "1000", "vol", "0.178"], check=True)
         os.rename(os.path.join(p, "texts/cat.txt"), os.path.join(p, "texts/cat"))
+        clips.write(p)  # the WAV's rate, channels and length as sox reads them
+        self.assertEqual(clips.read(p)["clips"]["Music/cat2.wav"]["channels"], 2)
         self.assertEqual(check_pack.check(p)[0], [])
 
     def test_scene_picture_names_are_checked(self):

@@ -30,17 +30,19 @@ bool ClipDecoder::open(const std::filesystem::path& file, const std::string& nam
   reader_ = std::make_unique<Reader>();
   std::string reason;
   // A length found before (when the clip's length was read) is not looked for again.
-  if (!reader_->file.open(file, &reason, knownFrames <= 0)) {
+  if (!reader_->file.open(file, &reason, knownFrames < 0)) {
     if (why) *why = reason;
     return false;
   }
   SoundInfo info = reader_->file.info();
-  if (info.frames < 0 && knownFrames > 0) info.frames = knownFrames;
   if (info.rate <= 0 || info.channels <= 0 || info.channels > kMaxChannels) {
     if (why) *why = "no sample rate, or no channels or more than " + std::to_string(kMaxChannels);
     return false;
   }
   limit_ = clipFrameLimit(info.rate);
+  // The length the game times the clip by: a file that holds more stops there.
+  capped_ = knownFrames >= 0 && knownFrames <= limit_;
+  if (capped_) limit_ = info.frames = knownFrames;
   pcm_ = std::make_shared<Pcm>();
   pcm_->name = name;
   pcm_->rate = info.rate;
@@ -81,7 +83,8 @@ ClipDecoder::Result ClipDecoder::decode(std::int64_t frames, std::string* why) {
     done_ = true;
   };
   for (std::int64_t left = frames; left > 0;) {
-    const std::int64_t got = reader_->file.read(block_.data(), blockFrames_);
+    std::int64_t got = reader_->file.read(block_.data(), blockFrames_);
+    if (capped_) got = std::min(got, limit_ - have);
     if (got <= 0) {
       finish();
       return Result::Done;

@@ -19,8 +19,10 @@
 // it plays. A voice that catches up with the decoding waits there rather than end. The desktop
 // decodes every clip whole when it first plays.
 //
-// Bad files: a clip is decoded to at most kMaxClipFrames (its header's length is only a hint)
-// and a clip that does not decode or is too long is skipped with a log line, once.
+// Bad files: a clip is decoded to at most the length the game has for it (so that what plays is
+// what the game times; a file that holds less ends sooner), else to at most kMaxClipFrames (its
+// header's length is only a hint), and a clip that does not decode or is too long is skipped
+// with a log line, once.
 //
 // The audio thread never allocates nor frees: clips it lets go are handed back through a queue,
 // and while that queue is full it leaves the commands that would let go of one for later.
@@ -78,15 +80,16 @@ class ClipDecoder {
   ~ClipDecoder();
   ClipDecoder(const ClipDecoder&) = delete;
   ClipDecoder& operator=(const ClipDecoder&) = delete;
-  // False (and `why`) when the file cannot be read. `knownFrames` (when not negative) is the
-  // clip's length found before, which is then not looked for again.
+  // False (and `why`) when the file cannot be read. `knownFrames` (when not negative and within
+  // the limit) is the clip's length found before (the game times the clip by it), which is then
+  // not looked for again: decoding stops there, or ends sooner where the file holds less.
   bool open(const std::filesystem::path& file, const std::string& name, std::string* why,
             std::int64_t knownFrames = -1);
   // Whether the header gave a length within the limit: then the samples are laid out for it
   // beforehand, and the clip can play while it decodes.
   bool sized() const { return pcm_ && !pcm_->samples.empty(); }
   // Decodes at least `frames` more frames (whole blocks) unless the clip ends first; Failed
-  // (and `why`) when it holds more than clipFrameLimit(rate) frames.
+  // (and `why`) when it holds more than clipFrameLimit(rate) frames and no length was known.
   Result decode(std::int64_t frames, std::string* why);
   bool done() const { return done_; }
   // Gives up: the clip ends where it is (so that nothing waits for the rest).
@@ -105,6 +108,7 @@ class ClipDecoder {
   std::int64_t blockFrames_ = kBlock;  // frames a block holds
   int inChannels_ = 0;
   std::int64_t limit_ = 0;
+  bool capped_ = false;  // limit_ is the known length
   bool shared_ = false;
   bool done_ = false;
 };
