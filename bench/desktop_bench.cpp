@@ -14,6 +14,9 @@
 // cores (0 and 1) with the software rasteriser limited to two threads (LP_NUM_THREADS=2).
 //   animals_bench ASSETS
 //   animals_bench --idle ASSETS PREFS LABEL   (one idle run; the bench starts it itself)
+//   animals_bench --pages ASSETS   (only the game driven on two cores: touches, memory, the
+//                                   bouncing animal and the pages building)
+//   animals_bench --whole ASSETS   (frames drawn whole again and again, on each screen)
 #include <sched.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -185,16 +188,76 @@ bool pinToTwoCores() {
   return sched_setaffinity(0, sizeof set, &set) == 0;
 }
 
+// Frames drawn whole again and again, `n` of them, of what is on screen now: the whole process's
+// CPU for each in `process`, the main thread's in `main`.
+void wholeFrames(sdl_frontend::App& app, int n, std::vector<double>& process,
+                 std::vector<double>& main) {
+  SDL_Renderer* r = SDL_GetRenderer(app.window());
+  for (int i = 0; i < n; ++i) {
+    const double proc0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID),
+                 main0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    app.drawer().invalidate();
+    app.drawer().draw(app.engine().scene(), app.view(), app.engine().clock().time());
+    SDL_RenderPresent(r);
+    process.push_back((cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - proc0) * 1e3);
+    main.push_back((cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - main0) * 1e3);
+  }
+}
+
+// What a frame drawn whole costs on two cores with two rasteriser threads, on the catalogue,
+// each quiz, and after an animal was touched: 100 frames each, drawn one after another with nothing
+// else running (a steadier figure than the few whole frames of the pages building).
+int wholeRun(const fs::path& assets) {
+  setenv("LP_NUM_THREADS", "2", 0);
+  const bool pinned = pinToTwoCores();
+  const drive::TempDir prefs("animals-bench");
+  sdl_frontend::App app(drive::windowOptions(assets, prefs.path()));
+  std::string error;
+  if (!app.start(error)) {
+    std::fprintf(stderr, "error: %s\n", error.c_str());
+    return 1;
+  }
+  Driver d(app);
+  d.run(2.0);
+  d.tap("Lng_en");
+  d.run(2.0);
+  std::printf(
+      "frames drawn whole, 100 in a row at 1280x720 (%s, LP_NUM_THREADS=%s; load average %s):\n",
+      pinned ? "pinned to cores 0 and 1" : "NOT pinned", std::getenv("LP_NUM_THREADS"),
+      loadAverage().c_str());
+  auto report = [&](const char* what) {
+    std::vector<double> process, main;
+    wholeFrames(app, 100, process, main);
+    std::printf("  %s: whole process median %.2f ms, p90 %.2f ms; main thread median %.2f ms\n",
+                what, median(process), pct(process, 0.9), median(main));
+  };
+  report("catalogue");
+  for (const char* quiz : {"ButQuizPicture", "ButQuizName", "ButQuizSound", "ButQuizWhere"}) {
+    d.tap(quiz);
+    d.run(1.5);
+    report(quiz);
+    d.tap("QuizLeave");
+    d.run(1.0);
+  }
+  d.tap("Level0");
+  d.run(1.5);
+  report("the catalogue after an animal (Level0) was touched");
+  std::printf("load average at the end: %s\n", loadAverage().c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "--idle") == 0)
     return idleRun(fs::absolute(argv[2]), argv[3], argv[4]);
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: animals_bench ASSETS\n");
+  if (argc == 3 && std::strcmp(argv[1], "--whole") == 0) return wholeRun(fs::absolute(argv[2]));
+  const bool pagesOnly = argc == 3 && std::strcmp(argv[1], "--pages") == 0;
+  if (argc < 2 || (argc != 2 && !pagesOnly)) {
+    std::fprintf(stderr, "usage: animals_bench [--pages | --whole] ASSETS\n");
     return 2;
   }
-  const fs::path assets = fs::absolute(argv[1]);
+  const fs::path assets = fs::absolute(argv[pagesOnly ? 2 : 1]);
   const drive::TempDir prefs("animals-bench");
   if (prefs.path().empty()) {
     std::perror("animals_bench: cannot make a preferences folder");
@@ -210,7 +273,7 @@ int main(int argc, char** argv) {
   // screen, taken in turn so that all three meet the same machine; the bare windows' peak memory
   // is the floor the game's is set against.
   std::vector<double> first, ownFirst, bareFirst, barePicFirst, bareMemory, barePicMemory;
-  for (int i = 0; i < 7; ++i) {
+  for (int i = 0; i < (pagesOnly ? 1 : 7); ++i) {
     const Child bare = runChild({ANIMALS_BARE_WINDOW});
     bareFirst.push_back(firstFrameMs(bare));
     bareMemory.push_back(figure(bare.out, "peak memory: ") / 1024);
@@ -232,19 +295,20 @@ int main(int argc, char** argv) {
     }
   const double firstMs = median(first), bareMs = median(bareFirst),
                barePicMs = median(barePicFirst);
-  std::printf(
-      "first frame on screen, from the bench starting the process: median %.1f ms, worst %.1f "
-      "ms (the game's own figure from its start in /proc/self/stat: median %.1f ms); bare SDL "
-      "window %.1f ms (worst %.1f), drawing one picture %.1f ms (worst %.1f); the game takes "
-      "%.2fx the bare window, %.2fx the one with a picture (7 runs each, in turn; goal within "
-      "1.2x; floor: the bare window clearing only, started and timed the same way in this run)\n",
-      firstMs, worst(first), median(ownFirst), bareMs, worst(bareFirst), barePicMs,
-      worst(barePicFirst), bareMs > 0 ? firstMs / bareMs : 0.0,
-      barePicMs > 0 ? firstMs / barePicMs : 0.0);
+  if (!pagesOnly)
+    std::printf(
+        "first frame on screen, from the bench starting the process: median %.1f ms, worst %.1f "
+        "ms (the game's own figure from its start in /proc/self/stat: median %.1f ms); bare SDL "
+        "window %.1f ms (worst %.1f), drawing one picture %.1f ms (worst %.1f); the game takes "
+        "%.2fx the bare window, %.2fx the one with a picture (7 runs each, in turn; goal within "
+        "1.2x; floor: the bare window clearing only, started and timed the same way in this run)\n",
+        firstMs, worst(first), median(ownFirst), bareMs, worst(bareFirst), barePicMs,
+        worst(barePicFirst), bareMs > 0 ? firstMs / bareMs : 0.0,
+        barePicMs > 0 ? firstMs / barePicMs : 0.0);
 
   // Idle, with no sound device (SDL told of a driver that does not exist) and with one (the
   // driver the bench was started with, or SDL's dummy one).
-  {
+  if (!pagesOnly) {
     const char* driver = std::getenv("SDL_AUDIODRIVER");
     const std::string withDevice = std::string("SDL_AUDIODRIVER=") +
                                    (driver && std::strcmp(driver, "none") != 0 ? driver : "dummy");
@@ -260,7 +324,7 @@ int main(int argc, char** argv) {
   }
 
   // The headless runner: an hour of game time on the language choice and on the catalogue.
-  {
+  if (!pagesOnly) {
     const fs::path language = prefs.path() / "wait-language.txt",
                    catalogue = prefs.path() / "wait-catalogue.txt";
     std::ofstream(language) << "wait 3600\n";

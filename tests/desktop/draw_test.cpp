@@ -3,7 +3,7 @@
 // what is shown has been drawn, drawing it again allocates nothing, however it moves. A control
 // held down is drawn pressed. Frames drawn just where animations moved, or where the scene
 // changed, show the same picture as frames drawn whole. What an opaque picture over the whole
-// view hides is neither drawn nor kept.
+// view hides is neither drawn nor kept, and the bars beside such a view are still cleared.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -170,6 +170,20 @@ TEST_F(Drawer, WhatAnOpaquePictureCoveringTheViewHidesIsNeitherDrawnNorKept) {
     const auto* px = static_cast<const Uint32*>(target->pixels);
     EXPECT_EQ(static_cast<int>((px[0] >> 16) & 0xff), c.side < 64 ? 0 : 18) << "corner";
   }
+}
+
+TEST_F(Drawer, BarsBesideAViewThatAnOpaquePictureCoversAreCleared) {
+  // Drawn first over the whole target, then in a view half as tall with bars above and below:
+  // the picture still covers its view, the bars lose what the frame before left there.
+  eng::sdl::SceneDrawer d(renderer, *fonts);
+  drawWith(d, {1});
+  shown[1]->setActive(true);
+  d.draw(env.scene(), eng::sdl::View::fit(64, 64, 64.0f, 32.0f), 0);
+  const auto* px = static_cast<const Uint32*>(target->pixels);
+  const int row = target->pitch / 4;
+  for (const int y : {0, 15, 48, 63})
+    EXPECT_EQ(px[y * row + 5] & 0xffffff, 0x0c0e16u) << "bar row " << y;
+  EXPECT_EQ(redAtCentre(), 20);
 }
 
 TEST_F(Drawer, TextIsLaidOutInRunsAndCutWhenHuge) {

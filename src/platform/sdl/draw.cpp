@@ -797,10 +797,21 @@ void SceneDrawer::draw(const Scene& scene, const View& view, double t) {
   }
   const bool intoTarget = kept && keeping_ == Keeping::Target;
   if (intoTarget) SDL_SetRenderTarget(r_, kept_);
+  // The view is black where nothing is drawn, unless an opaque picture drawn first covers all of
+  // it (replacing every pixel beneath it).
+  const bool coverFirst = coverObject && !drawn_.empty() && drawn_.front().o == coverObject;
   if (whole) {
     SDL_RenderSetClipRect(r_, nullptr);
-    SDL_SetRenderDrawColor(r_, 12, 14, 22, 255);
-    SDL_RenderClear(r_);
+    // The bars are cleared; with no bars and such a picture, the clear would only be drawn over
+    // (a browser's graphics are cleared each frame all the same: there it tells a tiled GPU
+    // that nothing of the frame before is needed).
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(r_, &outW, &outH);
+    if (!coverFirst || keeping_ == Keeping::None || area.x > 0 || area.y > 0 ||
+        area.x + area.w < outW || area.y + area.h < outH) {
+      SDL_SetRenderDrawColor(r_, 12, 14, 22, 255);
+      SDL_RenderClear(r_);
+    }
     dirty.count = 1;
     dirty.rects[0] = area;
     ++wholeFrames_;
@@ -811,8 +822,7 @@ void SceneDrawer::draw(const Scene& scene, const View& view, double t) {
     SDL_Rect clip{};
     if (!SDL_IntersectRect(&dirty.rects[i], &area, &clip)) continue;
     SDL_RenderSetClipRect(r_, &clip);
-    // The view is black where nothing is drawn, unless an opaque picture covers all of it.
-    if (!coverObject || drawn_.empty() || drawn_.front().o != coverObject) {
+    if (!coverFirst) {
       SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
       SDL_RenderFillRect(r_, &clip);
     }
