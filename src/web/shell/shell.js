@@ -154,6 +154,7 @@ function keep(url, data) {
 let module = null;  // the game module once it runs
 let Mod = null;     // the module's object from its start (what the module calls back into)
 let bootReady = null;
+let moduleReady = null;  // the compiled module
 const tries = new Map();  // fetch id -> failed tries so far
 
 async function packFetch(id, url, path, bytes, hash) {
@@ -191,6 +192,44 @@ function checkForNewBuild() {
   fetch('boot.json', {cache: 'no-store'}).then((r) => r.json()).then((t) => {
     if (t.version && t.version !== animalsVersion) newBuild = true;
   }, () => {});
+}
+
+/* THE PREFERENCES: kept in IndexedDB as the module's IndexedDB file system keeps them */
+
+// The database of the folder /prefs, as that file system names and lays it out.
+const PREFS_DB = '/prefs';
+const PREFS_DB_VERSION = 21;
+const PREFS_STORE = 'FILE_DATA';
+let prefsDb = null;  // resolves to the open database, or null
+
+// Opens the preferences' database as soon as the page starts: in a new browser context opening
+// IndexedDB takes longer than the module takes to compile. Made as the file system makes it
+// where it is new; let go whenever another version of it is asked for.
+function openPrefs() {
+  if (!self.indexedDB) return null;
+  return new Promise((resolve) => {
+    let req;
+    try {
+      req = indexedDB.open(PREFS_DB, PREFS_DB_VERSION);
+    } catch (e) {
+      resolve(null);
+      return;
+    }
+    req.onupgradeneeded = () => {
+      const db = req.result;
+      const store = db.objectStoreNames.contains(PREFS_STORE) ? req.transaction.objectStore(PREFS_STORE)
+        : db.createObjectStore(PREFS_STORE);
+      if (!store.indexNames.contains('timestamp')) store.createIndex('timestamp', 'timestamp', {unique: false});
+    };
+    req.onsuccess = () => {
+      req.result.onversionchange = () => req.result.close();
+      resolve(req.result);
+    };
+    req.onerror = (e) => {
+      e.preventDefault();
+      resolve(null);
+    };
+  });
 }
 
 /* THE PAGE */
@@ -280,12 +319,21 @@ function startAnimals() {
       if (why) showMessage(why);
       else showMessage('\u25B6', () => location.reload());
     },
-    // The preferences' database is opened while the module compiles (IndexedDB takes a while to
-    // open in a new browser context); the files go into the file system once the module's
-    // memory is there, before main runs.
+    // The preferences' database, opened since the page started (see openPrefs), is handed to the
+    // module's IndexedDB file system, which opens it itself where the page could not; the files
+    // go into the file system once the module's memory is there, before main runs.
     preInit: [
       () => {
-        if (self.indexedDB) config.FS.filesystems.IDBFS.getDB('/prefs', () => {});
+        const IDBFS = config.FS.filesystems.IDBFS;
+        if (prefsDb && IDBFS.DB_VERSION === PREFS_DB_VERSION && IDBFS.DB_STORE_NAME === PREFS_STORE) {
+          prefsDb.then((db) => {
+            if (db && !IDBFS.dbs[PREFS_DB]) IDBFS.dbs[PREFS_DB] = db;
+            else if (db) db.close();
+          });
+        } else {
+          if (prefsDb) prefsDb.then((db) => db && db.close());
+          if (self.indexedDB) IDBFS.getDB(PREFS_DB, () => {});
+        }
       },
     ],
     preRun: [
@@ -312,11 +360,32 @@ function startAnimals() {
       },
     ],
   };
+  // The module compiled above, with the script's imports.
+  config.instantiateWasm = (imports, receive) => {
+    moduleReady.then((m) => WebAssembly.instantiate(m, imports).then((instance) => receive(instance, m)))
+      .catch(failed);
+    return {};
+  };
   Mod = config;
   createAnimals(config).then((m) => {
     module = m;
     window.animals = m;
   }, failed);
+  // The game's drawing context is made while the module compiles (the page would wait for it
+  // anyway), as the game's renderer asks for it: opaque, with a depth buffer, no stencil and no
+  // multisampling. Where there is no WebGL 2 the game makes do without it, as it always did.
+  // The canvas has the size the game gives it first (its size on the page in whole CSS pixels,
+  // times the pixel ratio): a context made at another size would be made again at that one.
+  try {
+    const box = canvas.getBoundingClientRect();
+    const ratio = window.devicePixelRatio || 1;
+    canvas.width = Math.floor(Math.trunc(box.width) * ratio);
+    canvas.height = Math.floor(Math.trunc(box.height) * ratio);
+    const gl = canvas.getContext('webgl2', {alpha: false, depth: true, stencil: false, antialias: false});
+    if (gl) config.preinitializedWebGLContext = gl;
+  } catch (e) {
+    // the game's own attempt says why
+  }
 
   // The pack loader waits while the browser is offline and tries again at once when it is back.
   window.addEventListener('online', () => module && module._animals_pack_online(1));
@@ -417,13 +486,13 @@ if (!hasWebAssembly()) {
   bootReady = Promise.all([fetch('boot.json').then((r) => body(r, 'json')),
     fetch('boot.bin').then((r) => body(r, 'arrayBuffer'))]);
   bootReady.catch(() => {});
-  const preload = document.createElement('link');
-  preload.rel = 'preload';
-  preload.href = 'animals.wasm';
-  preload.as = 'fetch';
-  preload.type = 'application/wasm';
-  preload.crossOrigin = 'anonymous';
-  document.head.appendChild(preload);
+  prefsDb = openPrefs();
+  // The module is compiled as it downloads, from here on, while its script still comes; a server
+  // that does not send it as application/wasm gets it compiled once it is all here.
+  const whole = () => fetch('animals.wasm').then((r) => body(r, 'arrayBuffer')).then((b) => WebAssembly.compile(b));
+  moduleReady = typeof WebAssembly.compileStreaming === 'function'
+    ? WebAssembly.compileStreaming(fetch('animals.wasm')).catch(whole) : whole();
+  moduleReady.catch(() => {});
   const script = document.createElement('script');
   script.src = 'animals.js';
   script.async = true;
