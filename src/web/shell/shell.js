@@ -1,6 +1,6 @@
 // The page's shell around the game module. Before the module arrives it shows the game's picture,
 // name and a moving bar in the browser's language (or says why the game cannot run here); then
-// it starts the module with the boot bundle and the stored preferences in place, fetches the
+// it starts the module (which the page's head began to fetch and compile) with the boot bundle and the stored preferences in place, fetches the
 // asset pack's files for the game (checked against the pack's index, kept for offline play,
 // tried again until they come), keeps the preferences in IndexedDB, unlocks sound on the first
 // touch and stops it while the page is hidden, turns the browser's back into the game's back
@@ -55,16 +55,6 @@ function showMessage(text, onTap) {
   m.style.display = 'flex';
   document.getElementById('splash').style.display = 'none';
   if (onTap) m.addEventListener('pointerup', onTap, {once: true});
-}
-
-// WebAssembly that this browser can compile (the smallest module), before anything is fetched.
-function hasWebAssembly() {
-  try {
-    return typeof WebAssembly === 'object' && typeof WebAssembly.instantiate === 'function' &&
-      WebAssembly.validate(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0]));
-  } catch (e) {
-    return false;
-  }
 }
 
 /* THE PACK: each file checked against the index before it is used or kept */
@@ -155,6 +145,7 @@ let module = null;  // the game module once it runs
 let Mod = null;     // the module's object from its start (what the module calls back into)
 let bootReady = null;
 let moduleReady = null;  // the compiled module
+let prefsDb = null;      // the preferences' database, opened by the page's head (or null)
 const tries = new Map();  // fetch id -> failed tries so far
 
 async function packFetch(id, url, path, bytes, hash) {
@@ -192,44 +183,6 @@ function checkForNewBuild() {
   fetch('boot.json', {cache: 'no-store'}).then((r) => r.json()).then((t) => {
     if (t.version && t.version !== animalsVersion) newBuild = true;
   }, () => {});
-}
-
-/* THE PREFERENCES: kept in IndexedDB as the module's IndexedDB file system keeps them */
-
-// The database of the folder /prefs, as that file system names and lays it out.
-const PREFS_DB = '/prefs';
-const PREFS_DB_VERSION = 21;
-const PREFS_STORE = 'FILE_DATA';
-let prefsDb = null;  // resolves to the open database, or null
-
-// Opens the preferences' database as soon as the page starts: in a new browser context opening
-// IndexedDB takes longer than the module takes to compile. Made as the file system makes it
-// where it is new; let go whenever another version of it is asked for.
-function openPrefs() {
-  if (!self.indexedDB) return null;
-  return new Promise((resolve) => {
-    let req;
-    try {
-      req = indexedDB.open(PREFS_DB, PREFS_DB_VERSION);
-    } catch (e) {
-      resolve(null);
-      return;
-    }
-    req.onupgradeneeded = () => {
-      const db = req.result;
-      const store = db.objectStoreNames.contains(PREFS_STORE) ? req.transaction.objectStore(PREFS_STORE)
-        : db.createObjectStore(PREFS_STORE);
-      if (!store.indexNames.contains('timestamp')) store.createIndex('timestamp', 'timestamp', {unique: false});
-    };
-    req.onsuccess = () => {
-      req.result.onversionchange = () => req.result.close();
-      resolve(req.result);
-    };
-    req.onerror = (e) => {
-      e.preventDefault();
-      resolve(null);
-    };
-  });
 }
 
 /* THE PAGE */
@@ -319,20 +272,22 @@ function startAnimals() {
       if (why) showMessage(why);
       else showMessage('\u25B6', () => location.reload());
     },
-    // The preferences' database, opened since the page started (see openPrefs), is handed to the
-    // module's IndexedDB file system, which opens it itself where the page could not; the files
-    // go into the file system once the module's memory is there, before main runs.
+    // The preferences' database, opened since the page started, is handed to the module's
+    // IndexedDB file system, which opens it itself where the page could not (or names or lays it
+    // out otherwise); the files go into the file system once the module's memory is there,
+    // before main runs.
     preInit: [
       () => {
         const IDBFS = config.FS.filesystems.IDBFS;
-        if (prefsDb && IDBFS.DB_VERSION === PREFS_DB_VERSION && IDBFS.DB_STORE_NAME === PREFS_STORE) {
+        const p = window.animalsStart.prefs;
+        if (prefsDb && IDBFS.DB_VERSION === p.version && IDBFS.DB_STORE_NAME === p.store) {
           prefsDb.then((db) => {
-            if (db && !IDBFS.dbs[PREFS_DB]) IDBFS.dbs[PREFS_DB] = db;
+            if (db && !IDBFS.dbs[p.name]) IDBFS.dbs[p.name] = db;
             else if (db) db.close();
           });
         } else {
           if (prefsDb) prefsDb.then((db) => db && db.close());
-          if (self.indexedDB) IDBFS.getDB(PREFS_DB, () => {});
+          if (self.indexedDB) IDBFS.getDB(p.name, () => {});
         }
       },
     ],
@@ -477,26 +432,15 @@ function startAnimals() {
   window.addEventListener('pagehide', syncPrefs);
 }
 
-if (!hasWebAssembly()) {
+// The page's head began the start where the browser can run the module (see index.html).
+const begun = window.animalsStart;
+if (!begun) {
   showMessage(texts[2]);
 } else {
-  // The module and its boot bundle are fetched at once, side by side (only here: a browser that
-  // cannot run the module fetches none of it).
-  const body = (r, how) => (r.ok ? r[how]() : Promise.reject(new Error(r.url + ': HTTP ' + r.status)));
-  bootReady = Promise.all([fetch('boot.json').then((r) => body(r, 'json')),
-    fetch('boot.bin').then((r) => body(r, 'arrayBuffer'))]);
-  bootReady.catch(() => {});
-  prefsDb = openPrefs();
-  // The module is compiled as it downloads, from here on, while its script still comes; a server
-  // that does not send it as application/wasm gets it compiled once it is all here.
-  const whole = () => fetch('animals.wasm').then((r) => body(r, 'arrayBuffer')).then((b) => WebAssembly.compile(b));
-  moduleReady = typeof WebAssembly.compileStreaming === 'function'
-    ? WebAssembly.compileStreaming(fetch('animals.wasm')).catch(whole) : whole();
-  moduleReady.catch(() => {});
-  const script = document.createElement('script');
-  script.src = 'animals.js';
-  script.async = true;
-  script.onload = startAnimals;
-  script.onerror = () => showMessage(texts[3], () => location.reload());
-  document.body.appendChild(script);
+  bootReady = begun.bootReady;
+  moduleReady = begun.moduleReady;
+  prefsDb = begun.prefsDb;
+  const go = () => (begun.script === 'loaded' ? startAnimals() : showMessage(texts[3], () => location.reload()));
+  if (begun.script) go();
+  else begun.onScript = go;
 }
