@@ -326,21 +326,7 @@ function startAnimals() {
     module = m;
     window.animals = m;
   }, failed);
-  // The game's drawing context is made while the module compiles (the page would wait for it
-  // anyway), as the game's renderer asks for it: opaque, with a depth buffer, no stencil and no
-  // multisampling. Where there is no WebGL 2 the game makes do without it, as it always did.
-  // The canvas has the size the game gives it first (its size on the page in whole CSS pixels,
-  // times the pixel ratio): a context made at another size would be made again at that one.
-  try {
-    const box = canvas.getBoundingClientRect();
-    const ratio = window.devicePixelRatio || 1;
-    canvas.width = Math.floor(Math.trunc(box.width) * ratio);
-    canvas.height = Math.floor(Math.trunc(box.height) * ratio);
-    const gl = canvas.getContext('webgl2', {alpha: false, depth: true, stencil: false, antialias: false});
-    if (gl) config.preinitializedWebGLContext = gl;
-  } catch (e) {
-    // the game's own attempt says why
-  }
+  if (drawingContext) config.preinitializedWebGLContext = drawingContext;
 
   // The pack loader waits while the browser is offline and tries again at once when it is back.
   window.addEventListener('online', () => module && module._animals_pack_online(1));
@@ -432,6 +418,24 @@ function startAnimals() {
   window.addEventListener('pagehide', syncPrefs);
 }
 
+// The game's drawing context, made while the module downloads and compiles (the page would wait
+// for it anyway), as the game's renderer asks for it: opaque, with a depth buffer, no stencil and
+// no multisampling. Made on a canvas of one pixel: the game's window sizes the canvas to one
+// pixel (to learn its size on the page) and then to that size, so that the drawing buffer is made
+// once, at the game's size. Null where there is no WebGL 2: the game makes do without it then,
+// as it always did.
+function makeDrawingContext() {
+  try {
+    const canvas = document.getElementById('canvas');
+    canvas.width = 1;
+    canvas.height = 1;
+    return canvas.getContext('webgl2', {alpha: false, depth: true, stencil: false, antialias: false});
+  } catch (e) {
+    return null;  // the game's own attempt says why
+  }
+}
+let drawingContext = null;
+
 // The page's head began the start where the browser can run the module (see index.html).
 const begun = window.animalsStart;
 if (!begun) {
@@ -440,6 +444,7 @@ if (!begun) {
   bootReady = begun.bootReady;
   moduleReady = begun.moduleReady;
   prefsDb = begun.prefsDb;
+  drawingContext = makeDrawingContext();
   const go = () => (begun.script === 'loaded' ? startAnimals() : showMessage(texts[3], () => location.reload()));
   if (begun.script) go();
   else begun.onScript = go;
