@@ -327,6 +327,7 @@ function startAnimals() {
     window.animals = m;
   }, failed);
   if (drawingContext) config.preinitializedWebGLContext = drawingContext;
+  if (audioContext) config.SDL2 = {audioContext: audioContext};
 
   // The pack loader waits while the browser is offline and tries again at once when it is back.
   window.addEventListener('online', () => module && module._animals_pack_online(1));
@@ -436,6 +437,18 @@ function makeDrawingContext() {
 }
 let drawingContext = null;
 
+// The sound's context, made then too: the game's sound device takes it up rather than making its
+// own as it starts. Browsers keep it suspended until the first touch (see unlock below).
+function makeAudioContext() {
+  try {
+    const Context = window.AudioContext || window.webkitAudioContext;
+    return Context ? new Context() : null;
+  } catch (e) {
+    return null;  // the game plays silently, as it says
+  }
+}
+let audioContext = null;
+
 // The page's head began the start where the browser can run the module (see index.html).
 const begun = window.animalsStart;
 if (!begun) {
@@ -445,6 +458,7 @@ if (!begun) {
   moduleReady = begun.moduleReady;
   prefsDb = begun.prefsDb;
   drawingContext = makeDrawingContext();
+  audioContext = makeAudioContext();
   const go = () => (begun.script === 'loaded' ? startAnimals() : showMessage(texts[3], () => location.reload()));
   if (begun.script) go();
   else begun.onScript = go;
