@@ -315,7 +315,7 @@ function startAnimals() {
       },
     ],
   };
-  // The module compiled above, with the script's imports.
+  // The module the page's head has compiled (or is compiling), with the script's imports.
   config.instantiateWasm = (imports, receive) => {
     moduleReady.then((m) => WebAssembly.instantiate(m, imports).then((instance) => receive(instance, m)))
       .catch(failed);
@@ -326,9 +326,6 @@ function startAnimals() {
     module = m;
     window.animals = m;
   }, failed);
-  if (drawingContext) config.preinitializedWebGLContext = drawingContext;
-  if (audioContext) config.SDL2 = {audioContext: audioContext};
-
   // The pack loader waits while the browser is offline and tries again at once when it is back.
   window.addEventListener('online', () => module && module._animals_pack_online(1));
   window.addEventListener('offline', () => module && module._animals_pack_online(0));
@@ -419,36 +416,6 @@ function startAnimals() {
   window.addEventListener('pagehide', syncPrefs);
 }
 
-// The game's drawing context, made while the module downloads and compiles (the page would wait
-// for it anyway), as the game's renderer asks for it: opaque, with a depth buffer, no stencil and
-// no multisampling. Made on a canvas of one pixel: the game's window sizes the canvas to one
-// pixel (to learn its size on the page) and then to that size, so that the drawing buffer is made
-// once, at the game's size. Null where there is no WebGL 2: the game makes do without it then,
-// as it always did.
-function makeDrawingContext() {
-  try {
-    const canvas = document.getElementById('canvas');
-    canvas.width = 1;
-    canvas.height = 1;
-    return canvas.getContext('webgl2', {alpha: false, depth: true, stencil: false, antialias: false});
-  } catch (e) {
-    return null;  // the game's own attempt says why
-  }
-}
-let drawingContext = null;
-
-// The sound's context, made then too: the game's sound device takes it up rather than making its
-// own as it starts. Browsers keep it suspended until the first touch (see unlock below).
-function makeAudioContext() {
-  try {
-    const Context = window.AudioContext || window.webkitAudioContext;
-    return Context ? new Context() : null;
-  } catch (e) {
-    return null;  // the game plays silently, as it says
-  }
-}
-let audioContext = null;
-
 // The page's head began the start where the browser can run the module (see index.html).
 const begun = window.animalsStart;
 if (!begun) {
@@ -457,8 +424,6 @@ if (!begun) {
   bootReady = begun.bootReady;
   moduleReady = begun.moduleReady;
   prefsDb = begun.prefsDb;
-  drawingContext = makeDrawingContext();
-  audioContext = makeAudioContext();
   const go = () => (begun.script === 'loaded' ? startAnimals() : showMessage(texts[3], () => location.reload()));
   if (begun.script) go();
   else begun.onScript = go;
