@@ -1,12 +1,12 @@
 // The page's shell around the game module. Before the module arrives it shows the game's picture,
 // name and a moving bar in the browser's language (or says why the game cannot run here); then
-// it starts the module (which the page's head began to fetch and compile) with the boot bundle and the stored preferences in place, fetches the
-// asset pack's files for the game (checked against the pack's index, kept for offline play,
-// tried again until they come), keeps the preferences in IndexedDB, unlocks sound on the first
-// touch and stops it while the page is hidden, turns the browser's back into the game's back
-// key, keeps the screen awake while someone plays, follows the game's language in `lang`, and
-// registers the service worker once the game is on screen. Everything the game does is in the
-// module.
+// it starts the module (which the page's head began to fetch and compile) with the boot bundle
+// and the stored preferences in place, fetches the asset pack's files for the game (checked
+// against the pack's index, kept for offline play, tried again until they come), keeps the
+// preferences in IndexedDB, unlocks sound on the first touch and stops it while the page is
+// hidden, turns the browser's back into the game's back key, keeps the screen awake while someone
+// plays, follows the game's language in `lang`, and registers the service worker once the game
+// is on screen. Everything the game does is in the module.
 'use strict';
 
 const animalsVersion = '@VERSION@';
@@ -144,7 +144,7 @@ function keep(url, data) {
 let module = null;  // the game module once it runs
 let Mod = null;     // the module's object from its start (what the module calls back into)
 let bootReady = null;
-let moduleReady = null;  // the compiled module
+let moduleReady = null;  // the module, compiled as it downloads (from the page's head)
 let prefsDb = null;      // the preferences' database, opened by the page's head (or null)
 const tries = new Map();  // fetch id -> failed tries so far
 
@@ -326,6 +326,7 @@ function startAnimals() {
     module = m;
     window.animals = m;
   }, failed);
+
   // The pack loader waits while the browser is offline and tries again at once when it is back.
   window.addEventListener('online', () => module && module._animals_pack_online(1));
   window.addEventListener('offline', () => module && module._animals_pack_online(0));
