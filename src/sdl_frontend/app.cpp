@@ -230,8 +230,9 @@ bool App::start(std::string& error) {
     // without that flag, SDL destroys and makes the window again as the renderer attaches, and a
     // window shown before that could be lost on a busy display. It is shown once it can be drawn.
 #ifdef __EMSCRIPTEN__
-  // The page's canvas is the window: made as it always was, shown as it is made.
-  const Uint32 hiddenForGl = 0;
+  // The page's canvas is the window, shown as it is made; made for OpenGL all the same, so that
+  // the renderer does not make it again (and size the canvas twice more) as it attaches.
+  const Uint32 hiddenForGl = SDL_WINDOW_OPENGL;
 #else
   const Uint32 hiddenForGl = SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL;
 #endif

@@ -1,13 +1,14 @@
 #include "web/pack_loader.h"
 
+#include <dirent.h>
 #include <emscripten.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
+#include <string_view>
 #include <unordered_set>
 
 namespace web {
@@ -61,15 +62,43 @@ EM_JS(void, web_pack_wake, (double ms), {
       ms);
 });
 
+// Every file under the folder `dir`, by path, found with the C library's folder reading (lighter
+// than the C++ library's walk, which makes a path object and a stack entry at each step).
+void filesUnder(const std::string& dir, std::unordered_set<std::string>& out) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  while (const dirent* e = readdir(d)) {
+    const std::string_view name(e->d_name);
+    if (name == "." || name == "..") continue;
+    std::string path = dir;
+    path += '/';
+    path += name;
+    if (e->d_type == DT_DIR)
+      filesUnder(path, out);
+    else
+      out.insert(std::move(path));
+  }
+  closedir(d);
+}
+
 }  // namespace
 
 bool PackLoader::open(const std::string& index, const std::string& root, const std::string& baseUrl,
                       bool saveData, std::string& error) {
-  // Read whole and parsed from memory: parsing from the stream goes a character at a time, which
-  // the page's first frame waits for.
-  std::ifstream in(index, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto j = nlohmann::json::parse(text, nullptr, false);
+  // Read whole with one read and parsed from memory: parsing from the stream, or reading it a
+  // character at a time, goes through the stream for each character, which the page's first
+  // frame waits for.
+  std::string text;
+  if (std::ifstream in{index, std::ios::binary | std::ios::ate}) {
+    text.resize(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())));
+    in.seekg(0);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+  }
+  // Parsed from the same kind of characters as the game's other data files (eng::JsonDoc), so
+  // that the module has, and compiles as the page starts, one JSON reader rather than two.
+  const std::string_view chars(text);
+  const auto j = nlohmann::json::parse(chars.begin(), chars.end(), nullptr, false);
   if (!j.is_object() || !j.contains("files") || !j["files"].is_array()) {
     error = "the pack's index " + index + " cannot be read";
     return false;
@@ -80,10 +109,7 @@ bool PackLoader::open(const std::string& index, const std::string& root, const s
   // The files that came with the page, from one walk of the root rather than a look for each
   // of the index's files.
   std::unordered_set<std::string> here;
-  std::error_code walk;
-  for (auto it = fs::recursive_directory_iterator(root, walk); !walk && it != fs::end(it);
-       it.increment(walk))
-    if (!it->is_directory(walk)) here.insert(it->path().string());
+  filesUnder(root, here);
   for (const auto& f : j["files"]) {
     if (!f.is_object() || !f.contains("path") || !f["path"].is_string()) continue;
     const std::string rel = f["path"].get<std::string>();

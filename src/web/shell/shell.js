@@ -1,12 +1,12 @@
 // The page's shell around the game module. Before the module arrives it shows the game's picture,
 // name and a moving bar in the browser's language (or says why the game cannot run here); then
-// it starts the module with the boot bundle and the stored preferences in place, fetches the
-// asset pack's files for the game (checked against the pack's index, kept for offline play,
-// tried again until they come), keeps the preferences in IndexedDB, unlocks sound on the first
-// touch and stops it while the page is hidden, turns the browser's back into the game's back
-// key, keeps the screen awake while someone plays, follows the game's language in `lang`, and
-// registers the service worker once the game is on screen. Everything the game does is in the
-// module.
+// it starts the module (which the page's head began to fetch and compile) with the boot bundle
+// and the stored preferences in place, fetches the asset pack's files for the game (checked
+// against the pack's index, kept for offline play, tried again until they come), keeps the
+// preferences in IndexedDB, unlocks sound on the first touch and stops it while the page is
+// hidden, turns the browser's back into the game's back key, keeps the screen awake while someone
+// plays, follows the game's language in `lang`, and registers the service worker once the game
+// is on screen. Everything the game does is in the module.
 'use strict';
 
 const animalsVersion = '@VERSION@';
@@ -55,16 +55,6 @@ function showMessage(text, onTap) {
   m.style.display = 'flex';
   document.getElementById('splash').style.display = 'none';
   if (onTap) m.addEventListener('pointerup', onTap, {once: true});
-}
-
-// WebAssembly that this browser can compile (the smallest module), before anything is fetched.
-function hasWebAssembly() {
-  try {
-    return typeof WebAssembly === 'object' && typeof WebAssembly.instantiate === 'function' &&
-      WebAssembly.validate(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0]));
-  } catch (e) {
-    return false;
-  }
 }
 
 /* THE PACK: each file checked against the index before it is used or kept */
@@ -154,6 +144,8 @@ function keep(url, data) {
 let module = null;  // the game module once it runs
 let Mod = null;     // the module's object from its start (what the module calls back into)
 let bootReady = null;
+let moduleReady = null;  // the module, compiled as it downloads (from the page's head)
+let prefsDb = null;      // the preferences' database, opened by the page's head (or null)
 const tries = new Map();  // fetch id -> failed tries so far
 
 async function packFetch(id, url, path, bytes, hash) {
@@ -280,12 +272,23 @@ function startAnimals() {
       if (why) showMessage(why);
       else showMessage('\u25B6', () => location.reload());
     },
-    // The preferences' database is opened while the module compiles (IndexedDB takes a while to
-    // open in a new browser context); the files go into the file system once the module's
-    // memory is there, before main runs.
+    // The preferences' database, opened since the page started, is handed to the module's
+    // IndexedDB file system, which opens it itself where the page could not (or names or lays it
+    // out otherwise); the files go into the file system once the module's memory is there,
+    // before main runs.
     preInit: [
       () => {
-        if (self.indexedDB) config.FS.filesystems.IDBFS.getDB('/prefs', () => {});
+        const IDBFS = config.FS.filesystems.IDBFS;
+        const p = window.animalsStart.prefs;
+        if (prefsDb && IDBFS.DB_VERSION === p.version && IDBFS.DB_STORE_NAME === p.store) {
+          prefsDb.then((db) => {
+            if (db && !IDBFS.dbs[p.name]) IDBFS.dbs[p.name] = db;
+            else if (db) db.close();
+          });
+        } else {
+          if (prefsDb) prefsDb.then((db) => db && db.close());
+          if (self.indexedDB) IDBFS.getDB(p.name, () => {});
+        }
       },
     ],
     preRun: [
@@ -311,6 +314,12 @@ function startAnimals() {
         }, failed);
       },
     ],
+  };
+  // The module the page's head has compiled (or is compiling), with the script's imports.
+  config.instantiateWasm = (imports, receive) => {
+    moduleReady.then((m) => WebAssembly.instantiate(m, imports).then((instance) => receive(instance, m)))
+      .catch(failed);
+    return {};
   };
   Mod = config;
   createAnimals(config).then((m) => {
@@ -408,26 +417,15 @@ function startAnimals() {
   window.addEventListener('pagehide', syncPrefs);
 }
 
-if (!hasWebAssembly()) {
+// The page's head began the start where the browser can run the module (see index.html).
+const begun = window.animalsStart;
+if (!begun) {
   showMessage(texts[2]);
 } else {
-  // The module and its boot bundle are fetched at once, side by side (only here: a browser that
-  // cannot run the module fetches none of it).
-  const body = (r, how) => (r.ok ? r[how]() : Promise.reject(new Error(r.url + ': HTTP ' + r.status)));
-  bootReady = Promise.all([fetch('boot.json').then((r) => body(r, 'json')),
-    fetch('boot.bin').then((r) => body(r, 'arrayBuffer'))]);
-  bootReady.catch(() => {});
-  const preload = document.createElement('link');
-  preload.rel = 'preload';
-  preload.href = 'animals.wasm';
-  preload.as = 'fetch';
-  preload.type = 'application/wasm';
-  preload.crossOrigin = 'anonymous';
-  document.head.appendChild(preload);
-  const script = document.createElement('script');
-  script.src = 'animals.js';
-  script.async = true;
-  script.onload = startAnimals;
-  script.onerror = () => showMessage(texts[3], () => location.reload());
-  document.body.appendChild(script);
+  bootReady = begun.bootReady;
+  moduleReady = begun.moduleReady;
+  prefsDb = begun.prefsDb;
+  const go = () => (begun.script === 'loaded' ? startAnimals() : showMessage(texts[3], () => location.reload()));
+  if (begun.script) go();
+  else begun.onScript = go;
 }
