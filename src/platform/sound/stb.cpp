@@ -177,12 +177,18 @@ class OggPackets {
 class Bits {
  public:
   explicit Bits(const std::vector<unsigned char>& p) : p_(p) {}
-  // `n` bits (at most 32); false when the packet ends first.
+  // `n` bits (at most 32); false when the packet ends first. Taken a byte's worth at a time: a
+  // setup header is some tens of thousands of bits, checked at every open.
   bool take(int n, std::uint32_t& v) {
     if (static_cast<std::uint64_t>(n) > left()) return false;
     v = 0;
-    for (int i = 0; i < n; ++i, ++at_)
-      v |= static_cast<std::uint32_t>((p_[at_ >> 3] >> (at_ & 7)) & 1u) << i;
+    for (int got = 0; got < n;) {
+      const int shift = static_cast<int>(at_ & 7);
+      const int k = std::min(n - got, 8 - shift);
+      v |= static_cast<std::uint32_t>((p_[at_ >> 3] >> shift) & ((1u << k) - 1)) << got;
+      got += k;
+      at_ += static_cast<std::uint64_t>(k);
+    }
     return true;
   }
   bool skip(std::uint64_t n) {
