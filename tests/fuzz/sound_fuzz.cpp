@@ -23,10 +23,10 @@ namespace {
 // The frames each reader decodes of an input. What a reader makes of bytes is settled in the
 // headers (the Vorbis codebooks, floors, residues and modes; the WAV chunks) and in the first
 // packets, which use them all: later packets are read by the same code, and only make an input
-// slower (a second of sound takes some 20 ms to decode here, under the sanitizers and the
-// fuzzer's coverage). 32768 frames are 0.7 s at 48 kHz: the seeds (0.05-0.2 s) and what grows
-// from them decode to their end, last page and stated length included. The clip's length
-// (probeClip) is still found as the game finds it, however far that decodes.
+// slower (the pack's whole clips, a second or two each, took some 50 ms an input here, under the
+// sanitizers and the fuzzer's coverage). 32768 frames are 0.7 s at 48 kHz: the seeds (0.05-0.2 s)
+// and what grows from them decode to their end, last page and stated length included. The clip's
+// length (probeClip) is still found as the game finds it, however far that decodes.
 constexpr std::int64_t kFramesPerInput = 32768;
 
 // Reads the sound, as far as kFramesPerInput frames.
