@@ -191,22 +191,24 @@ void Scene::release(GameObject& obj) {
 
 void Scene::destroyDue(Micros now) {
   if (pending_.empty()) return;
-  // Mark first, so that layouts skip everything that goes in this phase.
+  // Mark first, so that layouts skip everything that goes in this phase. What is not yet due
+  // is kept in order, in one pass (erasing entries one by one took time in the square of their
+  // number: tens of thousands of destroys made one frame last seconds).
   std::vector<GameObject*> going;
-  for (auto it = pending_.begin(); it != pending_.end();) {
-    GameObject* o = it->ref.get();
-    if (!o) {
-      it = pending_.erase(it);
-    } else if (it->due <= now) {
+  std::size_t kept = 0;
+  for (PendingDestroy& p : pending_) {
+    GameObject* o = p.ref.get();
+    if (!o) continue;
+    if (p.due <= now) {
       if (!o->destroyPending_) {
         o->destroyPending_ = true;
         going.push_back(o);
       }
-      it = pending_.erase(it);
-    } else {
-      ++it;
+      continue;
     }
+    pending_[kept++] = std::move(p);
   }
+  pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(kept), pending_.end());
   std::vector<GameObject*> parents;
   for (GameObject* o : going) {
     // Skip objects whose ancestor goes too: releasing the ancestor releases them.

@@ -152,6 +152,33 @@ TEST_F(SceneTest, DelayedDestructionLandsOnTheFrameThatReachesIt) {
   EXPECT_FALSE(rb.exists());
 }
 
+TEST_F(SceneTest, ManyDestructionsDueAtOnceGoTogetherAndTheRestWait) {
+  // Thousands at once (a long session's worth): those due go in one frame, the later ones stay
+  // for their own, and an object asked twice goes at the earlier time, its later entry then
+  // finding nothing.
+  constexpr int kCount = 20000;
+  std::vector<eng::ObjectRef> refs;
+  for (int i = 0; i < kCount; ++i) {
+    GameObject& o = scene.create("o");
+    refs.push_back(o.ref());
+    scene.destroy(o, i % 2 ? 0.05 : 0.0);
+    if (i % 3 == 0) scene.destroy(o);
+  }
+  env.frames(1);
+  int wrong = 0, left = 0;
+  for (int i = 0; i < kCount; ++i) {
+    const bool waits = i % 2 && i % 3;
+    wrong += refs[static_cast<std::size_t>(i)].exists() != waits;
+    left += waits;
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(left, 0);
+  env.frames(5);  // the clock passes 0.05
+  wrong = 0;
+  for (const auto& r : refs) wrong += r.exists();
+  EXPECT_EQ(wrong, 0);
+}
+
 // Destroys another object from its Update and notes whether it still existed right after.
 struct Destroyer final : eng::Cloneable<Destroyer, eng::Behaviour> {
   GameObject* victim = nullptr;

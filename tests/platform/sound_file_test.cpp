@@ -202,6 +202,11 @@ TEST(SoundFile, DamagedFilesAreRefusedOrReadWithinBounds) {
       {"comment header cut short", bytesOf(found / "comment-exhausted.ogg"), false},
       // A codebook of one value per dimension, of 2^16 dimensions.
       {"codebook of too many dimensions", bytesOf(found / "codebook.ogg"), false},
+      // Codewords of 31 bits, masked with 1 << 31 in stb_vorbis (an int overflows).
+      {"codeword of 31 bits", bytesOf(found / "codeword-31-bits.ogg"), false},
+      // A page whose granule position cuts its last frame short of the frame's right window,
+      // and frames after it: stb_vorbis laid the next one over a window of negative length.
+      {"frames after a page that ends the stream", bytesOf(found / "granule-cut.ogg"), true},
       // Samples far beyond full scale, which stb_vorbis's conversion cannot hold.
       {"samples beyond full scale", bytesOf(found / "conversion.ogg"), true},
       // Each open made a block of 128 MiB for the channels.

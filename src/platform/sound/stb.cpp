@@ -19,6 +19,11 @@
 #include "platform/sound/stb_memory.h"
 #include "platform/sound_file.h"
 
+// stb_vorbis_get_samples_float_interleaved, ending where a page cut its last frame short
+// (sound/stb_vorbis.c).
+extern "C" int animals_vorbis_get_samples(stb_vorbis* f, int channels, float* buffer,
+                                          int num_floats);
+
 namespace eng::stb {
 
 namespace {
@@ -31,6 +36,8 @@ constexpr std::size_t kVorbisMemory = 8 << 20;
 constexpr std::uintmax_t kMaxOggBytes = 32 << 20;
 // The most comments the comment header may list (each costs stb_vorbis an allocation).
 constexpr std::uint32_t kMaxComments = 4096;
+// The longest codeword a codebook may have (codebookFault).
+constexpr std::uint32_t kMaxCodewordBits = 30;
 
 // The blocks stb_vorbis holds for one file, in a ring, each behind a header that says its size
 // and pool.
@@ -177,12 +184,18 @@ class OggPackets {
 class Bits {
  public:
   explicit Bits(const std::vector<unsigned char>& p) : p_(p) {}
-  // `n` bits (at most 32); false when the packet ends first.
+  // `n` bits (at most 32); false when the packet ends first. Taken a byte's worth at a time: a
+  // setup header is some tens of thousands of bits, checked at every open.
   bool take(int n, std::uint32_t& v) {
     if (static_cast<std::uint64_t>(n) > left()) return false;
     v = 0;
-    for (int i = 0; i < n; ++i, ++at_)
-      v |= static_cast<std::uint32_t>((p_[at_ >> 3] >> (at_ & 7)) & 1u) << i;
+    for (int got = 0; got < n;) {
+      const int shift = static_cast<int>(at_ & 7);
+      const int k = std::min(n - got, 8 - shift);
+      v |= static_cast<std::uint32_t>((p_[at_ >> 3] >> shift) & ((1u << k) - 1)) << got;
+      got += k;
+      at_ += static_cast<std::uint64_t>(k);
+    }
     return true;
   }
   bool skip(std::uint64_t n) {
@@ -205,8 +218,9 @@ int ilog(std::uint32_t v) {
 
 // Why the codebooks of a setup header cannot be handed to stb_vorbis (null: they can). Each is
 // read as the decoder reads it, and refused where the decoder would compute beyond an int: a
-// lookup table of one value per dimension raised to more than 2^31, or of more values than the
-// header holds bits for.
+// codeword of more than 30 bits (it masks codewords with 1 << length), a lookup table of one
+// value per dimension raised to more than 2^31, or of more values than the header holds bits
+// for. (Encoders write codewords of some twenty bits at most.)
 const char* codebookFault(const std::vector<unsigned char>& setup) {
   Bits b(setup);
   std::uint32_t v = 0, count = 0;
@@ -220,8 +234,9 @@ const char* codebookFault(const std::vector<unsigned char>& setup) {
       std::uint32_t length = 0;
       if (!b.take(5, length)) return "a Vorbis codebook cut short";
       for (std::uint32_t entry = 0; entry < entries; ++length) {
-        if (!b.take(ilog(entries - entry), v) || v > entries - entry || length >= 31)
+        if (!b.take(ilog(entries - entry), v) || v > entries - entry)
           return "a Vorbis codebook cut short";
+        if (length + 1 > kMaxCodewordBits) return "a Vorbis codeword longer than 30 bits";
         entry += v;
       }
     } else {
@@ -231,6 +246,7 @@ const char* codebookFault(const std::vector<unsigned char>& setup) {
         std::uint32_t present = 1;
         if ((sparse && !b.take(1, present)) || (present && !b.take(5, v)))
           return "a Vorbis codebook cut short";
+        if (present && v + 1 > kMaxCodewordBits) return "a Vorbis codeword longer than 30 bits";
       }
     }
     std::uint32_t type = 0;
@@ -464,8 +480,8 @@ std::int64_t Reader::read(short* out, std::int64_t frames) {
     const std::size_t count = static_cast<std::size_t>(most) * static_cast<std::size_t>(ch);
     if (s_->samples.size() < count) s_->samples.resize(count);
     Using u(s_->pool);
-    const int got = std::max(0, stb_vorbis_get_samples_float_interleaved(
-                                    s_->ogg, ch, s_->samples.data(), static_cast<int>(count)));
+    const int got = std::max(
+        0, animals_vorbis_get_samples(s_->ogg, ch, s_->samples.data(), static_cast<int>(count)));
     for (std::size_t i = 0; i < static_cast<std::size_t>(got) * static_cast<std::size_t>(ch); ++i) {
       const float f = s_->samples[i];
       out[i] = std::isfinite(f)
