@@ -167,6 +167,12 @@ std::string wavHeader(int channels, int bits) {
   return s;
 }
 
+// A WAV whose sound chunk claims a megabyte with 64 bytes of it there.
+std::string cutShort(std::string wav) {
+  putLe32(wav, 40, 1 << 20);
+  return wav + std::string(64, '\x10');
+}
+
 TEST(SoundFile, DamagedFilesAreRefusedOrReadWithinBounds) {
   TempDir tmp;
   const fs::path made = tmp.dir / "tone.ogg";
@@ -190,7 +196,8 @@ TEST(SoundFile, DamagedFilesAreRefusedOrReadWithinBounds) {
   const struct {
     const char* name;
     std::string bytes;
-    bool opens;  // by the web's reader
+    bool opens;        // by the web's reader
+    int desktop = -1;  // whether the desktop's opens it (-1: either, as long as it does so at once)
   } cases[] = {
       {"a whole file", ogg, true},
       // Eight bytes for each comment, cut to an int: a list of 8 bytes, then written past.
@@ -213,6 +220,10 @@ TEST(SoundFile, DamagedFilesAreRefusedOrReadWithinBounds) {
       {"WAV of 65535 channels", wavHeader(65535, 16), false},
       {"WAV of 1025 channels", wavHeader(1025, 16), false},
       {"WAV of 1024 channels", wavHeader(1024, 16), true},
+      // A LIST chunk of 0xffff0004 bytes in a file of 186: libsndfile read it for minutes.
+      {"WAV whose LIST chunk claims 4 GB", bytesOf(found / "list-chunk-4gb.wav"), false, 0},
+      // A recording cut short: its sound claims more than there is, and what is there is read.
+      {"WAV whose sound is cut short", cutShort(wavHeader(1, 16)), true, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -228,7 +239,10 @@ TEST(SoundFile, DamagedFilesAreRefusedOrReadWithinBounds) {
     EXPECT_EQ(readAll<eng::stb::Reader>(file, info, samples), c.opens);
     EXPECT_LE(info.channels, eng::kMaxChannels);
     // The desktop's reader and the game's probe say what they say, without a fault.
-    readAll<eng::sndfile::Reader>(file, info, samples);
+    const bool desktopOpens = readAll<eng::sndfile::Reader>(file, info, samples);
+    if (c.desktop >= 0) {
+      EXPECT_EQ(desktopOpens, c.desktop == 1);
+    }
     (void)eng::probeClip(file);
   }
 }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "platform/sound_file.h"
@@ -19,10 +22,59 @@ struct Reader::State {
   }
 };
 
+namespace {
+
+std::uint32_t le32(const char* p) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
+  return v;
+}
+
+// Whether a WAV file's chunks (other than its sound) lie within the file. libsndfile reads a
+// chunk such as LIST for as long as its size says, and one that claims gigabytes of a file of a
+// few hundred bytes keeps it busy for minutes; such a file is damaged and refused here instead.
+// The sound's own chunk may claim more than the file holds (a recording cut short): libsndfile
+// reads what is there. Files that are no RIFF WAVE pass (libsndfile judges them).
+bool wavChunksFit(const std::filesystem::path& file, std::string* why) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) return true;
+  const auto size = static_cast<std::uint64_t>(in.tellg());
+  char head[12];
+  in.seekg(0);
+  if (!in.read(head, sizeof head) || std::memcmp(head, "RIFF", 4) != 0 ||
+      std::memcmp(head + 8, "WAVE", 4) != 0)
+    return true;
+  for (std::uint64_t at = 12; at + 8 <= size;) {
+    char chunk[8];
+    in.seekg(static_cast<std::streamoff>(at));
+    if (!in.read(chunk, sizeof chunk)) break;
+    const std::uint64_t length = le32(chunk + 4);
+    const std::uint64_t end = at + 8 + length;
+    if (std::memcmp(chunk, "data", 4) == 0) {
+      if (end > size) break;  // what follows cannot be found, and libsndfile stops here too
+    } else if (end > size) {
+      if (why) {
+        std::string id(chunk, 4);
+        for (char& ch : id)
+          if (ch < 0x20 || ch > 0x7e) ch = '?';
+        *why = "damaged WAV: its \"" + id + "\" chunk claims " + std::to_string(length) +
+               " bytes, more than the file holds";
+      }
+      return false;
+    }
+    at = end + (length & 1);  // chunks are padded to an even length
+  }
+  return true;
+}
+
+}  // namespace
+
 Reader::Reader() = default;
 Reader::~Reader() = default;
 
 bool Reader::open(const std::filesystem::path& file, std::string* why, bool) {
+  s_.reset();
+  if (!wavChunksFit(file, why)) return false;
   s_ = std::make_unique<State>();
   SF_INFO si{};
   s_->f = sf_open(file.c_str(), SFM_READ, &si);
