@@ -65,9 +65,16 @@ Vec3 GameObject::lossyScale() const {
   return parent_ ? scaled(parent_->lossyScale(), localScale_) : localScale_;
 }
 
+void GameObject::setActive(bool a) {
+  if (a == active_) return;
+  active_ = a;
+  scene_.changed();
+}
+
 Component& GameObject::attach(std::unique_ptr<Component> c) {
   c->owner_ = this;
   components_.push_back(std::move(c));
+  scene_.changed();
   return *components_.back();
 }
 
@@ -102,6 +109,7 @@ GameObject& Scene::allocate(std::string name, GameObject* parent, bool isTemplat
   obj->parent_ = parent;
   GameObject& ref = *obj;
   slots_[slot].obj = std::move(obj);
+  changed();
   if (parent)
     parent->children_.push_back(&ref);
   else
@@ -180,6 +188,7 @@ void Scene::destroy(GameObject& obj, double delaySeconds) {
 }
 
 void Scene::release(GameObject& obj) {
+  changed();
   for (GameObject* c : obj.children_) release(*c);
   obj.children_.clear();
   obj.components_.clear();
@@ -256,18 +265,23 @@ GameObject* Scene::findTemplate(std::string_view name) const {
 }
 
 void Scene::collectBehaviours(bool onlyUnstarted) {
+  if (collected_ != structure_) {
+    behaviours_.clear();
+    for (GameObject* r : roots_) collectBehaviours(*r);
+    collected_ = structure_;
+  }
+  // A copy: what the behaviours do while they run may change the tree, and so the list.
   scratch_.clear();
-  for (GameObject* r : roots_) collectBehaviours(*r, onlyUnstarted);
+  for (Behaviour* b : behaviours_)
+    if (!onlyUnstarted || !b->started_) scratch_.push_back(b);
 }
 
-void Scene::collectBehaviours(GameObject& o, bool onlyUnstarted) {
+void Scene::collectBehaviours(GameObject& o) {
   // An object shown nowhere hides its whole subtree: it is not walked.
   if (!o.active_ || o.template_) return;
   for (auto& c : o.components_)
-    if (Behaviour* b = c->asBehaviour(); b && (!onlyUnstarted || !b->started_))
-      scratch_.push_back(b);
-  for (std::size_t i = 0; i < o.children_.size(); ++i)
-    collectBehaviours(*o.children_[i], onlyUnstarted);
+    if (Behaviour* b = c->asBehaviour()) behaviours_.push_back(b);
+  for (std::size_t i = 0; i < o.children_.size(); ++i) collectBehaviours(*o.children_[i]);
 }
 
 void Scene::startPhase() {

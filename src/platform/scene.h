@@ -156,7 +156,7 @@ class GameObject {
 
   bool activeSelf() const { return active_; }
   bool activeInHierarchy() const;
-  void setActive(bool a) { active_ = a; }
+  void setActive(bool a);
   bool isTemplate() const { return template_; }
   bool destroyPending() const { return destroyPending_; }
 
@@ -288,6 +288,7 @@ class Scene {
 
  private:
   friend class ObjectRef;
+  friend class GameObject;
   struct Slot {
     std::unique_ptr<GameObject> obj;
     std::uint32_t gen = 1;
@@ -307,8 +308,12 @@ class Scene {
       if (!visit(*o.children_[i], f)) return false;
     return true;
   }
+  // The behaviours of the active objects, in the order of the tree, into scratch_ (those not
+  // started yet only, or all). The list is walked for again only after the tree has changed.
   void collectBehaviours(bool onlyUnstarted);
-  void collectBehaviours(GameObject& o, bool onlyUnstarted);
+  void collectBehaviours(GameObject& o);
+  // An object was added, removed or (de)activated, or got a component.
+  void changed() { ++structure_; }
 
   Engine& engine_;
   std::vector<Slot> slots_;
@@ -316,7 +321,10 @@ class Scene {
   std::vector<GameObject*> roots_;
   std::vector<GameObject*> templates_;
   std::vector<PendingDestroy> pending_;
-  std::vector<Behaviour*> scratch_;  // reused every frame
+  std::vector<Behaviour*> scratch_;     // reused every frame
+  std::vector<Behaviour*> behaviours_;  // as of the tree's state `collected_`
+  std::uint64_t structure_ = 1;
+  std::uint64_t collected_ = 0;
   std::unordered_map<std::type_index, std::pair<ObjectRef, Component*>> instances_;
 };
 

@@ -228,6 +228,37 @@ TEST_F(SceneTest, BehavioursStartOnceBeforeTheirFirstUpdateAndOnlyUpdateWhenActi
   EXPECT_EQ(l.update, 1);
 }
 
+TEST_F(SceneTest, TheBehavioursRunEachFrameAreThoseOfTheTreeAsItIsThen) {
+  // The list of behaviours is kept from frame to frame: every change to the tree between frames
+  // must show in the next one.
+  GameObject& parent = scene.create("parent");
+  auto& p = parent.add<Counter>();
+  scene.awakeAll();
+  env.frames(2);
+  ASSERT_EQ(p.update, 2);
+  auto& second = parent.add<Counter>();  // a component added to a running object
+  GameObject& child = scene.create("child", &parent);
+  auto& c = child.add<Counter>();  // an object added under it
+  env.frames(1);
+  EXPECT_EQ(second.update, 1);
+  EXPECT_EQ(c.update, 1);
+  parent.setActive(false);  // hides the child too
+  env.frames(1);
+  EXPECT_EQ(p.update + second.update + c.update, 3 + 1 + 1);
+  parent.setActive(true);
+  env.frames(1);
+  EXPECT_EQ(c.update, 2);
+  scene.destroy(child);  // gone at the end of this frame, not run after it
+  env.frames(2);
+  EXPECT_EQ(p.update, 6);
+  EXPECT_EQ(scene.find("child"), nullptr);
+  GameObject& again = scene.create("again", &parent);
+  auto& a = again.add<Counter>();
+  env.frames(1);
+  EXPECT_EQ(a.update, 1);
+  EXPECT_EQ(p.update, 7);
+}
+
 TEST_F(SceneTest, PositionsFollowParentScaleAndRotation) {
   GameObject& root = scene.create("root");
   root.setLocalPosition({10, 20, 0});
