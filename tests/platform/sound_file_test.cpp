@@ -214,6 +214,8 @@ TEST(SoundFile, DamagedFilesAreRefusedOrReadWithinBounds) {
       // A page whose granule position cuts its last frame short of the frame's right window,
       // and frames after it: stb_vorbis laid the next one over a window of negative length.
       {"frames after a page that ends the stream", bytesOf(found / "granule-cut.ogg"), true},
+      // Residue of two channels ending mid-vector: stb_vorbis read past the codebook's values.
+      {"residue read past its codebook", bytesOf(found / "residue-past-codebook.ogg"), true},
       // Samples far beyond full scale, which stb_vorbis's conversion cannot hold.
       {"samples beyond full scale", bytesOf(found / "conversion.ogg"), true},
       // Each open made a block of 128 MiB for the channels.

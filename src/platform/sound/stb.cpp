@@ -46,12 +46,18 @@ struct alignas(16) Block {
   Block* prev;
   Block* next;
   Pool* pool;
-  std::size_t size;
+  std::size_t size;  // asked for
+  std::size_t held;  // with the slack after it
 };
 
 struct Pool {
-  Block ring{&ring, &ring, this, 0};
+  Block ring{&ring, &ring, this, 0, 0};
   std::size_t used = 0;
+  // Zeroed bytes after every block. stb_vorbis's residue decoding of a file of several channels
+  // may read up to two floats per channel past the end of a codebook's values when a damaged
+  // packet ends mid-vector (it works out the last vector's length with a sign wrong); the slack
+  // makes that read land in memory of the block, reading zeros.
+  std::size_t slack = 0;
   ~Pool() { releaseAll(); }
   void releaseAll() {
     while (ring.next != &ring) {
@@ -63,7 +69,7 @@ struct Pool {
   static void unlink(Block* b) {
     b->prev->next = b->next;
     b->next->prev = b->prev;
-    b->pool->used -= b->size;
+    b->pool->used -= b->held;
   }
 };
 
@@ -88,16 +94,19 @@ class Using {
 extern "C" void* animals_vorbis_malloc(std::size_t size) {
   using namespace eng::stb;
   Pool* p = tPool;
-  if (!p || size > kVorbisMemory - p->used) return nullptr;
-  auto* b = static_cast<Block*>(std::malloc(sizeof(Block) + size));
+  if (!p || p->slack > kVorbisMemory - p->used || size > kVorbisMemory - p->used - p->slack)
+    return nullptr;
+  auto* b = static_cast<Block*>(std::malloc(sizeof(Block) + size + p->slack));
   if (!b) return nullptr;
+  std::memset(reinterpret_cast<unsigned char*>(b + 1) + size, 0, p->slack);
   b->pool = p;
   b->size = size;
+  b->held = size + p->slack;
   b->prev = &p->ring;
   b->next = p->ring.next;
   p->ring.next->prev = b;
   p->ring.next = b;
-  p->used += size;
+  p->used += b->held;
   return b + 1;
 }
 
@@ -437,6 +446,11 @@ bool Reader::open(const std::filesystem::path& file, std::string* why, bool find
       if (const char* fault = oggHeaderFault(s_->bytes.data(), s_->bytes.size()))
         return fail(fault);
       int err = 0;
+      {  // the channels, from the identification header (checked above)
+        OggPackets packets(s_->bytes.data(), s_->bytes.size());
+        std::vector<unsigned char> id;
+        if (packets.next(id) && id.size() > 11) s_->pool.slack = 2 * sizeof(float) * id[11];
+      }
       Using u(s_->pool);
       s_->ogg = stb_vorbis_open_memory(s_->bytes.data(), static_cast<int>(s_->bytes.size()), &err,
                                        nullptr);
