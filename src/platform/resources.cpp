@@ -210,17 +210,6 @@ std::optional<Clip> clipOf(const fs::path& file, const SoundInfo& info) {
 
 namespace {
 
-enum class Kind { Other, Ogg, Wav };
-
-Kind kindOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  char head[12] = {};
-  if (!in.read(head, sizeof head)) return Kind::Other;
-  if (std::memcmp(head, "OggS", 4) == 0) return Kind::Ogg;
-  if (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) return Kind::Wav;
-  return Kind::Other;
-}
-
 std::uint64_t le(const unsigned char* p, int n) {
   std::uint64_t v = 0;
   for (int i = n - 1; i >= 0; --i) v = (v << 8) | p[i];
@@ -276,15 +265,15 @@ std::int64_t oggPagesLength(const fs::path& file) {
 }
 
 std::optional<Clip> probeClip(const fs::path& file) {
-  const Kind kind = kindOf(file);
+  const SoundKind kind = soundKindOf(file);
   SoundReader f;
   // Opened to learn its format, and that it can be read: an Ogg's length is not looked for.
-  if (!f.open(file, nullptr, kind != Kind::Ogg)) return std::nullopt;
+  if (!f.open(file, nullptr, kind != SoundKind::Ogg)) return std::nullopt;
   SoundInfo info = f.info();
   if (info.rate <= 0 || info.channels <= 0 || info.channels > kMaxChannels) return std::nullopt;
   // An Ogg's header count is its last page's granule position, which a damaged file may set
   // to anything (or leave out): its pages say what it holds.
-  if (kind == Kind::Ogg) {
+  if (kind == SoundKind::Ogg) {
     const std::int64_t pages = oggPagesLength(file);
     if (pages != kNotVorbis) {
       info.frames = pages;

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -14,6 +16,18 @@ namespace eng {
 // The most channels a sound may have: libsndfile's own limit, which the web's reader keeps too.
 // (The mixer plays the first two.)
 inline constexpr int kMaxChannels = 1024;
+
+// What a sound file is, by its first bytes: an Ogg stream, a RIFF WAVE file, or neither.
+enum class SoundKind { None, Ogg, Wav };
+inline SoundKind soundKindOf(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  char head[12] = {};
+  if (!in.read(head, sizeof head)) return SoundKind::None;
+  if (std::memcmp(head, "OggS", 4) == 0) return SoundKind::Ogg;
+  if (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0)
+    return SoundKind::Wav;
+  return SoundKind::None;
+}
 
 struct SoundInfo {
   int rate = 0;

@@ -327,17 +327,6 @@ const char* oggHeaderFault(const unsigned char* d, std::size_t n) {
   return nullptr;
 }
 
-enum class Kind { None, Ogg, Wav };
-
-Kind kindOf(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  char head[12] = {};
-  if (!in.read(head, sizeof head)) return Kind::None;
-  if (std::memcmp(head, "OggS", 4) == 0) return Kind::Ogg;
-  if (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) return Kind::Wav;
-  return Kind::None;
-}
-
 std::uint32_t le(const unsigned char* p, int n) {
   std::uint32_t v = 0;
   for (int i = n - 1; i >= 0; --i) v = (v << 8) | p[i];
@@ -434,8 +423,8 @@ bool Reader::open(const std::filesystem::path& file, std::string* why, bool find
     return false;
   };
   s_ = std::make_unique<State>();
-  switch (kindOf(file)) {
-    case Kind::Ogg: {
+  switch (soundKindOf(file)) {
+    case SoundKind::Ogg: {
       std::error_code ec;
       const std::uintmax_t size = std::filesystem::file_size(file, ec);
       if (ec || size > kMaxOggBytes) return fail("an Ogg file larger than 32 MB");
@@ -461,7 +450,7 @@ bool Reader::open(const std::filesystem::path& file, std::string* why, bool find
                length > 0 ? static_cast<std::int64_t>(length) : -1};
       return true;
     }
-    case Kind::Wav: {
+    case SoundKind::Wav: {
       s_->wav.open(file, std::ios::binary);
       if (!s_->wav || !readWavHeader(s_->wav, s_->w))
         return fail("not a WAV file this reader knows");
@@ -478,7 +467,7 @@ bool Reader::open(const std::filesystem::path& file, std::string* why, bool find
       info_ = {w.rate, w.channels, s_->left};
       return true;
     }
-    case Kind::None:
+    case SoundKind::None:
       break;
   }
   return fail("neither Ogg Vorbis nor WAV");
