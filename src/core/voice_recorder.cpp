@@ -80,7 +80,7 @@ constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
      {"Нажмите «Запись» и скажите эти слова.",
       "Звучит ваша запись. Запишите заново или удалите её.", "Идёт запись: скажите эти слова",
       "Сохранено: игра говорит эти слова вашим голосом.", "Записи этих слов пока нет."},
-     {"Умничка!", "Молодец!", "Нет, попробуй ещё.", "Кто так говорит?", "Где?",
+     {"Умничка!", "Молодец!", "Нет, попробуй ещё.", "Кто так говорит?", "Где …?",
       "Кто на картинке?"}},
     {"en",
      "English",
@@ -100,7 +100,7 @@ constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
       "Your recording plays for these words. Record them again, or delete it.",
       "Recording: say the words now", "Kept: the game now says these words in your voice.",
       "There is no recording of these words yet."},
-     {"Well done!", "Great, you found it!", "No, try again.", "Who says this?", "Where is",
+     {"Well done!", "Great, you found it!", "No, try again.", "Who says this?", "Where is …?",
       "Who is in the picture?"}},
     {"es",
      "Español",
@@ -120,7 +120,7 @@ constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
       "Grabando: diga las palabras", "Guardada: el juego dice estas palabras con su voz.",
       "Aún no hay grabación de estas palabras."},
      {"¡Muy bien!", "¡Genial, lo encontraste!", "No, inténtalo otra vez.", "¿Quién dice esto?",
-      "¿Dónde está", "¿Quién está en la imagen?"}},
+      "¿Dónde está …?", "¿Quién está en la imagen?"}},
     {"fr",
      "Français",
      {"Appuyez sur Enregistrer et dites le nom.",
@@ -139,8 +139,8 @@ constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
       "Votre enregistrement est utilisé. Enregistrez à nouveau ou supprimez-le.",
       "Enregistrement : dites les mots", "Gardé : le jeu dit ces mots avec votre voix.",
       "Pas encore d'enregistrement de ces mots."},
-     {"Bravo !", "Super, tu l'as trouvé !", "Non, essaie encore.", "Qui fait ce bruit ?", "Où est",
-      "Qui est sur l'image ?"}},
+     {"Bravo !", "Super, tu l'as trouvé !", "Non, essaie encore.", "Qui fait ce bruit ?",
+      "Où est … ?", "Qui est sur l'image ?"}},
     {"de",
      "Deutsch",
      {"Tippen Sie auf Aufnehmen und sagen Sie den Namen.",
@@ -161,7 +161,7 @@ constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
       "Aufnahme: Sagen Sie die Worte", "Behalten: Das Spiel sagt diese Worte mit Ihrer Stimme.",
       "Für diese Worte gibt es noch keine Aufnahme."},
      {"Gut gemacht!", "Super, gefunden!", "Nein, versuch es noch einmal.", "Wer sagt das?",
-      "Wo ist", "Wer ist auf dem Bild?"}},
+      "Wo ist …?", "Wer ist auf dem Bild?"}},
     {"hi",
      "हिन्दी",
      {"रिकॉर्ड दबाएँ और नाम बोलें।", "आपकी रिकॉर्डिंग चल रही है। फिर से रिकॉर्ड करें या उसे हटाएँ।",
@@ -177,7 +177,7 @@ constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
      {"रिकॉर्ड दबाएँ और ये शब्द बोलें।", "आपकी रिकॉर्डिंग चल रही है। फिर से रिकॉर्ड करें या उसे हटाएँ।",
       "रिकॉर्डिंग: अब शब्द बोलें", "रख लिया: खेल अब ये शब्द आपकी आवाज़ में बोलता है।",
       "इन शब्दों की अभी कोई रिकॉर्डिंग नहीं है।"},
-     {"शाबाश!", "बहुत बढ़िया, तुमने ढूँढ लिया!", "नहीं, फिर से कोशिश करो।", "यह कौन बोलता है?", "कहाँ है",
+     {"शाबाश!", "बहुत बढ़िया, तुमने ढूँढ लिया!", "नहीं, फिर से कोशिश करो।", "यह कौन बोलता है?", "… कहाँ है?",
       "तस्वीर में कौन है?"}},
     {"fi",
      "Filipino",
@@ -200,7 +200,7 @@ constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
       "Naitago: sinasabi na ng laro ang mga salitang ito sa inyong boses.",
       "Wala pang recording ng mga salitang ito."},
      {"Magaling!", "Ang galing, nahanap mo!", "Hindi, subukan ulit.", "Kanino ang tunog na ito?",
-      "Nasaan ang", "Sino ang nasa larawan?"}},
+      "Nasaan ang …?", "Sino ang nasa larawan?"}},
     {"in",
      "Bahasa Indonesia",
      {"Tekan Rekam dan ucapkan namanya.", "Rekaman Anda yang diputar. Rekam lagi atau hapus.",
@@ -218,7 +218,7 @@ constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
       "Merekam: ucapkan kata-katanya",
       "Disimpan: permainan kini mengucapkan kata-kata ini dengan suara Anda.",
       "Belum ada rekaman untuk kata-kata ini."},
-     {"Hebat!", "Hebat, kamu menemukannya!", "Bukan, coba lagi.", "Suara siapa ini?", "Di mana",
+     {"Hebat!", "Hebat, kamu menemukannya!", "Bukan, coba lagi.", "Suara siapa ini?", "Di mana …?",
       "Siapa yang ada di gambar?"}},
 }};
 
@@ -363,16 +363,17 @@ void Controller::showVoice(std::string_view status) {
   };
   setText(VoiceName, said(voiceWord) + " · " + textsFor(voiceLang).language);
   // Every word the recorder takes, the one it records in yellow, and a tick before each the
-  // family has recorded in this language.
+  // family has recorded in this language (in green).
   std::string list;
   for (const WordInfo& w : kWordInfo) {
     if (w.word == Word::Name && voiceSound.empty()) continue;
     const std::string_view sound = w.word == Word::Name ? std::string_view(voiceSound) : w.name;
-    if (!list.empty()) list += "   ";
-    if (w.word == voiceWord) list += "<color=#FFE14D>";
-    if (store.find(eng::VoiceStore::key(sound, voiceLang))) list += "\u2713 ";
+    const bool kept = store.find(eng::VoiceStore::key(sound, voiceLang)) != nullptr;
+    if (!list.empty()) list += " · ";
+    list += w.word == voiceWord ? "<color=#FFE14D>" : kept ? "<color=#8CF09A>" : "<color=#C8D2E6>";
+    if (kept) list += "\u2713 ";
     list += said(w.word);
-    if (w.word == voiceWord) list += "</color>";
+    list += "</color>";
   }
   setText(VoiceWords, list);
 }

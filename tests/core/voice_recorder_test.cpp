@@ -4,7 +4,6 @@
 // clock, the recordings live in --prefs-dir.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -404,8 +403,11 @@ TEST(FamilyWords, PraiseAndQuestionsInTheFamilysVoiceAfterARestartUntilDeleted) 
         recordAndKeep(*g);
       }
       const std::string words = g->dump("VoiceWords")["text"];
-      EXPECT_EQ(std::count(words.begin(), words.end(), '\xE2'), 4)
-          << "four words ticked: " << words;
+      int ticks = 0;
+      for (auto at = words.find("\u2713"); at != std::string::npos;
+           at = words.find("\u2713", at + 1))
+        ++ticks;
+      EXPECT_EQ(ticks, 4) << "four words ticked: " << words;
       g->run("call CloseVoice");
       EXPECT_EQ(quizWords(*g), family);
     }
