@@ -26,6 +26,7 @@ check librsvg2-bin /usr/bin/rsvg-convert
 check python3 /usr/bin/python3
 check python3-pil /usr/lib/python3/dist-packages/PIL
 check tuxpaint-stamps-default /usr/share/tuxpaint/stamps/animals
+check qabcs-data /usr/share/qabcs/abcs/en/sounds/words
 check gcompris-qt-data /usr/share/gcompris-qt/rcc/explore_farm_animals.rcc
 check python3-numpy /usr/lib/python3/dist-packages/numpy
 check npm /usr/bin/npm
