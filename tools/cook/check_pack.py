@@ -268,7 +268,7 @@ def text_problem(path):
 
 
 CREDIT_LINE = re.compile(r"^  (\S.*?)(?: \((\d+)x(\d+)\))? -> (.+)$")
-SYNTH_SECTIONS = ("espeak-ng", "sox")
+SYNTH_SECTIONS = ("espeak-ng", "sox", "libttspico")
 
 
 def read_credits(text):

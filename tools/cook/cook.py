@@ -31,6 +31,7 @@ import clips  # noqa: E402
 import drawn  # noqa: E402
 import loudness  # noqa: E402
 import manifest  # noqa: E402
+import pico  # noqa: E402
 import rcc  # noqa: E402
 import sources  # noqa: E402
 import voice_edges  # noqa: E402
@@ -247,8 +248,36 @@ def trim_to_words(wav, span=None):
     write_pcm(np.concatenate([np.zeros(int(0.02 * rate)), y, np.zeros(int(0.06 * rate))]), wav)
 
 
+# SVOX Pico, unpacked by cook.sh (fetch_pico) into the cache: (root, version),
+# or (None, None) when it could not be fetched and espeak-ng speaks instead.
+PICO = {"root": None, "version": None}
+# The CREDITS source of a clip Pico spoke, followed by its voice.
+PICO_SPEECH = "pico voice "
+
+
+def speaks_with_pico(lang):
+    return lang in pico.VOICES and PICO["root"] is not None
+
+
+def job_pico(out, lang, text):
+    """Words spoken by Pico: the smoothest packaged voice of the languages it has."""
+    voice = pico.VOICES[lang][1][:-len("_sg.bin")]
+    fx = speech_fx()
+
+    def shape(wav, d):
+        raw = os.path.join(d, "speech.wav")
+        run([sys.executable, os.path.join(HERE, "pico.py"), PICO["root"], lang, text, raw])
+        run(SOX + [raw, "-c", "1", wav] + fx)
+        trim_to_words(wav)
+    return clip_job(out, ["pico", PICO["version"], voice, text, fx, WORDS_EDGES], shape,
+                    credits=[PICO_SPEECH + voice])
+
+
 def job_speech(out, lang, text, speed=SPEAK_SPEED, pitch=SPEAK_PITCH):
-    """Words spoken by espeak-ng, for a clip no person's recording exists for."""
+    """Words spoken by the language's synthesiser (Pico where it speaks the
+    language, else espeak-ng), for a clip no person's recording exists for."""
+    if speaks_with_pico(lang):
+        return job_pico(out, lang, text)
     voice = manifest.ESPEAK_VOICE[lang]
     cmd = ["espeak-ng", "-v", voice, "-s", str(speed), "-p", str(pitch)]
     fx = speech_fx()
@@ -866,11 +895,13 @@ def credits_text(plan, node_modules):
         for p in files:
             lines.append("  %s -> %s" % (p[len(strip):], ", ".join(sorted(used[p]))))
         lines.append("")
+    lines += pico_credits(used)
     lines += ["== espeak-ng %s (Debian package)" % pkg_version("espeak-ng"),
               "Licence: GPL-3+ (the program; the speech it makes is free to use)",
               "Speaks the name voices, descriptions and prompts that no package has a person's",
-              "recording of, with the voice of each language (Filipino respelled for the Indonesian",
-              "voice id: espeak-ng has no Tagalog voice). No animal sound is synthesised."]
+              "recording of" + (" in the languages Pico does not speak" if PICO["root"] else "")
+              + ", with the voice of each language (Filipino respelled for the",
+              "Indonesian voice id: espeak-ng has no Tagalog voice). No animal sound is synthesised."]
     for ref in sorted(r for r in used if r.startswith(SPEECH)):
         lines.append("  %s -> %s" % (ref, ", ".join(sorted(used[ref]))))
     lines.append("")
@@ -887,6 +918,19 @@ def credits_text(plan, node_modules):
         lines += ["Descriptions written for this game as the name with an article (the package has none",
                   "in that language): " + ", ".join(sorted(t + ".txt" for t in plan.own_descriptions)), ""]
     return "\n".join(lines)
+
+
+def pico_credits(used):
+    """The CREDITS section of the clips Pico spoke."""
+    refs = sorted(r for r in used if r.startswith(PICO_SPEECH))
+    if not refs:
+        return []
+    lines = ["== libttspico0, libttspico-data %s (Debian package, non-free section)" % PICO["version"],
+             "Licence: Apache-2.0 (SVOX Pico; the speech it makes is free to use)",
+             "Speaks the name voices, descriptions and prompts of " + ", ".join(sorted(pico.VOICES))
+             + " that no package has a person's recording of."]
+    lines += ["  %s -> %s" % (r, ", ".join(sorted(used[r]))) for r in refs]
+    return lines + [""]
 
 
 def qabcs_credits(used):
@@ -925,7 +969,7 @@ def people_counts(plan, used):
     for out, (lang, kind) in kinds.items():
         n = count.setdefault(lang, {}).setdefault(kind, [0, 0])
         n[1] += 1
-        if not source.get(out, SPEECH).startswith(SPEECH):
+        if not source.get(out, SPEECH).startswith((SPEECH, PICO_SPEECH)):
             n[0] += 1
     lines = ["People's voices (recorded by a person / all clips of that kind; the rest synthesised):"]
     for lang in manifest.LANGS:
@@ -979,7 +1023,15 @@ def main():
     ap.add_argument("--node-modules", required=True)
     ap.add_argument("--catalogue", required=True)
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    ap.add_argument("--pico", help="where Pico's packages are unpacked (without it espeak-ng speaks every language)")
     a = ap.parse_args()
+    if a.pico and pico.available(a.pico):
+        PICO["root"] = os.path.abspath(a.pico)
+        with open(os.path.join(a.pico, "VERSION"), encoding="utf-8") as f:
+            PICO["version"] = f.read().strip()
+    else:
+        print("cook: Pico is not at hand; espeak-ng speaks %s too" % ", ".join(sorted(pico.VOICES)),
+              file=sys.stderr)
     t0 = time.time()
     out_dir = os.path.abspath(a.out)
     os.makedirs(out_dir, exist_ok=True)
