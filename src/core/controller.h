@@ -8,7 +8,7 @@
 //   bubbles/    leaving card mode (bubbles themselves are Bubble components)
 //   player/     speed, loop and the sleep timer
 //   core/adverts.cpp  the calls into the advert service, through core/services.h
-//   core/voice_recorder.cpp  the family's own recordings of the names, behind the gate
+//   core/voice_recorder.cpp  the family's own recordings of names and words, behind the gate
 //
 // The services themselves (services/) stand above the controller: the composition root (game/)
 // hands it their port.

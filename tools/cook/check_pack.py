@@ -21,7 +21,12 @@ the proportions of its source, enlarged at most 1.5 times, whose source
 a photograph that large (manifest.NO_LARGE_PHOTO).  Every spoken name and
 description has a source there too, and in each language of
 manifest.RECORDED_NAME_SHARE at least that share of the name voices are
-people's recordings (not espeak-ng).
+people's recordings (not espeak-ng or Pico).  Every spoken clip's words
+begin within 100 ms of its start and end within 200 ms of its end
+(voice_edges); a description recorded for a stamp is shown with that stamp's
+text, and a name voice that is the whole recording of a description says no
+more words than the name.  The summary counts people's voices per language
+for names, descriptions, praise and questions.
 
 Every text of the scene that has translations has them in all eight
 languages.  With --game, the game's headless runner plays through the
