@@ -1,6 +1,8 @@
-// The family's own recordings of the animals' names, kept on the device beside the preferences.
+// The family's own recordings of the animals' names and the game's words, kept on the device
+// beside the preferences.
 //
-// A recording is known by a key, the animal's sound name and a language ("cat.en"), and played
+// A recording is known by a key, a name (an animal's sound name or a word) and a language
+// ("cat.en", "praise.en"), and played
 // as the clip "voices/KEY". On the desktop they are files in a folder (`voices/` in the
 // preferences folder): each is written to a new file, flushed to the disk and then renamed into
 // place, so a crash leaves either the old recording or the new one. Every version has a file name
@@ -25,7 +27,8 @@ namespace eng {
 
 class VoiceStore {
  public:
-  static constexpr std::size_t kMaxRecordings = 48 * 8;
+  // Every animal's name and the game's six words (praise, reproach, questions), in 8 languages.
+  static constexpr std::size_t kMaxRecordings = (48 + 6) * 8;
   static constexpr double kMaxSeconds = 5.0;
 
   enum class Result {
