@@ -1,8 +1,6 @@
-// The family's own recordings of the animals' names and the game's words, kept on the device
-// beside the preferences.
+// The family's own recordings of the animals' names, kept on the device beside the preferences.
 //
-// A recording is known by a key, a name (an animal's sound name or a word) and a language
-// ("cat.en", "praise.en"), and played
+// A recording is known by a key, the animal's sound name and a language ("cat.en"), and played
 // as the clip "voices/KEY". On the desktop they are files in a folder (`voices/` in the
 // preferences folder): each is written to a new file, flushed to the disk and then renamed into
 // place, so a crash leaves either the old recording or the new one. Every version has a file name
