@@ -87,8 +87,9 @@ eng::Routine Controller::PlaySndPesnia() {
       }
       chey_i = 100;
       co_await eng::WaitSeconds(1.2);
-      // Praise step.
-      PlaySnd(emptied ? "aplodis" : "victory");
+      // Praise step: the second praise where there is one (the family's), else the chime.
+      const std::string praise2 = speechFor(Speech::Praise2);
+      PlaySnd(emptied ? "aplodis" : praise2.empty() ? "victory" : praise2);
       co_await eng::WaitSeconds(3);
       // List-end step.
       if (emptied) {

@@ -125,7 +125,15 @@ const std::map<std::string, Op, std::less<>>& operations() {
       {"ShowTimer", plain<&Controller::ShowTimer>()},
       {"Play_ReklamaMini", plain<&Controller::Play_ReklamaMini>()},
       {"Play_ReklamaBig", plain<&Controller::Play_ReklamaBig>()},
-      {"OpenVoice", plain<&Controller::OpenVoice>()},
+      {"OpenVoice",
+       [](Controller& g, std::string_view a) {
+         const auto word = a.empty() ? Controller::VoiceWord::Name : Controller::voiceWordNamed(a);
+         if (!word) return false;
+         g.OpenVoice(*word);
+         return true;
+       }},
+      {"NextVoiceWord", plain<&Controller::NextVoiceWord>()},
+      {"PrevVoiceWord", plain<&Controller::PrevVoiceWord>()},
       {"RecordVoice", plain<&Controller::RecordVoice>()},
       {"StopVoice", plain<&Controller::StopVoice>()},
       {"ListenVoice", plain<&Controller::ListenVoice>()},
@@ -366,6 +374,9 @@ std::unique_ptr<eng::Component> Controller::load(const eng::JsonNode& n, eng::Sc
   gm->ButVoiceDiscard = obj("ButVoiceDiscard");
   gm->ButVoiceDelete = obj("ButVoiceDelete");
   gm->ButVoiceDeleteAll = obj("ButVoiceDeleteAll");
+  gm->VoiceWords = obj("VoiceWords");
+  gm->ButVoicePrevWord = obj("ButVoicePrevWord");
+  gm->ButVoiceNextWord = obj("ButVoiceNextWord");
   gm->AdBanner_Text = obj("AdBanner_Text");
   gm->AdFull_Title = obj("AdFull_Title");
   gm->AdFull_Play_Text = obj("AdFull_Play_Text");

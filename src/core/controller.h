@@ -8,7 +8,7 @@
 //   bubbles/    leaving card mode (bubbles themselves are Bubble components)
 //   player/     speed, loop and the sleep timer
 //   core/adverts.cpp  the calls into the advert service, through core/services.h
-//   core/voice_recorder.cpp  the family's own recordings of the names, behind the gate
+//   core/voice_recorder.cpp  the family's own recordings of names and words, behind the gate
 //
 // The services themselves (services/) stand above the controller: the composition root (game/)
 // hands it their port.
@@ -153,9 +153,23 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   std::string gateTyped;  // the digits typed so far
 
   /* THE FAMILY'S OWN VOICE (core/voice_recorder.cpp) */
-  // The recorder: a grown-up records the selected animal's name in the current language, which
-  // the game then speaks wherever it says that name.
+  // The recorder: a grown-up records the selected animal's name, or one of the game's words (its
+  // praise, its reproach, its quiz questions), in the current language, which the game then
+  // speaks wherever it says that name or word.
   enum class VoiceStep { Closed, Ready, Recording, Recorded };
+  // What the recorder records, in the order the grown-up steps through them; each word's name
+  // (`call OpenVoice WORD`, its recording "voices/WORD.LANG") in the comment.
+  enum class VoiceWord {
+    Name,          // name: the selected animal's name
+    Praise,        // praise: a right answer ("Well done!")
+    Praise2,       // praise2: the praise that follows it, in place of the chime
+    Retry,         // retry: a wrong answer
+    WhoSays,       // who_says: before an animal's sound
+    WhereIs,       // where_is: before an animal's name
+    WhoInPicture,  // who_in_picture: with the picture of the guess-the-picture quiz
+  };
+  // The word called `name`, or nothing.
+  static std::optional<VoiceWord> voiceWordNamed(std::string_view name);
   // What the gate opened for the recorder leads to.
   enum class VoiceAfterGate { Open, Record, Delete };
   eng::GameObject* Pn_Voice = nullptr;
@@ -169,18 +183,26 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   eng::GameObject* ButVoiceDiscard = nullptr;
   eng::GameObject* ButVoiceDelete = nullptr;
   eng::GameObject* ButVoiceDeleteAll = nullptr;
+  eng::GameObject* VoiceWords = nullptr;  // every word, those in the family's voice marked
+  eng::GameObject* ButVoicePrevWord = nullptr;
+  eng::GameObject* ButVoiceNextWord = nullptr;
   VoiceStep voiceStep = VoiceStep::Closed;
   VoiceAfterGate voiceAfterGate = VoiceAfterGate::Open;
   std::string voiceSound;  // the animal's sound name and the language the recorder records
   std::string voiceLang;
-  std::vector<float> voiceTake;  // what the microphone heard, then the prepared take
+  VoiceWord voiceWord = VoiceWord::Name;  // what it records
+  std::vector<float> voiceTake;           // what the microphone heard, then the prepared take
   int voiceRate = 0;
   double voiceStartedAt = 0;     // game seconds when recording began
   int voiceShownSeconds = -1;    // the countdown shown
   bool voiceConfirmAll = false;  // "delete all" pressed once: the next press deletes them
   eng::ClipRef voiceTakeClip;    // the take, to listen to
-  // Opens the recorder for the selected animal in the current language (behind the gate).
-  void OpenVoice();
+  // Opens the recorder for `word` in the current language (behind the gate); the name is the
+  // selected animal's.
+  void OpenVoice(VoiceWord word = VoiceWord::Name);
+  // While the recorder waits: steps to the next or the previous word to record.
+  void NextVoiceWord();
+  void PrevVoiceWord();
   // Starts recording (behind the gate when the recorder is not open: it opens once passed). The
   // recording stops by itself after 5 s.
   void RecordVoice();
@@ -201,7 +223,7 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   void CloseVoice();
   // Each frame while recording: takes what the microphone heard, counts down, stops at 5 s.
   void pollVoice();
-  // At start-up: every kept recording speaks for its name voice.
+  // At start-up: every kept recording speaks for its name voice or word.
   void loadVoices();
 
   /* CORE (core/) */
@@ -383,14 +405,17 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
     WhoPictured,  // with the picture of the guess-the-picture quiz
     Praise,       // a right answer
     Retry,        // a wrong answer
+    Praise2,      // the praise after a right answer: none in the pack, the chime plays instead
   };
   // The clip (under "Music/") that says `s` in language `code`: the Russian ones are "gde",
   // "why_sound_ru", "why_photo_ru", "умничка" and "плохо1", the English praise "good2", every
-  // other BASE + "_" + code with BASE "gde", "why_sound", "why_photo", "good2" or "retry".
+  // other BASE + "_" + code with BASE "gde", "why_sound", "why_photo", "good2", "retry" or
+  // "praise2".
   static std::string speechClip(Speech s, std::string_view code);
   // The clip that says `s` in the current language, or "" when there is none to play: the
   // game's first clips (every Russian one, "good2" and "why_photo_en") are played whether or not
   // the pack has them; those of the other languages where the pack has them.
+  // The second praise is said only where there is a clip of it (the family's recording).
   std::string speechFor(Speech s) const;
   // The where-is-it quiz's header in language `code`.
   static const char* whereTitle(std::string_view code);
@@ -460,7 +485,12 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   void voiceGatePassed();
   void startRecording();
   void showVoice(std::string_view status);
-  void overlayVoice(const std::string& sound, const std::string& lang, eng::ClipRef clip);
+  // Overlays the clip that the recording of `key` ("cat.en", "praise.fr") stands in for.
+  void overlayVoice(std::string_view key, eng::ClipRef clip);
+  void stepVoiceWord(int by);
+  // The store's key of what the recorder records, and the clip (under "Music/") it stands for.
+  std::string voiceKey() const;
+  std::string voiceClip() const;
   std::array<float, 4096> micBuffer_{};
   Asking asking_ = Asking::None;
   eng::RoutineId posing_{};

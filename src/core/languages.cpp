@@ -297,6 +297,8 @@ std::string Controller::speechClip(Speech s, std::string_view code) {
       return lang == "ru" ? "умничка" : lang == "en" ? "good2" : "good2_" + lang;
     case Speech::Retry:
       return lang == "ru" ? "плохо1" : "retry_" + lang;
+    case Speech::Praise2:
+      return "praise2_" + lang;
   }
   return {};
 }
@@ -304,7 +306,8 @@ std::string Controller::speechClip(Speech s, std::string_view code) {
 std::string Controller::speechFor(Speech s) const {
   std::string clip = speechClip(s, lng);
   const bool first =
-      lng == "ru" || (lng == "en" && (s == Speech::Praise || s == Speech::WhoPictured));
+      s != Speech::Praise2 &&
+      (lng == "ru" || (lng == "en" && (s == Speech::Praise || s == Speech::WhoPictured)));
   if (!first && !engine().resources().findClip("Music/" + clip)) clip.clear();
   return clip;
 }

@@ -1,13 +1,16 @@
 // The family's own voice: behind the grown-ups' gate, a recorder for the selected animal's name
-// in the current language. A grown-up records (the recording stops by itself after 5 s),
-// listens, and keeps the take or throws it away; a kept one can be deleted, and all of them.
+// and for the game's own words (praise, reproach, the quiz questions) in the current language. A
+// grown-up steps to the word to record, records (the recording stops by itself after 5 s),
+// listens, and keeps the take or throws it away; a kept one can be deleted, and all of them. The
+// panel lists every word and marks those the family has recorded.
 //
 // The microphone is open only while recording. A take is trimmed of the silence around it and
 // brought to the loudness of the pack's clips (platform/recording.h) before it is heard or kept;
 // a take of silence only is refused. Kept recordings live in the engine's voice store, on the
 // device beside the preferences, and each one stands in for its name voice (the clip "Music/" +
-// Controller::nameVoice) wherever the game plays that clip: the card, the quizzes, the bubbles.
-// Deleting it brings the pack's voice back.
+// Controller::nameVoice) or its word (Controller::speechClip) wherever the game plays that clip:
+// the card, the quizzes, the bubbles. Deleting it brings the pack's voice back. A name is kept as
+// "SOUND.LANG", a word as "WORD.LANG" ("praise.en"); no animal's sound is named like a word.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -46,10 +49,18 @@ enum Msg {
   kMsgCount
 };
 
+// The messages that speak of "the name", as they read for one of the game's words.
+enum WordMsg { kWordReady, kWordHas, kWordRecording, kWordKept, kWordNone, kWordMsgCount };
+
+constexpr std::size_t kWords = 6;  // the game's words: VoiceWord after Name
+
 struct VoiceTexts {
   std::string_view code;
   const char* language;  // the language's own name
   std::array<const char*, kMsgCount> msg;
+  std::array<const char*, kWordMsgCount> wordMsg;
+  // What each word says (as the pack's clips say it), in VoiceWord's order from Praise on.
+  std::array<const char*, kWords> words;
 };
 
 constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
@@ -65,7 +76,12 @@ constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
       "Микрофон молчит. Разрешите доступ и попробуйте снова.",
       "Нет места для новой записи. Сначала удалите какую-нибудь.",
       "Не удалось сохранить запись: хранилище только для чтения.",
-      "Удалить все записи (%N)? Нажмите ещё раз, чтобы удалить.", "Все записи удалены."}},
+      "Удалить все записи (%N)? Нажмите ещё раз, чтобы удалить.", "Все записи удалены."},
+     {"Нажмите «Запись» и скажите эти слова.",
+      "Звучит ваша запись. Запишите заново или удалите её.", "Идёт запись: скажите эти слова",
+      "Сохранено: игра говорит эти слова вашим голосом.", "Записи этих слов пока нет."},
+     {"Умничка!", "Молодец!", "Нет, попробуй ещё.", "Кто так говорит?", "Где …?",
+      "Кто на картинке?"}},
     {"en",
      "English",
      {"Press Record and say the name.",
@@ -79,7 +95,13 @@ constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
       "No sound comes from the microphone. Allow it and try again.",
       "There is no room for another recording. Delete one first.",
       "The recording could not be saved: the storage cannot be written.",
-      "Delete all %N recordings? Press again to delete them.", "All recordings deleted."}},
+      "Delete all %N recordings? Press again to delete them.", "All recordings deleted."},
+     {"Press Record and say these words.",
+      "Your recording plays for these words. Record them again, or delete it.",
+      "Recording: say the words now", "Kept: the game now says these words in your voice.",
+      "There is no recording of these words yet."},
+     {"Well done!", "Great, you found it!", "No, try again.", "Who says this?", "Where is …?",
+      "Who is in the picture?"}},
     {"es",
      "Español",
      {"Pulse Grabar y diga el nombre.", "Suena su grabación. Grabe de nuevo o bórrela.",
@@ -93,7 +115,12 @@ constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
       "No hay espacio para otra grabación. Borre alguna primero.",
       "No se pudo guardar: el almacenamiento es de solo lectura.",
       "¿Borrar las %N grabaciones? Pulse otra vez para borrarlas.",
-      "Todas las grabaciones borradas."}},
+      "Todas las grabaciones borradas."},
+     {"Pulse Grabar y diga estas palabras.", "Suena su grabación. Grabe de nuevo o bórrela.",
+      "Grabando: diga las palabras", "Guardada: el juego dice estas palabras con su voz.",
+      "Aún no hay grabación de estas palabras."},
+     {"¡Muy bien!", "¡Genial, lo encontraste!", "No, inténtalo otra vez.", "¿Quién dice esto?",
+      "¿Dónde está …?", "¿Quién está en la imagen?"}},
     {"fr",
      "Français",
      {"Appuyez sur Enregistrer et dites le nom.",
@@ -107,7 +134,13 @@ constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
       "Plus de place pour un autre enregistrement. Supprimez-en un d'abord.",
       "Impossible d'enregistrer : le stockage est en lecture seule.",
       "Supprimer les %N enregistrements ? Appuyez encore pour les supprimer.",
-      "Tous les enregistrements sont supprimés."}},
+      "Tous les enregistrements sont supprimés."},
+     {"Appuyez sur Enregistrer et dites ces mots.",
+      "Votre enregistrement est utilisé. Enregistrez à nouveau ou supprimez-le.",
+      "Enregistrement : dites les mots", "Gardé : le jeu dit ces mots avec votre voix.",
+      "Pas encore d'enregistrement de ces mots."},
+     {"Bravo !", "Super, tu l'as trouvé !", "Non, essaie encore.", "Qui fait ce bruit ?",
+      "Où est … ?", "Qui est sur l'image ?"}},
     {"de",
      "Deutsch",
      {"Tippen Sie auf Aufnehmen und sagen Sie den Namen.",
@@ -122,7 +155,13 @@ constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
       "Vom Mikrofon kommt kein Ton. Erlauben Sie es und versuchen Sie es erneut.",
       "Kein Platz für eine weitere Aufnahme. Löschen Sie zuerst eine.",
       "Die Aufnahme konnte nicht gespeichert werden: Der Speicher ist schreibgeschützt.",
-      "Alle %N Aufnahmen löschen? Zum Löschen noch einmal tippen.", "Alle Aufnahmen gelöscht."}},
+      "Alle %N Aufnahmen löschen? Zum Löschen noch einmal tippen.", "Alle Aufnahmen gelöscht."},
+     {"Tippen Sie auf Aufnehmen und sagen Sie diese Worte.",
+      "Ihre Aufnahme wird gespielt. Nehmen Sie neu auf oder löschen Sie sie.",
+      "Aufnahme: Sagen Sie die Worte", "Behalten: Das Spiel sagt diese Worte mit Ihrer Stimme.",
+      "Für diese Worte gibt es noch keine Aufnahme."},
+     {"Gut gemacht!", "Super, gefunden!", "Nein, versuch es noch einmal.", "Wer sagt das?",
+      "Wo ist …?", "Wer ist auf dem Bild?"}},
     {"hi",
      "हिन्दी",
      {"रिकॉर्ड दबाएँ और नाम बोलें।", "आपकी रिकॉर्डिंग चल रही है। फिर से रिकॉर्ड करें या उसे हटाएँ।",
@@ -134,7 +173,12 @@ constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
       "माइक्रोफ़ोन से कोई आवाज़ नहीं आ रही। अनुमति दें और फिर कोशिश करें।",
       "नई रिकॉर्डिंग के लिए जगह नहीं है। पहले कोई हटाएँ।",
       "रिकॉर्डिंग सहेजी नहीं जा सकी: भंडारण केवल पढ़ने के लिए है।",
-      "सभी %N रिकॉर्डिंग हटाएँ? हटाने के लिए फिर से दबाएँ।", "सभी रिकॉर्डिंग हटा दी गईं।"}},
+      "सभी %N रिकॉर्डिंग हटाएँ? हटाने के लिए फिर से दबाएँ।", "सभी रिकॉर्डिंग हटा दी गईं।"},
+     {"रिकॉर्ड दबाएँ और ये शब्द बोलें।", "आपकी रिकॉर्डिंग चल रही है। फिर से रिकॉर्ड करें या उसे हटाएँ।",
+      "रिकॉर्डिंग: अब शब्द बोलें", "रख लिया: खेल अब ये शब्द आपकी आवाज़ में बोलता है।",
+      "इन शब्दों की अभी कोई रिकॉर्डिंग नहीं है।"},
+     {"शाबाश!", "बहुत बढ़िया, तुमने ढूँढ लिया!", "नहीं, फिर से कोशिश करो।", "यह कौन बोलता है?", "… कहाँ है?",
+      "तस्वीर में कौन है?"}},
     {"fi",
      "Filipino",
      {"Pindutin ang I-record at sabihin ang pangalan.",
@@ -149,7 +193,14 @@ constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
       "Wala nang puwang para sa isa pang recording. Magbura muna ng isa.",
       "Hindi naitago ang recording: hindi masusulatan ang storage.",
       "Burahin ang lahat ng %N recording? Pindutin muli para burahin.",
-      "Nabura ang lahat ng recording."}},
+      "Nabura ang lahat ng recording."},
+     {"Pindutin ang I-record at sabihin ang mga salitang ito.",
+      "Ang inyong recording ang tumutunog. Mag-record muli o burahin ito.",
+      "Nagre-record: sabihin ang mga salita",
+      "Naitago: sinasabi na ng laro ang mga salitang ito sa inyong boses.",
+      "Wala pang recording ng mga salitang ito."},
+     {"Magaling!", "Ang galing, nahanap mo!", "Hindi, subukan ulit.", "Kanino ang tunog na ito?",
+      "Nasaan ang …?", "Sino ang nasa larawan?"}},
     {"in",
      "Bahasa Indonesia",
      {"Tekan Rekam dan ucapkan namanya.", "Rekaman Anda yang diputar. Rekam lagi atau hapus.",
@@ -162,7 +213,13 @@ constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
       "Tidak ada suara dari mikrofon. Izinkan lalu coba lagi.",
       "Tidak ada ruang untuk rekaman lain. Hapus salah satu dulu.",
       "Rekaman tidak dapat disimpan: penyimpanan hanya-baca.",
-      "Hapus semua %N rekaman? Tekan lagi untuk menghapus.", "Semua rekaman dihapus."}},
+      "Hapus semua %N rekaman? Tekan lagi untuk menghapus.", "Semua rekaman dihapus."},
+     {"Tekan Rekam dan ucapkan kata-kata ini.", "Rekaman Anda yang diputar. Rekam lagi atau hapus.",
+      "Merekam: ucapkan kata-katanya",
+      "Disimpan: permainan kini mengucapkan kata-kata ini dengan suara Anda.",
+      "Belum ada rekaman untuk kata-kata ini."},
+     {"Hebat!", "Hebat, kamu menemukannya!", "Bukan, coba lagi.", "Suara siapa ini?", "Di mana …?",
+      "Siapa yang ada di gambar?"}},
 }};
 
 const VoiceTexts& textsFor(std::string_view code) {
@@ -177,41 +234,115 @@ const char* message(std::string_view code, Msg m) {
 
 constexpr std::array<std::string_view, 8> kLangs = {"ru", "en", "es", "fr", "de", "hi", "fi", "in"};
 
+using Word = Controller::VoiceWord;
+
+struct WordInfo {
+  Word word;
+  std::string_view name;      // as `call OpenVoice WORD` and the store's key name it
+  Controller::Speech speech;  // what the game says with it (not for the name)
+};
+
+constexpr std::array<WordInfo, kWords + 1> kWordInfo = {{
+    {Word::Name, "name", Controller::Speech::Where},
+    {Word::Praise, "praise", Controller::Speech::Praise},
+    {Word::Praise2, "praise2", Controller::Speech::Praise2},
+    {Word::Retry, "retry", Controller::Speech::Retry},
+    {Word::WhoSays, "who_says", Controller::Speech::WhoSays},
+    {Word::WhereIs, "where_is", Controller::Speech::Where},
+    {Word::WhoInPicture, "who_in_picture", Controller::Speech::WhoPictured},
+}};
+
+const WordInfo& info(Word w) {
+  return kWordInfo[static_cast<std::size_t>(w)];
+}
+
+// The word whose recordings are kept under the name `sound`, or nothing (an animal's name).
+const WordInfo* wordKept(std::string_view sound) {
+  for (std::size_t i = 1; i < kWordInfo.size(); ++i)
+    if (kWordInfo[i].name == sound) return &kWordInfo[i];
+  return nullptr;
+}
+
+// The message `m`, as it reads for the word `w`.
+const char* message(std::string_view code, Msg m, Word w) {
+  if (w != Word::Name) {
+    const VoiceTexts& t = textsFor(code);
+    switch (m) {
+      case kReady:
+        return t.wordMsg[kWordReady];
+      case kHas:
+        return t.wordMsg[kWordHas];
+      case kRecording:
+        return t.wordMsg[kWordRecording];
+      case kKept:
+        return t.wordMsg[kWordKept];
+      case kNone:
+        return t.wordMsg[kWordNone];
+      default:
+        break;
+    }
+  }
+  return message(code, m);
+}
+
+// What the word `w` says in `code` (not for the name).
+const char* wordText(std::string_view code, Word w) {
+  return textsFor(code).words[static_cast<std::size_t>(w) - 1];
+}
+
 void show(eng::GameObject* o, bool on) {
   if (o) o->setActive(on);
 }
 
-}  // namespace
-
-namespace {
 // The clip the game plays for the name of the animal whose sounds are `sound`, in `lang`.
 std::string nameClip(const std::string& sound, std::string_view lang) {
   Controller::AnimalRecord q;
   q.SoundFile_Name = sound;
   return Controller::nameVoice(q, lang);
 }
+
+// The clip (under "Music/") that the recording kept as `key` stands for; "" for a key of no
+// game language.
+std::string clipOfKey(std::string_view key) {
+  const auto dot = key.rfind('.');
+  if (dot == std::string_view::npos) return {};
+  const std::string sound(key.substr(0, dot));
+  const std::string_view lang = key.substr(dot + 1);
+  if (std::find(kLangs.begin(), kLangs.end(), lang) == kLangs.end()) return {};
+  if (const WordInfo* w = wordKept(sound)) return Controller::speechClip(w->speech, lang);
+  return nameClip(sound, lang);
+}
+
 }  // namespace
 
-void Controller::overlayVoice(const std::string& sound, const std::string& lang,
-                              eng::ClipRef clip) {
-  engine().resources().overlayClip("Music/" + nameClip(sound, lang), std::move(clip));
+std::optional<Controller::VoiceWord> Controller::voiceWordNamed(std::string_view name) {
+  for (const WordInfo& w : kWordInfo)
+    if (w.name == name) return w.word;
+  return std::nullopt;
+}
+
+std::string Controller::voiceKey() const {
+  return eng::VoiceStore::key(
+      voiceWord == VoiceWord::Name ? std::string_view(voiceSound) : info(voiceWord).name,
+      voiceLang);
+}
+
+std::string Controller::voiceClip() const {
+  return clipOfKey(voiceKey());
+}
+
+void Controller::overlayVoice(std::string_view key, eng::ClipRef clip) {
+  if (const std::string c = clipOfKey(key); !c.empty())
+    engine().resources().overlayClip("Music/" + c, std::move(clip));
 }
 
 void Controller::loadVoices() {
-  const eng::VoiceStore& store = engine().voices();
-  if (store.count() == 0) return;
-  for (const AnimalRecord& q : questions) {
-    if (q.SoundFile_Name.empty()) continue;
-    for (std::string_view lang : kLangs) {
-      const std::string l(lang);
-      if (eng::ClipRef c = store.find(eng::VoiceStore::key(q.SoundFile_Name, l)))
-        overlayVoice(q.SoundFile_Name, l, c);
-    }
-  }
+  for (const auto& [key, clip] : engine().voices().all()) overlayVoice(key, clip);
 }
 
 void Controller::showVoice(std::string_view status) {
-  const bool has = engine().voices().find(eng::VoiceStore::key(voiceSound, voiceLang)) != nullptr;
+  const eng::VoiceStore& store = engine().voices();
+  const bool has = store.find(voiceKey()) != nullptr;
   const bool ready = voiceStep == VoiceStep::Ready;
   const bool recorded = voiceStep == VoiceStep::Recorded;
   show(ButVoiceRecord, ready || recorded);
@@ -220,21 +351,47 @@ void Controller::showVoice(std::string_view status) {
   show(ButVoiceKeep, recorded);
   show(ButVoiceDiscard, recorded);
   show(ButVoiceDelete, ready && has);
-  show(ButVoiceDeleteAll, ready && engine().voices().count() > 0);
+  show(ButVoiceDeleteAll, ready && store.count() > 0);
+  show(ButVoicePrevWord, ready);
+  show(ButVoiceNextWord, ready);
   setText(VoiceStatus, status);
+  const std::string name = ID2 >= 0 && ID2 < static_cast<int>(questions.size())
+                               ? nameFor(questions[static_cast<std::size_t>(ID2)], voiceLang)
+                               : voiceSound;
+  const auto said = [&](Word w) {
+    return w == Word::Name ? name : std::string(wordText(voiceLang, w));
+  };
+  setText(VoiceName, said(voiceWord) + " · " + textsFor(voiceLang).language);
+  // Every word the recorder takes, the one it records in yellow, and a tick before each the
+  // family has recorded in this language (in green).
+  std::string list;
+  for (const WordInfo& w : kWordInfo) {
+    if (w.word == Word::Name && voiceSound.empty()) continue;
+    const std::string_view sound = w.word == Word::Name ? std::string_view(voiceSound) : w.name;
+    const bool kept = store.find(eng::VoiceStore::key(sound, voiceLang)) != nullptr;
+    if (!list.empty()) list += " · ";
+    list += w.word == voiceWord ? "<color=#FFE14D>" : kept ? "<color=#8CF09A>" : "<color=#C8D2E6>";
+    if (kept) list += "\u2713 ";
+    list += said(w.word);
+    list += "</color>";
+  }
+  setText(VoiceWords, list);
 }
 
-void Controller::OpenVoice() {
+void Controller::OpenVoice(VoiceWord word) {
   if (locked() || voiceStep != VoiceStep::Closed) return;
-  if (ID2 < 0 || ID2 >= static_cast<int>(questions.size())) return;
+  const bool animal = ID2 >= 0 && ID2 < static_cast<int>(questions.size());
+  if (word == VoiceWord::Name && !animal) return;
+  voiceWord = word;
   voiceAfterGate = VoiceAfterGate::Open;
   openGate(GateFor::Voice);
 }
 
 void Controller::voiceGatePassed() {
-  if (ID2 < 0 || ID2 >= static_cast<int>(questions.size()) || !Pn_Voice) return;
-  const AnimalRecord& q = questions[static_cast<std::size_t>(ID2)];
-  voiceSound = q.SoundFile_Name;
+  if (!Pn_Voice) return;
+  const bool animal = ID2 >= 0 && ID2 < static_cast<int>(questions.size());
+  if (voiceWord == VoiceWord::Name && !animal) return;
+  voiceSound = animal ? questions[static_cast<std::size_t>(ID2)].SoundFile_Name : std::string();
   voiceLang = lng;
   voiceStep = VoiceStep::Ready;
   voiceConfirmAll = false;
@@ -243,17 +400,39 @@ void Controller::voiceGatePassed() {
   StopCoroutine("PlaySndPesnia2");
   if (audio_src && audio_src->isPlaying()) Stop();
   if (music_src) music_src->stop();
-  setText(VoiceName, nameFor(q, voiceLang) + " · " + textsFor(voiceLang).language);
   Pn_Voice->setActive(true);
-  const bool has = engine().voices().find(eng::VoiceStore::key(voiceSound, voiceLang)) != nullptr;
-  showVoice(message(voiceLang, has ? kHas : kReady));
+  const bool has = engine().voices().find(voiceKey()) != nullptr;
+  showVoice(message(voiceLang, has ? kHas : kReady, voiceWord));
   if (voiceAfterGate == VoiceAfterGate::Record) startRecording();
   if (voiceAfterGate == VoiceAfterGate::Delete) DeleteVoice();
+}
+
+void Controller::stepVoiceWord(int by) {
+  if (voiceStep != VoiceStep::Ready) return;
+  const int n = static_cast<int>(kWordInfo.size());
+  int w = static_cast<int>(voiceWord);
+  do {
+    w = (w + by + n) % n;
+  } while (w == 0 && voiceSound.empty());
+  voiceWord = static_cast<VoiceWord>(w);
+  voiceConfirmAll = false;
+  if (music_src) music_src->stop();
+  const bool has = engine().voices().find(voiceKey()) != nullptr;
+  showVoice(message(voiceLang, has ? kHas : kReady, voiceWord));
+}
+
+void Controller::NextVoiceWord() {
+  stepVoiceWord(1);
+}
+
+void Controller::PrevVoiceWord() {
+  stepVoiceWord(-1);
 }
 
 void Controller::RecordVoice() {
   if (voiceStep == VoiceStep::Closed) {
     if (locked() || ID2 < 0 || ID2 >= static_cast<int>(questions.size())) return;
+    voiceWord = VoiceWord::Name;
     voiceAfterGate = VoiceAfterGate::Record;
     openGate(GateFor::Voice);
     return;
@@ -280,7 +459,7 @@ void Controller::startRecording() {
   voiceStartedAt = engine().clock().time();
   voiceShownSeconds = -1;
   voiceStep = VoiceStep::Recording;
-  showVoice(message(voiceLang, kRecording));
+  showVoice(message(voiceLang, kRecording, voiceWord));
   pollVoice();
 }
 
@@ -321,9 +500,9 @@ void Controller::pollVoice() {
   const int left = waiting ? 0 : static_cast<int>(std::ceil(eng::VoiceStore::kMaxSeconds - heard));
   if (left == voiceShownSeconds) return;
   voiceShownSeconds = left;
-  setText(VoiceStatus,
-          waiting ? std::string(message(voiceLang, kWaiting))
-                  : std::string(message(voiceLang, kRecording)) + "  " + std::to_string(left));
+  setText(VoiceStatus, waiting ? std::string(message(voiceLang, kWaiting))
+                               : std::string(message(voiceLang, kRecording, voiceWord)) + "  " +
+                                     std::to_string(left));
 }
 
 void Controller::StopVoice() {
@@ -346,14 +525,18 @@ void Controller::ListenVoice() {
     music_src->setClip(voiceTakeClip);
     music_src->play();
   } else if (voiceStep == VoiceStep::Ready) {
-    PlaySnd(nameClip(voiceSound, voiceLang));  // the name as the game says it now
+    // The name or word as the game says it now: the second praise is the chime without one.
+    const std::string clip = voiceClip();
+    const bool chime =
+        voiceWord == VoiceWord::Praise2 && !engine().resources().findClip("Music/" + clip);
+    PlaySnd(chime ? "victory" : clip);
   }
 }
 
 void Controller::KeepVoice() {
   if (voiceStep != VoiceStep::Recorded) return;
   eng::VoiceStore& store = engine().voices();
-  const std::string key = eng::VoiceStore::key(voiceSound, voiceLang);
+  const std::string key = voiceKey();
   const eng::VoiceStore::Result r = store.keep(key, voiceTake, voiceRate);
   if (r != eng::VoiceStore::Result::Ok) {
     // The take stays, to keep once there is room; the pack's voice goes on speaking.
@@ -364,9 +547,9 @@ void Controller::KeepVoice() {
   store.dropTake();
   voiceTakeClip = nullptr;
   voiceTake.clear();
-  overlayVoice(voiceSound, voiceLang, store.find(key));
+  overlayVoice(key, store.find(key));
   voiceStep = VoiceStep::Ready;
-  showVoice(message(voiceLang, kKept));
+  showVoice(message(voiceLang, kKept, voiceWord));
 }
 
 void Controller::DiscardVoice() {
@@ -382,6 +565,7 @@ void Controller::DiscardVoice() {
 void Controller::DeleteVoice() {
   if (voiceStep == VoiceStep::Closed) {
     if (locked() || ID2 < 0 || ID2 >= static_cast<int>(questions.size())) return;
+    voiceWord = VoiceWord::Name;
     voiceAfterGate = VoiceAfterGate::Delete;
     openGate(GateFor::Voice);
     return;
@@ -389,9 +573,9 @@ void Controller::DeleteVoice() {
   if (voiceStep != VoiceStep::Ready) return;
   voiceConfirmAll = false;
   eng::VoiceStore& store = engine().voices();
-  const std::string key = eng::VoiceStore::key(voiceSound, voiceLang);
+  const std::string key = voiceKey();
   if (!store.find(key)) {
-    showVoice(message(voiceLang, kNone));
+    showVoice(message(voiceLang, kNone, voiceWord));
     return;
   }
   if (music_src) music_src->stop();
@@ -399,7 +583,7 @@ void Controller::DeleteVoice() {
     showVoice(message(voiceLang, kReadOnly));
     return;
   }
-  overlayVoice(voiceSound, voiceLang, nullptr);
+  overlayVoice(key, nullptr);
   showVoice(message(voiceLang, kDeleted));
 }
 
@@ -421,9 +605,7 @@ void Controller::DeleteAllVoices() {
   for (const auto& [key, clip] : store.all()) keys.push_back(key);
   const bool all = store.removeAll();
   for (const std::string& key : keys) {
-    if (store.find(key)) continue;  // could not be removed
-    const auto dot = key.rfind('.');
-    overlayVoice(key.substr(0, dot), key.substr(dot + 1), nullptr);
+    if (!store.find(key)) overlayVoice(key, nullptr);  // else it could not be removed
   }
   showVoice(message(voiceLang, all ? kAllDeleted : kReadOnly));
 }

@@ -25,7 +25,8 @@ namespace eng {
 
 class VoiceStore {
  public:
-  static constexpr std::size_t kMaxRecordings = 48 * 8;
+  // Every animal's name and the game's six words (praise, reproach, questions), in 8 languages.
+  static constexpr std::size_t kMaxRecordings = (48 + 6) * 8;
   static constexpr double kMaxSeconds = 5.0;
 
   enum class Result {

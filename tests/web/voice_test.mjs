@@ -1,7 +1,8 @@
 // The family's own voice in Debian's Chromium: the page asks for the microphone only when a
 // grown-up starts recording (Chromium's fake capture device plays a WAV file as what the
-// microphone hears), the kept take is stored in IndexedDB beside the preferences, and after a
-// reload the card speaks the family's clip; a page refused the microphone says so.
+// microphone hears), the kept takes (a name and the praise) are stored in IndexedDB beside the
+// preferences, and after a reload the card speaks the family's clip and the recorder plays the
+// family's praise; a page refused the microphone says so.
 //
 //   node tests/web/voice_test.mjs [--site build-web/site]
 import { mkdtempSync, writeFileSync } from 'node:fs';
@@ -98,8 +99,17 @@ try {
   const status = (await dump('VoiceStatus')).text;
   check(status === 'Listen to it, then keep it or throw it away.', 'a take was heard: ' + status);
   await tapOn('ButVoiceKeep', 1500);  // kept, and stored in IndexedDB
+  const names = await voices();
+  check(names.length === 1 && /\.en\.\d+\.wav$/.test(names[0]), 'the recording is kept: ' + JSON.stringify(names));
+  // The next word is the praise: recorded and kept the same way.
+  await tapOn('ButVoiceNextWord');
+  check(/^Well done! · English$/.test((await dump('VoiceName')).text), 'the recorder steps to the praise');
+  await tapOn('ButVoiceRecord', 3000);
+  await tapOn('ButVoiceStop', 800);
+  await tapOn('ButVoiceKeep', 1500);
   const kept = await voices();
-  check(kept.length === 1 && /\.en\.\d+\.wav$/.test(kept[0]), 'the recording is kept: ' + JSON.stringify(kept));
+  check(kept.length === 2 && kept.some((f) => /^praise\.en\.\d+\.wav$/.test(f)),
+    'the praise is kept beside the name: ' + JSON.stringify(kept));
   await tapOn('Pn_Voice_Close');
 
   await page.reload();
@@ -111,6 +121,18 @@ try {
   await tapOn('PnAnimal_Image', 600);
   check(saw(/music_src play voices\/\S+\.en$/, mark), 'the card speaks the family\'s clip: ' +
     JSON.stringify(lines.slice(mark).filter((l) => /music_src play/.test(l))));
+  // The recorder shows both in the family's voice, and the praise plays from the stored file.
+  await tapOn('ButVoice');
+  const sum3 = ((await dump('GateSum')).text || '').match(/(\d+)\s*\+\s*(\d+)/);
+  if (sum3) for (const d of String(Number(sum3[1]) + Number(sum3[2]))) await tapOn('GateKey' + d, 400);
+  const words = (await dump('VoiceWords')).text || '';
+  check((words.match(/\u2713/g) || []).length === 2 && words.includes('\u2713 Well done!'),
+    'the recorder ticks the name and the praise: ' + words);
+  await tapOn('ButVoiceNextWord');
+  const praiseMark = lines.length;
+  await tapOn('ButVoiceListen', 800);
+  check(saw(/music_src play voices\/praise\.en$/, praiseMark), 'the kept praise plays after the reload');
+  await tapOn('Pn_Voice_Close');
 
   // Refused: the recorder says so, and the microphone is closed again.
   await browser.close();

@@ -21,7 +21,12 @@ the proportions of its source, enlarged at most 1.5 times, whose source
 a photograph that large (manifest.NO_LARGE_PHOTO).  Every spoken name and
 description has a source there too, and in each language of
 manifest.RECORDED_NAME_SHARE at least that share of the name voices are
-people's recordings (not espeak-ng).
+people's recordings (not espeak-ng or Pico).  Every spoken clip's words
+begin within 100 ms of its start and end within 200 ms of its end
+(voice_edges); a description recorded for a stamp is shown with that stamp's
+text, and a name voice that is the whole recording of a description says no
+more words than the name.  The summary counts people's voices per language
+for names, descriptions, praise and questions.
 
 Every text of the scene that has translations has them in all eight
 languages.  With --game, the game's headless runner plays through the
@@ -49,6 +54,7 @@ import clips  # noqa: E402
 import drawn  # noqa: E402
 import loudness  # noqa: E402
 import manifest  # noqa: E402
+import voice_edges  # noqa: E402
 
 CATALOGUE_MEMBERS = {
     "image1", "string1", "string1_EN", "string1_ES", "string1_FR", "string1_DE",
@@ -267,7 +273,7 @@ def text_problem(path):
 
 
 CREDIT_LINE = re.compile(r"^  (\S.*?)(?: \((\d+)x(\d+)\))? -> (.+)$")
-SYNTH_SECTIONS = ("espeak-ng", "sox")
+SYNTH_SECTIONS = ("espeak-ng", "sox", "libttspico")
 
 
 def read_credits(text):
@@ -457,6 +463,115 @@ def play_languages(game, pack, cat):
     return problems
 
 
+# ---------------------------------------------------------------- spoken words
+
+def spoken_clips(cat):
+    """(clip, language, kind) of every spoken clip: kind "names",
+    "descriptions", "praise" (praise and reproach) or "questions"."""
+    out = []
+    for e in cat:
+        out += [(c, lang, "names") for c, _, lang in manifest.animal_name_clips(e)]
+        out += [(c, lang, "descriptions") for c, lang in manifest.animal_description_clips(e)]
+    for kind, words in manifest.PROMPT_WORDS.items():
+        out += [(manifest.prompt_clip(kind, lang), lang, "praise" if kind in ("praise", "retry") else "questions")
+                for lang in words]
+    return out
+
+
+def edge_problem(path):
+    """Why the words of the spoken clip at `path` start or end too far from
+    its edges, or None."""
+    try:
+        e = voice_edges.edges(path)
+    except subprocess.CalledProcessError:
+        return None  # reported as not decoding
+    if e is None:
+        return "silent"
+    lead, tail = e
+    why = []
+    if lead > voice_edges.MAX_LEAD_IN + 1e-6:
+        why.append("%.0f ms before its first word (at most %.0f)" % (lead * 1000, voice_edges.MAX_LEAD_IN * 1000))
+    if tail > voice_edges.MAX_TAIL + 1e-6:
+        why.append("%.0f ms after its last word (at most %.0f)" % (tail * 1000, voice_edges.MAX_TAIL * 1000))
+    return ", ".join(why) or None
+
+
+def edge_problems(pack, cat, pool):
+    """Spoken clips whose words do not reach near their edges."""
+    def one(clip):
+        p = os.path.join(pack, clip + ".ogg")
+        if not os.path.isfile(p):
+            return None  # reported as missing
+        why = edge_problem(p)
+        return "clip %s: %s" % (clip, why) if why else None
+    return [r for r in pool.map(one, sorted({c for c, _, _ in spoken_clips(cat)})) if r]
+
+
+def panel_problems(pack, cat, credits, cuts=()):
+    """The spoken description says what the information panel shows: a
+    description recorded for a stamp comes with that stamp's text, and a
+    name voice that is the whole recording of a description says no more
+    words than the name (`cuts`: the name voices cut from a longer one)."""
+    problems = []
+    for e in cat:
+        t = manifest.animal_text(e)
+        names = {lang: (c, member) for c, member, lang in manifest.animal_name_clips(e)}
+        for clip, lang in manifest.animal_description_clips(e):
+            said = credits.get(clip + ".ogg")
+            if not said or not is_recording(said):
+                continue
+            text = t if lang == "en" else manifest.text_variant(t, lang)
+            shown = credits.get(text + ".txt")
+            stamp = re.sub(r"_desc(_[a-z]+)?\.ogg$", ".txt", said[1])
+            if not shown or shown[1] != stamp:
+                problems.append("%s.ogg says %s, but the panel shows %s" % (
+                    clip, said[1], shown[1] if shown else "a text of no credited source"))
+                continue
+            # A name voice that is the whole of this recording says what the panel shows: no more
+            # words than the name (a spelling of its own may differ).
+            name_clip, member = names[lang]
+            if credits.get(name_clip + ".ogg", (None, None))[1] == said[1] and name_clip + ".ogg" not in cuts:
+                try:
+                    with open(os.path.join(pack, text + ".txt"), encoding="utf-8") as f:
+                        words = f.read()
+                except OSError:
+                    continue
+                if len(bare(words).split()) > len(bare(e[member]).split()):
+                    problems.append("%s.ogg says more than the name: %r" % (name_clip, words.strip()))
+    return problems
+
+
+CUT_NOTE = " (the name cut at "
+
+
+def cut_names(text):
+    """The clips CREDITS marks as a name cut from a longer recording."""
+    return {out.split(" (")[0] for line in text.splitlines() if CREDIT_LINE.match(line)
+            for out in line.split(" -> ", 1)[1].split(", ") if CUT_NOTE in " " + out}
+
+
+def bare(text):
+    """A name or description without its article, final stop, case and accents that vary."""
+    t = text.strip().rstrip(".!।").strip().lower().replace("ё", "е")
+    for a in ("a", "an", "the", "un", "una", "el", "la", "une", "le", "ein", "eine", "der", "die", "das",
+              "एक", "isang", "ang", "seekor"):
+        if t.startswith(a + " "):
+            return t[len(a) + 1:].strip()
+    return t
+
+
+def people_voices(cat, credits):
+    """Language -> kind -> [people's recordings, clips] of the spoken clips."""
+    count = {}
+    for clip, lang, kind in spoken_clips(cat):
+        n = count.setdefault(lang, {}).setdefault(kind, [0, 0])
+        n[1] += 1
+        c = credits.get(clip + ".ogg")
+        if c and is_recording(c):
+            n[0] += 1
+    return count
+
+
 def envelope(path):
     """Loudness envelope of a clip: RMS of 20 ms frames at 8 kHz."""
     import numpy as np
@@ -578,15 +693,19 @@ def check(pack, scene_path=None, game=None):
     with ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
         results = list(pool.map(one_picture, pictures)) + list(pool.map(one_clip, clips)) \
             + list(pool.map(one_text, texts + variants))
+        results += edge_problems(pack, cat, pool)
     problems += [r for r in results if r]
 
-    recorded = {}
+    recorded, people = {}, {}
     try:
         with open(os.path.join(pack, "CREDITS"), encoding="utf-8") as f:
-            credits = read_credits(f.read())
+            credits_text = f.read()
+        credits = read_credits(credits_text)
         problems += credit_problems(pack, cat, credits)
         voices, recorded = voice_problems(cat, credits)
         problems += voices
+        problems += panel_problems(pack, cat, credits, cut_names(credits_text))
+        people = people_voices(cat, credits)
     except OSError:
         problems.append("CREDITS: missing")
     problems += same_recording_problems(pack, cat)
@@ -601,6 +720,10 @@ def check(pack, scene_path=None, game=None):
     if recorded:
         summary += "; name voices recorded by people: " + ", ".join(
             "%s %d/%d" % (lang, n, len(cat)) for lang, n in recorded.items())
+    if people:
+        summary += "\npeople's voices (names, descriptions, praise, questions): " + "; ".join(
+            "%s %s" % (lang, " ".join("%d/%d" % tuple(k[kind]) for kind in ("names", "descriptions", "praise", "questions")))
+            for lang, k in people.items())
     return problems, summary
 
 

@@ -31,8 +31,10 @@ import clips  # noqa: E402
 import drawn  # noqa: E402
 import loudness  # noqa: E402
 import manifest  # noqa: E402
+import pico  # noqa: E402
 import rcc  # noqa: E402
 import sources  # noqa: E402
+import voice_edges  # noqa: E402
 
 # Bump when a build function changes in a way its recipe text does not show.
 RECIPE_VERSION = 7
@@ -86,8 +88,10 @@ _rcc_lock = threading.Lock()
 
 
 def source_file(ref, d):
-    """A real file holding source `ref`: a Tux Paint stamp file as installed,
-    or a gcompris resource member unpacked into folder `d`."""
+    """A real file holding source `ref`: a Tux Paint stamp or qabcs-data file
+    as installed, or a gcompris resource member unpacked into folder `d`."""
+    if sources.is_qabcs(ref):
+        return ref
     if not sources.is_gcompris(ref):
         return sources.STAMPS + ref
     path, member = sources.gcompris_member(ref)
@@ -213,8 +217,67 @@ def spoken_text(lang, text):
     return re.sub(r"\b\w+\b", lambda m: manifest.FILIPINO_RESPELLING.get(m.group(0).lower(), m.group(0)), text)
 
 
+# ---------------------------------------------------------------- spoken clips' edges
+
+# Silence kept around the words of a spoken clip (seconds), before FINISH pads
+# it: well inside voice_edges' limits of 0.1 s before the first word and
+# 0.2 s after the last, which the pack check holds every voice clip to.
+WORDS_BEFORE = 0.03
+WORDS_AFTER = 0.08
+WORDS_EDGES = ["words", voice_edges.EDGE_DB, WORDS_BEFORE, WORDS_AFTER]
+
+
+def trim_to_words(wav, span=None):
+    """Cuts `wav` (written by sox at RATE) to its words, as voice_edges finds
+    them, with a little of the silence around them and short fades; `span`
+    (from, to) in seconds first keeps only that part of it."""
+    import numpy as np
+    rate = int(RATE)
+    x = read_pcm(wav)
+    if span:
+        x = x[int(span[0] * rate):int(span[1] * rate)]
+    v = voice_edges.voiced(x, rate)
+    if v is None:
+        raise RuntimeError("the clip is silent")
+    a = max(0, int((v[0] - WORDS_BEFORE) * rate))
+    b = min(len(x), int((v[1] + WORDS_AFTER) * rate))
+    y = x[a:b].copy()
+    fin, fout = min(len(y), int(0.005 * rate)), min(len(y), int(0.03 * rate))
+    y[:fin] *= np.linspace(0.0, 1.0, fin)
+    y[len(y) - fout:] *= np.linspace(1.0, 0.0, fout)
+    write_pcm(np.concatenate([np.zeros(int(0.02 * rate)), y, np.zeros(int(0.06 * rate))]), wav)
+
+
+# SVOX Pico, unpacked by cook.sh (fetch_pico) into the cache: (root, version),
+# or (None, None) when it could not be fetched and espeak-ng speaks instead.
+PICO = {"root": None, "version": None}
+# The CREDITS source of a clip Pico spoke, followed by its voice.
+PICO_SPEECH = "pico voice "
+
+
+def speaks_with_pico(lang):
+    return lang in pico.VOICES and PICO["root"] is not None
+
+
+def job_pico(out, lang, text):
+    """Words spoken by Pico: the smoothest packaged voice of the languages it has."""
+    voice = pico.VOICES[lang][1][:-len("_sg.bin")]
+    fx = speech_fx()
+
+    def shape(wav, d):
+        raw = os.path.join(d, "speech.wav")
+        run([sys.executable, os.path.join(HERE, "pico.py"), PICO["root"], lang, text, raw])
+        run(SOX + [raw, "-c", "1", wav] + fx)
+        trim_to_words(wav)
+    return clip_job(out, ["pico", PICO["version"], voice, text, fx, WORDS_EDGES], shape,
+                    credits=[PICO_SPEECH + voice])
+
+
 def job_speech(out, lang, text, speed=SPEAK_SPEED, pitch=SPEAK_PITCH):
-    """Words spoken by espeak-ng, for a clip no person's recording exists for."""
+    """Words spoken by the language's synthesiser (Pico where it speaks the
+    language, else espeak-ng), for a clip no person's recording exists for."""
+    if speaks_with_pico(lang):
+        return job_pico(out, lang, text)
     voice = manifest.ESPEAK_VOICE[lang]
     cmd = ["espeak-ng", "-v", voice, "-s", str(speed), "-p", str(pitch)]
     fx = speech_fx()
@@ -224,17 +287,23 @@ def job_speech(out, lang, text, speed=SPEAK_SPEED, pitch=SPEAK_PITCH):
         raw = os.path.join(d, "speech.wav")
         run(cmd + ["-w", raw, said])
         run(SOX + [raw, "-c", "1", wav] + fx)
-    return clip_job(out, ["speak", cmd, said, fx], shape, credits=[SPEECH + voice])
+        trim_to_words(wav)
+    return clip_job(out, ["speak", cmd, said, fx, WORDS_EDGES], shape, credits=[SPEECH + voice])
 
 
-def job_voice(out, ref):
+def job_voice(out, ref, span=None):
     """A person's recording of words (a spoken stamp description), trimmed
-    and normalised."""
-    fx = ["remix", "-", "rate", RATE] + TRIM_HEAD + ["trim", "0", "5.5"] + TRIM_TAIL + FINISH
+    to its words and normalised; `span` (from, to) in seconds of the source
+    keeps only those words of it."""
+    fx = ["remix", "-", "rate", RATE] + ([] if span else TRIM_HEAD + ["trim", "0", "5.5"] + TRIM_TAIL)
 
     def shape(wav, d):
         run(SOX + [source_file(ref, d), "-c", "1", wav] + fx)
-    return clip_job(out, ["voice", ref, fx], shape, [sources.input_file(ref)], [ref])
+        trim_to_words(wav, span)
+    job = clip_job(out, ["voice", ref, fx, WORDS_EDGES, span], shape, [sources.input_file(ref)], [ref])
+    if span:
+        job.credit_note = " (the name cut at %.2f-%.2f s)" % tuple(span)
+    return job
 
 
 def sox_parts(d, parts):
@@ -587,8 +656,10 @@ class Plan:
                 self.add(job_recording(c2 + ".ogg", recs[0], second_take(recs[0])))
 
             for clip, member, lang in manifest.animal_name_clips(e):
-                ref = sources.name_voice_source(key, e[member], lang)
-                self.add(job_voice(clip + ".ogg", ref) if ref else job_speech(clip + ".ogg", lang, e[member]))
+                cut = sources.name_span(key, lang)
+                ref = cut[0] if cut else sources.name_voice_source(key, e[member], lang)
+                self.add(job_voice(clip + ".ogg", ref, cut[1] if cut else None) if ref
+                         else job_speech(clip + ".ogg", lang, e[member]))
 
             # The description shown on the information panel, in every language, and spoken:
             # the stamp's text and recording where it has them, else the name with an article.
@@ -768,7 +839,8 @@ def credits_text(plan, node_modules):
     used = {}
     for j in plan.jobs:
         for src in j.credits:
-            used.setdefault(src, []).append(j.out + (" (mirrored)" if j.recipe[-1] is True else ""))
+            used.setdefault(src, []).append(j.out + (" (mirrored)" if j.recipe[-1] is True else "")
+                                            + getattr(j, "credit_note", ""))
 
     def lines_for(refs, name_of):
         out = []
@@ -805,6 +877,7 @@ def credits_text(plan, node_modules):
                   "Licence: GPL-2+ (Tux Paint stamps, 2002-2022 Bill Kendrick and contributors:",
                   "photographs, recordings, descriptions)"]
         lines += lines_for(tux, lambda r: r[len(sources.STAMPS):] if r.startswith(sources.STAMPS) else r) + [""]
+    lines += qabcs_credits(used)
     groups = [
         (plan.fluent + "/", os.path.dirname(plan.fluent) + "/",
          "fluentui-emoji@%s (npm)" % npm_version(node_modules, "fluentui-emoji"),
@@ -822,11 +895,13 @@ def credits_text(plan, node_modules):
         for p in files:
             lines.append("  %s -> %s" % (p[len(strip):], ", ".join(sorted(used[p]))))
         lines.append("")
+    lines += pico_credits(used)
     lines += ["== espeak-ng %s (Debian package)" % pkg_version("espeak-ng"),
               "Licence: GPL-3+ (the program; the speech it makes is free to use)",
               "Speaks the name voices, descriptions and prompts that no package has a person's",
-              "recording of, with the voice of each language (Filipino respelled for the Indonesian",
-              "voice id: espeak-ng has no Tagalog voice). No animal sound is synthesised."]
+              "recording of" + (" in the languages Pico does not speak" if PICO["root"] else "")
+              + ", with the voice of each language (Filipino respelled for the",
+              "Indonesian voice id: espeak-ng has no Tagalog voice). No animal sound is synthesised."]
     for ref in sorted(r for r in used if r.startswith(SPEECH)):
         lines.append("  %s -> %s" % (ref, ", ".join(sorted(used[ref]))))
     lines.append("")
@@ -835,6 +910,7 @@ def credits_text(plan, node_modules):
               "  Trims every clip and normalises it to %.0f LUFS; synthesises the effects and jingles:"
               % manifest.TARGET_LUFS,
               "  " + ", ".join(n + ".ogg" for n in manifest.EFFECTS), ""]
+    lines += people_counts(plan, used)
     if plan.own_texts:
         lines += ["Descriptions written for this game (no package describes these animals): "
                   + ", ".join(plan.own_texts), ""]
@@ -842,6 +918,65 @@ def credits_text(plan, node_modules):
         lines += ["Descriptions written for this game as the name with an article (the package has none",
                   "in that language): " + ", ".join(sorted(t + ".txt" for t in plan.own_descriptions)), ""]
     return "\n".join(lines)
+
+
+def pico_credits(used):
+    """The CREDITS section of the clips Pico spoke."""
+    refs = sorted(r for r in used if r.startswith(PICO_SPEECH))
+    if not refs:
+        return []
+    lines = ["== libttspico0, libttspico-data %s (Debian package, non-free section)" % PICO["version"],
+             "Licence: Apache-2.0 (SVOX Pico; the speech it makes is free to use)",
+             "Speaks the name voices, descriptions and prompts of " + ", ".join(sorted(pico.VOICES))
+             + " that no package has a person's recording of."]
+    lines += ["  %s -> %s" % (r, ", ".join(sorted(used[r]))) for r in refs]
+    return lines + [""]
+
+
+def qabcs_credits(used):
+    """The CREDITS section of the words taken from qabcs-data."""
+    refs = sorted(r for r in used if sources.is_qabcs(r))
+    if not refs:
+        return []
+    lines = ["== qabcs-data %s (Debian package)" % pkg_version("qabcs-data"),
+             "Licence: GPL-3+ (2019-2020 DanSoft, by the package's copyright file: recordings of words)"]
+    lines += ["  %s -> %s" % (r[len(sources.QABCS):], ", ".join(sorted(used[r]))) for r in refs]
+    return lines + [""]
+
+
+def voice_kinds(catalogue):
+    """Pack clip file -> (language, kind) of every spoken clip: kind "names",
+    "descriptions", "praise" (praise and reproach) or "questions"."""
+    kinds = {}
+    for e in catalogue:
+        for clip, _, lang in manifest.animal_name_clips(e):
+            kinds[clip + ".ogg"] = (lang, "names")
+        for clip, lang in manifest.animal_description_clips(e):
+            kinds[clip + ".ogg"] = (lang, "descriptions")
+    for kind, words in manifest.PROMPT_WORDS.items():
+        for lang in words:
+            kinds[manifest.prompt_clip(kind, lang) + ".ogg"] = (
+                lang, "praise" if kind in ("praise", "retry") else "questions")
+    return kinds
+
+
+def people_counts(plan, used):
+    """CREDITS lines counting, per language and kind, the spoken clips that
+    are people's recordings (the rest are synthesised)."""
+    source = {out: src for src, outs in used.items() for out in outs}
+    kinds = voice_kinds(plan.catalogue)
+    count = {}
+    for out, (lang, kind) in kinds.items():
+        n = count.setdefault(lang, {}).setdefault(kind, [0, 0])
+        n[1] += 1
+        if not source.get(out, SPEECH).startswith((SPEECH, PICO_SPEECH)):
+            n[0] += 1
+    lines = ["People's voices (recorded by a person / all clips of that kind; the rest synthesised):"]
+    for lang in manifest.LANGS:
+        c = count.get(lang, {})
+        lines.append("  %s: " % lang + ", ".join(
+            "%s %d/%d" % (k, *c[k]) for k in ("names", "descriptions", "praise", "questions") if k in c))
+    return lines + [""]
 
 
 # ---------------------------------------------------------------- runner
@@ -888,7 +1023,15 @@ def main():
     ap.add_argument("--node-modules", required=True)
     ap.add_argument("--catalogue", required=True)
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    ap.add_argument("--pico", help="where Pico's packages are unpacked (without it espeak-ng speaks every language)")
     a = ap.parse_args()
+    if a.pico and pico.available(a.pico):
+        PICO["root"] = os.path.abspath(a.pico)
+        with open(os.path.join(a.pico, "VERSION"), encoding="utf-8") as f:
+            PICO["version"] = f.read().strip()
+    else:
+        print("cook: Pico is not at hand; espeak-ng speaks %s too" % ", ".join(sorted(pico.VOICES)),
+              file=sys.stderr)
     t0 = time.time()
     out_dir = os.path.abspath(a.out)
     os.makedirs(out_dir, exist_ok=True)

@@ -26,6 +26,7 @@ check librsvg2-bin /usr/bin/rsvg-convert
 check python3 /usr/bin/python3
 check python3-pil /usr/lib/python3/dist-packages/PIL
 check tuxpaint-stamps-default /usr/share/tuxpaint/stamps/animals
+check qabcs-data /usr/share/qabcs/abcs/en/sounds/words
 check gcompris-qt-data /usr/share/gcompris-qt/rcc/explore_farm_animals.rcc
 check python3-numpy /usr/lib/python3/dist-packages/numpy
 check npm /usr/bin/npm
@@ -53,5 +54,40 @@ if ! cmp -s "$here/package-lock.json" "$cache/npm/package-lock.json" \
   (cd "$cache/npm" && npm ci --no-audit --no-fund --loglevel=error >&2)
 fi
 
-exec "$py" "$here/cook.py" --out "$out" --cache "$cache" \
+# SVOX Pico (libttspico) is in Debian's non-free section, which the system's package sources may
+# leave out: a private apt configuration reads the system's own Debian mirrors with that section
+# and downloads the packages into the cache, where they are unpacked (nothing is installed, and
+# the system's sources stay as they are). Without them espeak-ng speaks those languages too.
+fetch_pico() {
+  local dir apt pkgs=(libttspico0 libttspico-data)
+  dir=$(cd "$cache" && pwd)/pico
+  apt=$dir/apt
+  [ -f "$dir/root/VERSION" ] && return 0
+  rm -rf "$dir" && mkdir -p "$apt/sources" "$apt/lists/partial" "$apt/cache/archives/partial" "$dir/debs"
+  local f
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && grep -q '^Components:' "$f" || continue
+    sed 's/^Components:.*/Components: non-free/' "$f" >"$apt/sources/$(basename "$f")"
+  done
+  if [ -f /etc/apt/sources.list ]; then
+    grep -E '^deb +[^ ]+ +[^ ]+ ' /etc/apt/sources.list | awk '{print $1, $2, $3, "non-free"}' \
+      >"$apt/sources/system.list" || true
+  fi
+  local opts=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt/sources"
+    -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o APT::Sandbox::User=root)
+  apt-get "${opts[@]}" update -qq >"$dir/apt.log" 2>&1 &&
+    (cd "$dir/debs" && apt-get "${opts[@]}" download "${pkgs[@]}" >>"$dir/apt.log" 2>&1) || {
+    echo "cook: Pico could not be fetched (see $dir/apt.log); espeak-ng speaks every language" >&2
+    return 0
+  }
+  for f in "$dir"/debs/*.deb; do dpkg-deb -x "$f" "$dir/root"; done
+  local lib
+  lib=$(find "$dir/root/usr/lib" -name 'libttspico.so.0' | head -n 1)
+  [ -n "$lib" ] && ln -sf "${lib#"$dir/root/usr/lib/"}" "$dir/root/usr/lib/libttspico.so.0"
+  apt-cache "${opts[@]}" show --no-all-versions libttspico0 2>/dev/null | sed -n 's/^Version: //p' \
+    >"$dir/root/VERSION"
+}
+fetch_pico
+
+exec "$py" "$here/cook.py" --out "$out" --cache "$cache" --pico "$cache/pico/root" \
   --node-modules "$cache/npm/node_modules" --catalogue "$here/../../data/music.json"

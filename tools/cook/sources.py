@@ -121,24 +121,41 @@ ANIMALS = {
 }
 
 
-# Spoken descriptions accepted as a name voice although they say a word more
-# than the catalogue's name or spell it another way: (animal, language) ->
-# the stamp's description file.
+# Spoken descriptions accepted as a name voice although they spell the name
+# another way: (animal, language) -> the stamp's description file.  A name
+# voice says only the name (with its article): a description that says more
+# serves the description only, and the name is cut from it (NAME_SPANS) or
+# synthesised.
 NEAR_NAME_VOICES = {
-    ("hen", "en"): "birds/hen.txt",                         # "A brown hen."
-    ("hen", "es"): "birds/hen.txt",                         # "Una gallina marrón."
-    ("hen", "fr"): "birds/hen.txt",                         # "Une poule marron."
-    ("rooster", "ru"): "birds/rooster.txt",                 # "Разноцветный петух."
-    ("rooster", "es"): "birds/rooster.txt",                 # "Un gallo de colores."
-    ("rooster", "fr"): "birds/rooster.txt",                 # "Un coq multicolore."
-    ("heron", "es"): "birds/heron_greatblue.txt",           # "Una garza ceniza." (the grey heron)
-    ("heron", "fr"): "birds/heron_greatblue.txt",           # "Un grand héron bleu."
-    ("seagull", "ru"): "birds/seagull.txt",                 # "Морская чайка."
     ("bison", "es"): "mammals/bovines/bison.txt",           # "Un bisón.", the other spelling of bisonte
     ("beaver", "ru"): "mammals/rodents/beaver.txt",         # "Бобёр.", the other spelling of бобр
-    ("dromedary", "ru"): "mammals/camel/dromedary.txt",     # "Дромадер (одногорбый верблюд)."
-    ("hippo", "ru"): "mammals/hippopotamus.txt",            # "Бегемот (гиппопотам)."
 }
+
+# Names cut from a spoken description that says more, where a pause sets the
+# name apart: (animal, language) -> (description file, (from, to) seconds of
+# its recording that say the name).
+NAME_SPANS = {
+    ("dromedary", "ru"): ("mammals/camel/dromedary.txt", (0.0, 0.80)),   # "Дромадер | (одногорбый верблюд)."
+    ("hippo", "ru"): ("mammals/hippopotamus.txt", (0.0, 0.64)),          # "Бегемот | (гиппопотам)."
+    ("heron", "es"): ("birds/heron_greatblue.txt", (0.0, 0.87)),         # "Una garza | ceniza."
+    ("rooster", "fr"): ("birds/rooster.txt", (0.0, 0.56)),               # "Un coq | multicolore."
+}
+
+# Words of qabcs-data recorded by people (44.1 kHz, with the room's noise
+# between the words; its 24 kHz German, Russian and French words have digital
+# silence there and a vocoder's fixed spectral bands, so they are taken for
+# synthesised and left out): (animal, language) -> file.
+QABCS = "/usr/share/qabcs/abcs/"
+QABCS_NAME_VOICES = {
+    ("cat", "en"): QABCS + "en/sounds/words/cat.ogg",
+    ("sheep", "en"): QABCS + "en/sounds/words/sheep.ogg",
+    ("rooster", "en"): QABCS + "en/sounds/words/rooster.ogg",
+}
+
+
+def is_qabcs(ref):
+    return ref.startswith(QABCS)
+
 
 # Tux Paint locale -> game language, and the locale of each game language in
 # the names of spoken descriptions ("" for English: NAME_desc.ogg).
@@ -223,6 +240,8 @@ def name_voice_source(key, name, lang):
     `lang`: a spoken stamp description whose words are the name (the
     animal's own stamps first), or the chosen near one; None if no package
     has one."""
+    if (key, lang) in QABCS_NAME_VOICES:
+        return QABCS_NAME_VOICES[(key, lang)]
     near = NEAR_NAME_VOICES.get((key, lang))
     if near:
         ref = spoken_description(near, lang)
@@ -250,5 +269,18 @@ def gcompris_member(ref):
 
 
 def input_file(ref):
-    """The installed file that holds the source (a stamp file or a resource file)."""
+    """The installed file that holds the source (a stamp file, a resource file, a qabcs-data file)."""
+    if is_qabcs(ref):
+        return ref
     return gcompris_member(ref)[0] if is_gcompris(ref) else STAMPS + ref
+
+
+def name_span(key, lang):
+    """(recording, (from, to)) of the name cut from a longer spoken description, or None."""
+    if (key, lang) not in NAME_SPANS:
+        return None
+    txt, span = NAME_SPANS[(key, lang)]
+    ref = spoken_description(txt, lang)
+    if not ref:
+        raise SystemExit("sources: %s has no spoken description in %s" % (txt, lang))
+    return ref, span

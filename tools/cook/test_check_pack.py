@@ -40,6 +40,7 @@ Licence: GPL-2+
   a/dog_desc_ru.ogg -> Music/dog_golos.ogg
   a/dog_desc_es.ogg -> Music/dog_golos_es.ogg
   a/dog_desc_fr.ogg -> Music/dog_golos_fr.ogg
+  a/cat.txt -> texts/cat.txt, texts/cat.ru.txt
 
 == espeak-ng 1 (Debian package)
   espeak-ng voice de -> Music/cat_golos_de.ogg, Music/dog_golos_de.ogg
@@ -111,7 +112,9 @@ class CheckPackTest(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stdout)
         n_pic = len(manifest.all_pictures(CATALOGUE))
         self.assertRegex(r.stdout, r"^pack ok: %d pictures, %d clips, 2 texts \(\+1 in other languages\), [0-9.]+ MB; "
-                         r"name voices recorded by people: ru 2/2, en 2/2, es 2/2, fr 2/2\n$"
+                         r"name voices recorded by people: ru 2/2, en 2/2, es 2/2, fr 2/2\n"
+                         r"people's voices \(names, descriptions, praise, questions\): ru 2/2 0/2 0/2 0/3; "
+                         r"en 2/2 1/2 0/2 0/3; es 2/2 0/2 0/2 0/3; fr 2/2 0/2 0/2 0/3; de 0/2 0/2 0/2 0/3; .*\n$"
                          % (n_pic, len(manifest.all_clips(CATALOGUE))))
 
     def test_faults_are_reported(self):
@@ -126,6 +129,13 @@ class CheckPackTest(unittest.TestCase):
 
         def credits(old, new):
             return lambda p: put(p, "CREDITS", CREDITS.replace(old, new).encode("utf-8"))
+
+        def padded(rel, before, after):
+            def damage(p):
+                tone(os.path.join(self.tmp, "words.wav"), 0.5, 600, -16.0)  # -18 LUFS once padded
+                subprocess.run(["sox", "-R", os.path.join(self.tmp, "words.wav"), os.path.join(p, rel),
+                                "pad", str(before), str(after)], check=True)
+            return damage
 
         def copy(src, dst):
             return lambda p: shutil.copyfile(os.path.join(p, src), os.path.join(p, dst))
@@ -187,6 +197,14 @@ class CheckPackTest(unittest.TestCase):
                 "  a/dog_desc_fr.ogg -> Music/dog_golos_fr.ogg\n", "").replace(
                 "voice de -> ", "voice fr-fr -> Music/dog_golos_fr.ogg, ").encode("utf-8")),
              "name voices in fr: 1 of 2 are people's recordings, fewer than 2"),
+            ("name voice starts late", padded("Music/cat_golos_de.ogg", 0.3, 0),
+             "clip Music/cat_golos_de: 300 ms before its first word (at most 100)"),
+            ("prompt ends late", padded("Music/gde.ogg", 0.05, 0.35),
+             "clip Music/gde: 350 ms after its last word (at most 200)"),
+            ("description says another stamp's text", credits("a/cat.txt -> ", "a/dog.txt -> "),
+             "Music/cat_desc_en.ogg says a/cat_desc.ogg, but the panel shows a/dog.txt"),
+            ("name says more than the name", write("texts/cat.txt", "A black cat.\n".encode("utf-8")),
+             "Music/cat_golos_en.ogg says more than the name: 'A black cat.'"),
             ("catalogue member missing",
              write("music.json", json.dumps([{k: v for k, v in ANIMAL.items() if k != "skrit"}, DOG]).encode()),
              "music.json[0]: members missing ['skrit']"),
@@ -199,6 +217,30 @@ class CheckPackTest(unittest.TestCase):
                 problems, _ = check_pack.check(p)
                 self.assertTrue(any(expected in x for x in problems), problems)
                 self.assertEqual(len(problems), 1, problems)
+
+    def test_spoken_words_lie_near_the_clip_edges(self):
+        cases = [  # silence before and after half a second of words -> the problem, if any
+            (0.0, 0.0, None),
+            (0.09, 0.19, None),
+            (0.12, 0.0, "120 ms before its first word (at most 100)"),
+            (0.0, 0.25, "250 ms after its last word (at most 200)"),
+            (0.2, 0.3, "200 ms before its first word (at most 100), 300 ms after its last word (at most 200)"),
+        ]
+        words = os.path.join(self.tmp, "words.wav")
+        tone(words, 0.5, 600)
+        for before, after, expected in cases:
+            with self.subTest(before=before, after=after):
+                clip = os.path.join(self.tmp, "edges.wav")
+                subprocess.run(["sox", "-R", words, clip, "pad", str(before), str(after)], check=True)
+                self.assertEqual(check_pack.edge_problem(clip), expected)
+        # A quiet breath 30 dB under the words counts as silence; one 20 dB under them as words.
+        for gain, expected in ((-30, "400 ms before its first word (at most 100)"), (-20, None)):
+            with self.subTest(breath=gain):
+                breath = os.path.join(self.tmp, "breath.wav")
+                tone(breath, 0.4, 300, -18.0 + gain)
+                clip = os.path.join(self.tmp, "edges.wav")
+                subprocess.run(["sox", "-R", breath, words, clip], check=True)
+                self.assertEqual(check_pack.edge_problem(clip), expected)
 
     def test_the_record_of_clips_must_match_them(self):
         def edit(change):
