@@ -155,7 +155,7 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   /* THE FAMILY'S OWN VOICE (core/voice_recorder.cpp) */
   // The recorder: a grown-up records the selected animal's name in the current language, which
   // the game then speaks wherever it says that name.
-  enum class VoiceStep { Closed, Ready, Recording, Recorded };
+  enum class VoiceStep { Closed, Ready, Recording, Recorded, Keeping };
   // What the gate opened for the recorder leads to.
   enum class VoiceAfterGate { Open, Record, Delete };
   eng::GameObject* Pn_Voice = nullptr;
@@ -179,6 +179,7 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   int voiceShownSeconds = -1;    // the countdown shown
   bool voiceConfirmAll = false;  // "delete all" pressed once: the next press deletes them
   eng::ClipRef voiceTakeClip;    // the take, to listen to
+  double voiceKeepingSince = 0;  // game seconds when the take went to be stored
   // Opens the recorder for the selected animal in the current language (behind the gate).
   void OpenVoice();
   // Starts recording (behind the gate when the recorder is not open: it opens once passed). The
@@ -201,6 +202,10 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   void CloseVoice();
   // Each frame while recording: takes what the microphone heard, counts down, stops at 5 s.
   void pollVoice();
+  // Each frame while a kept take is being stored (on the web): says kept once it is, or why not.
+  void pollKeep();
+  // What became of a keep: the take now speaks for the name, or it stays to try again.
+  void voiceKept(eng::VoiceStore::Result r);
   // At start-up: every kept recording speaks for its name voice.
   void loadVoices();
 

@@ -22,8 +22,9 @@ namespace game {
 namespace {
 
 constexpr int kVoiceRate = 48000;  // asked of the microphone; the take keeps the rate it gives
-constexpr double kWaitShownAfter = 0.5;  // seconds without sound before "allow the microphone"
-constexpr double kGiveUpAfter = 30;      // seconds without sound before the recording is given up
+constexpr double kWaitShownAfter = 0.5;    // seconds without sound before "allow the microphone"
+constexpr double kGiveUpAfter = 30;        // seconds without sound before the recording is given up
+constexpr double kStoreGivenUpAfter = 20;  // seconds without an answer from the page's store
 
 enum Msg {
   kReady,
@@ -43,6 +44,7 @@ enum Msg {
   kReadOnly,
   kConfirmAll,  // "%N": how many
   kAllDeleted,
+  kSaving,
   kMsgCount
 };
 
@@ -65,7 +67,8 @@ constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
       "Микрофон молчит. Разрешите доступ и попробуйте снова.",
       "Нет места для новой записи. Сначала удалите какую-нибудь.",
       "Не удалось сохранить запись: хранилище только для чтения.",
-      "Удалить все записи (%N)? Нажмите ещё раз, чтобы удалить.", "Все записи удалены."}},
+      "Удалить все записи (%N)? Нажмите ещё раз, чтобы удалить.", "Все записи удалены.",
+      "Сохраняем запись…"}},
     {"en",
      "English",
      {"Press Record and say the name.",
@@ -79,7 +82,8 @@ constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
       "No sound comes from the microphone. Allow it and try again.",
       "There is no room for another recording. Delete one first.",
       "The recording could not be saved: the storage cannot be written.",
-      "Delete all %N recordings? Press again to delete them.", "All recordings deleted."}},
+      "Delete all %N recordings? Press again to delete them.", "All recordings deleted.",
+      "Saving the recording…"}},
     {"es",
      "Español",
      {"Pulse Grabar y diga el nombre.", "Suena su grabación. Grabe de nuevo o bórrela.",
@@ -93,7 +97,7 @@ constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
       "No hay espacio para otra grabación. Borre alguna primero.",
       "No se pudo guardar: el almacenamiento es de solo lectura.",
       "¿Borrar las %N grabaciones? Pulse otra vez para borrarlas.",
-      "Todas las grabaciones borradas."}},
+      "Todas las grabaciones borradas.", "Guardando la grabación…"}},
     {"fr",
      "Français",
      {"Appuyez sur Enregistrer et dites le nom.",
@@ -107,7 +111,7 @@ constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
       "Plus de place pour un autre enregistrement. Supprimez-en un d'abord.",
       "Impossible d'enregistrer : le stockage est en lecture seule.",
       "Supprimer les %N enregistrements ? Appuyez encore pour les supprimer.",
-      "Tous les enregistrements sont supprimés."}},
+      "Tous les enregistrements sont supprimés.", "Sauvegarde de l’enregistrement…"}},
     {"de",
      "Deutsch",
      {"Tippen Sie auf Aufnehmen und sagen Sie den Namen.",
@@ -122,7 +126,8 @@ constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
       "Vom Mikrofon kommt kein Ton. Erlauben Sie es und versuchen Sie es erneut.",
       "Kein Platz für eine weitere Aufnahme. Löschen Sie zuerst eine.",
       "Die Aufnahme konnte nicht gespeichert werden: Der Speicher ist schreibgeschützt.",
-      "Alle %N Aufnahmen löschen? Zum Löschen noch einmal tippen.", "Alle Aufnahmen gelöscht."}},
+      "Alle %N Aufnahmen löschen? Zum Löschen noch einmal tippen.", "Alle Aufnahmen gelöscht.",
+      "Die Aufnahme wird gespeichert…"}},
     {"hi",
      "हिन्दी",
      {"रिकॉर्ड दबाएँ और नाम बोलें।", "आपकी रिकॉर्डिंग चल रही है। फिर से रिकॉर्ड करें या उसे हटाएँ।",
@@ -134,7 +139,8 @@ constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
       "माइक्रोफ़ोन से कोई आवाज़ नहीं आ रही। अनुमति दें और फिर कोशिश करें।",
       "नई रिकॉर्डिंग के लिए जगह नहीं है। पहले कोई हटाएँ।",
       "रिकॉर्डिंग सहेजी नहीं जा सकी: भंडारण केवल पढ़ने के लिए है।",
-      "सभी %N रिकॉर्डिंग हटाएँ? हटाने के लिए फिर से दबाएँ।", "सभी रिकॉर्डिंग हटा दी गईं।"}},
+      "सभी %N रिकॉर्डिंग हटाएँ? हटाने के लिए फिर से दबाएँ।", "सभी रिकॉर्डिंग हटा दी गईं।",
+      "रिकॉर्डिंग सहेजी जा रही है…"}},
     {"fi",
      "Filipino",
      {"Pindutin ang I-record at sabihin ang pangalan.",
@@ -149,7 +155,7 @@ constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
       "Wala nang puwang para sa isa pang recording. Magbura muna ng isa.",
       "Hindi naitago ang recording: hindi masusulatan ang storage.",
       "Burahin ang lahat ng %N recording? Pindutin muli para burahin.",
-      "Nabura ang lahat ng recording."}},
+      "Nabura ang lahat ng recording.", "Itinatago ang recording…"}},
     {"in",
      "Bahasa Indonesia",
      {"Tekan Rekam dan ucapkan namanya.", "Rekaman Anda yang diputar. Rekam lagi atau hapus.",
@@ -162,7 +168,8 @@ constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
       "Tidak ada suara dari mikrofon. Izinkan lalu coba lagi.",
       "Tidak ada ruang untuk rekaman lain. Hapus salah satu dulu.",
       "Rekaman tidak dapat disimpan: penyimpanan hanya-baca.",
-      "Hapus semua %N rekaman? Tekan lagi untuk menghapus.", "Semua rekaman dihapus."}},
+      "Hapus semua %N rekaman? Tekan lagi untuk menghapus.", "Semua rekaman dihapus.",
+      "Menyimpan rekaman…"}},
 }};
 
 const VoiceTexts& textsFor(std::string_view code) {
@@ -353,10 +360,31 @@ void Controller::ListenVoice() {
 void Controller::KeepVoice() {
   if (voiceStep != VoiceStep::Recorded) return;
   eng::VoiceStore& store = engine().voices();
+  const eng::VoiceStore::Result r =
+      store.keep(eng::VoiceStore::key(voiceSound, voiceLang), voiceTake, voiceRate);
+  if (r == eng::VoiceStore::Result::Pending) {  // the page stores it, and says when it did
+    voiceStep = VoiceStep::Keeping;
+    voiceKeepingSince = engine().clock().time();
+    showVoice(message(voiceLang, kSaving));
+    return;
+  }
+  voiceKept(r);
+}
+
+void Controller::pollKeep() {
+  eng::VoiceStore& store = engine().voices();
+  if (store.lastKeep() == eng::VoiceStore::Result::Pending &&
+      engine().clock().time() - voiceKeepingSince > kStoreGivenUpAfter)
+    store.settle(eng::VoiceStore::Result::Unwritable);
+  if (store.lastKeep() != eng::VoiceStore::Result::Pending) voiceKept(store.lastKeep());
+}
+
+void Controller::voiceKept(eng::VoiceStore::Result r) {
+  eng::VoiceStore& store = engine().voices();
   const std::string key = eng::VoiceStore::key(voiceSound, voiceLang);
-  const eng::VoiceStore::Result r = store.keep(key, voiceTake, voiceRate);
   if (r != eng::VoiceStore::Result::Ok) {
     // The take stays, to keep once there is room; the pack's voice goes on speaking.
+    voiceStep = VoiceStep::Recorded;
     showVoice(message(voiceLang, r == eng::VoiceStore::Result::Full ? kFull : kReadOnly));
     return;
   }
@@ -429,7 +457,8 @@ void Controller::DeleteAllVoices() {
 }
 
 void Controller::CloseVoice() {
-  if (voiceStep == VoiceStep::Closed) return;
+  // While a take is being stored the recorder stays, to say whether it was.
+  if (voiceStep == VoiceStep::Closed || voiceStep == VoiceStep::Keeping) return;
   engine().microphone().close();
   if (music_src) music_src->stop();
   engine().voices().dropTake();

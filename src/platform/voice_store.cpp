@@ -202,14 +202,14 @@ VoiceStore::Result VoiceStore::write(const std::string& bytes, const fs::path& f
 
 VoiceStore::Result VoiceStore::keep(std::string_view k, const std::vector<float>& samples,
                                     int rate) {
-  if (rate <= 0 || samples.empty()) return Result::Unwritable;
-  if (!find(k) && kept_.size() >= kMaxRecordings) return Result::Full;
+  if (rate <= 0 || samples.empty()) return lastKeep_ = Result::Unwritable;
+  if (!find(k) && kept_.size() >= kMaxRecordings) return lastKeep_ = Result::Full;
   const std::size_t frames = std::min(samples.size(), static_cast<std::size_t>(kMaxSeconds * rate));
   const std::string name = "voices/" + std::string(k);
   if (dir_.empty()) {
     kept_[std::string(k)] = clipOf(name, {}, frames, rate);
     ++generation_;
-    return Result::Ok;
+    return lastKeep_ = Result::Ok;
   }
   const std::vector<float> cut(samples.begin(),
                                samples.begin() + static_cast<std::ptrdiff_t>(frames));
@@ -218,13 +218,36 @@ VoiceStore::Result VoiceStore::keep(std::string_view k, const std::vector<float>
   const Result r = write(recording::wavFile(cut, rate), file, why);
   if (r != Result::Ok) {
     log_.effect("log", "could not keep the recording " + name + ": " + why);
-    return r;
+    return lastKeep_ = r;
+  }
+  if (confirmLater_) {
+    if (!pending_.file.empty()) settle(Result::Unwritable);  // an answer that never came
+    pending_ = {std::string(k), file, frames, rate};
+    ++generation_;  // to be stored
+    return lastKeep_ = Result::Pending;
   }
   std::error_code ec;
   if (ClipRef old = find(k)) fs::remove(old->path, ec);
   kept_[std::string(k)] = clipOf(name, file, frames, rate);
   ++generation_;
-  return Result::Ok;
+  return lastKeep_ = Result::Ok;
+}
+
+void VoiceStore::settle(Result r) {
+  if (pending_.file.empty()) return;
+  PendingKeep p = std::move(pending_);
+  pending_ = {};
+  std::error_code ec;
+  if (r != Result::Ok) {
+    fs::remove(p.file, ec);
+    log_.effect("log", "could not keep the recording voices/" + p.key + ": it was not stored");
+    lastKeep_ = r == Result::Full ? Result::Full : Result::Unwritable;
+    return;
+  }
+  if (ClipRef old = find(p.key)) fs::remove(old->path, ec);
+  kept_[p.key] = clipOf("voices/" + p.key, p.file, p.frames, p.rate);
+  ++generation_;
+  lastKeep_ = Result::Ok;
 }
 
 ClipRef VoiceStore::take(const std::vector<float>& samples, int rate) {
