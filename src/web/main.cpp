@@ -213,8 +213,9 @@ EMSCRIPTEN_KEEPALIVE void animals_file_stored(const char* path, int ok, int full
   eng::VoiceStore& voices = w.app->voices();
   const std::string pending = voices.pendingFile().string();
   if (pending.empty() || (pending != path && std::string(path) != "*")) return;
-  voices.settle(ok ? eng::VoiceStore::Result::Ok
-                   : full ? eng::VoiceStore::Result::Full : eng::VoiceStore::Result::Unwritable);
+  voices.settle(ok     ? eng::VoiceStore::Result::Ok
+                : full ? eng::VoiceStore::Result::Full
+                       : eng::VoiceStore::Result::Unwritable);
 }
 
 // The figures of the running game (for the benchmark), as JSON.
