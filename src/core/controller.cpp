@@ -225,6 +225,7 @@ void Controller::Start() {
 
 void Controller::Update() {
   if (voiceStep == VoiceStep::Recording) pollVoice();
+  if (voiceStep == VoiceStep::Keeping) pollKeep();
   if (engine().input().backDown()) onBack();
   syncQuizHeader();
 }

@@ -156,7 +156,7 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   // The recorder: a grown-up records the selected animal's name, or one of the game's words (its
   // praise, its reproach, its quiz questions), in the current language, which the game then
   // speaks wherever it says that name or word.
-  enum class VoiceStep { Closed, Ready, Recording, Recorded };
+  enum class VoiceStep { Closed, Ready, Recording, Recorded, Keeping };
   // What the recorder records, in the order the grown-up steps through them; each word's name
   // (`call OpenVoice WORD`, its recording "voices/WORD.LANG") in the comment.
   enum class VoiceWord {
@@ -197,6 +197,7 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   int voiceShownSeconds = -1;    // the countdown shown
   bool voiceConfirmAll = false;  // "delete all" pressed once: the next press deletes them
   eng::ClipRef voiceTakeClip;    // the take, to listen to
+  double voiceKeepingSince = 0;  // game seconds when the take went to be stored
   // Opens the recorder for `word` in the current language (behind the gate); the name is the
   // selected animal's.
   void OpenVoice(VoiceWord word = VoiceWord::Name);
@@ -223,6 +224,10 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   void CloseVoice();
   // Each frame while recording: takes what the microphone heard, counts down, stops at 5 s.
   void pollVoice();
+  // Each frame while a kept take is being stored (on the web): says kept once it is, or why not.
+  void pollKeep();
+  // What became of a keep: the take now speaks for the name or word, or it stays to try again.
+  void voiceKept(eng::VoiceStore::Result r);
   // At start-up: every kept recording speaks for its name voice or word.
   void loadVoices();
 

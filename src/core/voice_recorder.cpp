@@ -25,8 +25,9 @@ namespace game {
 namespace {
 
 constexpr int kVoiceRate = 48000;  // asked of the microphone; the take keeps the rate it gives
-constexpr double kWaitShownAfter = 0.5;  // seconds without sound before "allow the microphone"
-constexpr double kGiveUpAfter = 30;      // seconds without sound before the recording is given up
+constexpr double kWaitShownAfter = 0.5;    // seconds without sound before "allow the microphone"
+constexpr double kGiveUpAfter = 30;        // seconds without sound before the recording is given up
+constexpr double kStoreGivenUpAfter = 20;  // seconds without an answer from the page's store
 
 enum Msg {
   kReady,
@@ -46,6 +47,7 @@ enum Msg {
   kReadOnly,
   kConfirmAll,  // "%N": how many
   kAllDeleted,
+  kSaving,
   kMsgCount
 };
 
@@ -76,7 +78,8 @@ constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
       "Микрофон молчит. Разрешите доступ и попробуйте снова.",
       "Нет места для новой записи. Сначала удалите какую-нибудь.",
       "Не удалось сохранить запись: хранилище только для чтения.",
-      "Удалить все записи (%N)? Нажмите ещё раз, чтобы удалить.", "Все записи удалены."},
+      "Удалить все записи (%N)? Нажмите ещё раз, чтобы удалить.", "Все записи удалены.",
+      "Сохраняем запись…"},
      {"Нажмите «Запись» и скажите эти слова.",
       "Звучит ваша запись. Запишите заново или удалите её.", "Идёт запись: скажите эти слова",
       "Сохранено: игра говорит эти слова вашим голосом.", "Записи этих слов пока нет."},
@@ -95,7 +98,8 @@ constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
       "No sound comes from the microphone. Allow it and try again.",
       "There is no room for another recording. Delete one first.",
       "The recording could not be saved: the storage cannot be written.",
-      "Delete all %N recordings? Press again to delete them.", "All recordings deleted."},
+      "Delete all %N recordings? Press again to delete them.", "All recordings deleted.",
+      "Saving the recording…"},
      {"Press Record and say these words.",
       "Your recording plays for these words. Record them again, or delete it.",
       "Recording: say the words now", "Kept: the game now says these words in your voice.",
@@ -115,7 +119,7 @@ constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
       "No hay espacio para otra grabación. Borre alguna primero.",
       "No se pudo guardar: el almacenamiento es de solo lectura.",
       "¿Borrar las %N grabaciones? Pulse otra vez para borrarlas.",
-      "Todas las grabaciones borradas."},
+      "Todas las grabaciones borradas.", "Guardando la grabación…"},
      {"Pulse Grabar y diga estas palabras.", "Suena su grabación. Grabe de nuevo o bórrela.",
       "Grabando: diga las palabras", "Guardada: el juego dice estas palabras con su voz.",
       "Aún no hay grabación de estas palabras."},
@@ -134,7 +138,7 @@ constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
       "Plus de place pour un autre enregistrement. Supprimez-en un d'abord.",
       "Impossible d'enregistrer : le stockage est en lecture seule.",
       "Supprimer les %N enregistrements ? Appuyez encore pour les supprimer.",
-      "Tous les enregistrements sont supprimés."},
+      "Tous les enregistrements sont supprimés.", "Sauvegarde de l’enregistrement…"},
      {"Appuyez sur Enregistrer et dites ces mots.",
       "Votre enregistrement est utilisé. Enregistrez à nouveau ou supprimez-le.",
       "Enregistrement : dites les mots", "Gardé : le jeu dit ces mots avec votre voix.",
@@ -155,7 +159,8 @@ constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
       "Vom Mikrofon kommt kein Ton. Erlauben Sie es und versuchen Sie es erneut.",
       "Kein Platz für eine weitere Aufnahme. Löschen Sie zuerst eine.",
       "Die Aufnahme konnte nicht gespeichert werden: Der Speicher ist schreibgeschützt.",
-      "Alle %N Aufnahmen löschen? Zum Löschen noch einmal tippen.", "Alle Aufnahmen gelöscht."},
+      "Alle %N Aufnahmen löschen? Zum Löschen noch einmal tippen.", "Alle Aufnahmen gelöscht.",
+      "Die Aufnahme wird gespeichert…"},
      {"Tippen Sie auf Aufnehmen und sagen Sie diese Worte.",
       "Ihre Aufnahme wird gespielt. Nehmen Sie neu auf oder löschen Sie sie.",
       "Aufnahme: Sagen Sie die Worte", "Behalten: Das Spiel sagt diese Worte mit Ihrer Stimme.",
@@ -173,7 +178,8 @@ constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
       "माइक्रोफ़ोन से कोई आवाज़ नहीं आ रही। अनुमति दें और फिर कोशिश करें।",
       "नई रिकॉर्डिंग के लिए जगह नहीं है। पहले कोई हटाएँ।",
       "रिकॉर्डिंग सहेजी नहीं जा सकी: भंडारण केवल पढ़ने के लिए है।",
-      "सभी %N रिकॉर्डिंग हटाएँ? हटाने के लिए फिर से दबाएँ।", "सभी रिकॉर्डिंग हटा दी गईं।"},
+      "सभी %N रिकॉर्डिंग हटाएँ? हटाने के लिए फिर से दबाएँ।", "सभी रिकॉर्डिंग हटा दी गईं।",
+      "रिकॉर्डिंग सहेजी जा रही है…"},
      {"रिकॉर्ड दबाएँ और ये शब्द बोलें।", "आपकी रिकॉर्डिंग चल रही है। फिर से रिकॉर्ड करें या उसे हटाएँ।",
       "रिकॉर्डिंग: अब शब्द बोलें", "रख लिया: खेल अब ये शब्द आपकी आवाज़ में बोलता है।",
       "इन शब्दों की अभी कोई रिकॉर्डिंग नहीं है।"},
@@ -193,7 +199,7 @@ constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
       "Wala nang puwang para sa isa pang recording. Magbura muna ng isa.",
       "Hindi naitago ang recording: hindi masusulatan ang storage.",
       "Burahin ang lahat ng %N recording? Pindutin muli para burahin.",
-      "Nabura ang lahat ng recording."},
+      "Nabura ang lahat ng recording.", "Itinatago ang recording…"},
      {"Pindutin ang I-record at sabihin ang mga salitang ito.",
       "Ang inyong recording ang tumutunog. Mag-record muli o burahin ito.",
       "Nagre-record: sabihin ang mga salita",
@@ -213,7 +219,8 @@ constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
       "Tidak ada suara dari mikrofon. Izinkan lalu coba lagi.",
       "Tidak ada ruang untuk rekaman lain. Hapus salah satu dulu.",
       "Rekaman tidak dapat disimpan: penyimpanan hanya-baca.",
-      "Hapus semua %N rekaman? Tekan lagi untuk menghapus.", "Semua rekaman dihapus."},
+      "Hapus semua %N rekaman? Tekan lagi untuk menghapus.", "Semua rekaman dihapus.",
+      "Menyimpan rekaman…"},
      {"Tekan Rekam dan ucapkan kata-kata ini.", "Rekaman Anda yang diputar. Rekam lagi atau hapus.",
       "Merekam: ucapkan kata-katanya",
       "Disimpan: permainan kini mengucapkan kata-kata ini dengan suara Anda.",
@@ -536,10 +543,30 @@ void Controller::ListenVoice() {
 void Controller::KeepVoice() {
   if (voiceStep != VoiceStep::Recorded) return;
   eng::VoiceStore& store = engine().voices();
+  const eng::VoiceStore::Result r = store.keep(voiceKey(), voiceTake, voiceRate);
+  if (r == eng::VoiceStore::Result::Pending) {  // the page stores it, and says when it did
+    voiceStep = VoiceStep::Keeping;
+    voiceKeepingSince = engine().clock().time();
+    showVoice(message(voiceLang, kSaving));
+    return;
+  }
+  voiceKept(r);
+}
+
+void Controller::pollKeep() {
+  eng::VoiceStore& store = engine().voices();
+  if (store.lastKeep() == eng::VoiceStore::Result::Pending &&
+      engine().clock().time() - voiceKeepingSince > kStoreGivenUpAfter)
+    store.settle(eng::VoiceStore::Result::Unwritable);
+  if (store.lastKeep() != eng::VoiceStore::Result::Pending) voiceKept(store.lastKeep());
+}
+
+void Controller::voiceKept(eng::VoiceStore::Result r) {
+  eng::VoiceStore& store = engine().voices();
   const std::string key = voiceKey();
-  const eng::VoiceStore::Result r = store.keep(key, voiceTake, voiceRate);
   if (r != eng::VoiceStore::Result::Ok) {
     // The take stays, to keep once there is room; the pack's voice goes on speaking.
+    voiceStep = VoiceStep::Recorded;
     showVoice(message(voiceLang, r == eng::VoiceStore::Result::Full ? kFull : kReadOnly));
     return;
   }
@@ -611,7 +638,8 @@ void Controller::DeleteAllVoices() {
 }
 
 void Controller::CloseVoice() {
-  if (voiceStep == VoiceStep::Closed) return;
+  // While a take is being stored the recorder stays, to say whether it was.
+  if (voiceStep == VoiceStep::Closed || voiceStep == VoiceStep::Keeping) return;
   engine().microphone().close();
   if (music_src) music_src->stop();
   engine().voices().dropTake();

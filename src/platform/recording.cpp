@@ -16,7 +16,10 @@ constexpr double kNoiseFloorDb = -55.0;  // ... or under this, whichever is high
 constexpr double kLeadSeconds = 0.08;    // kept before the first sound
 constexpr double kTailSeconds = 0.15;    // and after the last (a word's fading end)
 constexpr double kFadeSeconds = 0.01;
-constexpr double kMaxGainDb = 40.0;  // a whisper is raised at most this much
+constexpr double kHighPassHz = 50;         // under the lowest voice (about 80 Hz): the offset goes
+constexpr double kMinSoundSeconds = 0.04;  // sound shorter than this alone is a click, no voice
+constexpr double kBridgeSeconds = 0.05;    // gaps shorter than this join the sounds around them
+constexpr double kMaxGainDb = 40.0;        // a whisper is raised at most this much
 // The limiter's ceiling, a little under the promise, so that rounding to 16 bits stays under it.
 constexpr double kLimiterCeilingDb = kPeakCeilingDb - 0.05;
 
@@ -110,28 +113,63 @@ Span voiced(const std::vector<float>& x, int rate) {
   const std::size_t w = static_cast<std::size_t>(std::max(1, rate / 100));
   const std::size_t windows = (x.size() + w - 1) / w;
   std::vector<double> level(windows);
-  double loudest = -std::numeric_limits<double>::infinity();
   for (std::size_t k = 0; k < windows; ++k) {
     const std::size_t a = k * w, b = std::min(x.size(), a + w);
     double s = 0;
     for (std::size_t i = a; i < b; ++i) s += static_cast<double>(x[i]) * static_cast<double>(x[i]);
     level[k] = dB(s / static_cast<double>(b - a));
-    loudest = std::max(loudest, level[k]);
   }
-  if (!(loudest >= kSilentDb)) return {};
-  const double threshold = std::max(loudest - kBelowLoudest, kNoiseFloorDb);
+  // Sound is what rises above the silence for long enough: a click alone (an offset that
+  // stepped, a knock) is left out, and the silence is then judged again without it.
+  const auto minRun = static_cast<std::size_t>(std::ceil(kMinSoundSeconds * rate / w));
+  const auto bridge = static_cast<std::size_t>(kBridgeSeconds * rate / w);
+  const double silent = -std::numeric_limits<double>::infinity();
   std::size_t first = windows, last = 0;
-  for (std::size_t k = 0; k < windows; ++k)
-    if (level[k] >= threshold) {
-      first = std::min(first, k);
-      last = k + 1;
+  for (bool dropped = true; dropped;) {
+    dropped = false;
+    double loudest = silent;
+    for (double l : level) loudest = std::max(loudest, l);
+    if (!(loudest >= kSilentDb)) return {};
+    const double threshold = std::max(loudest - kBelowLoudest, kNoiseFloorDb);
+    first = windows;
+    last = 0;
+    for (std::size_t k = 0; k < windows;) {
+      if (level[k] < threshold) {
+        ++k;
+        continue;
+      }
+      std::size_t end = k + 1;  // one past the run's last loud window, gaps under `bridge` joined
+      for (std::size_t j = end; j < windows && j <= end + bridge; ++j)
+        if (level[j] >= threshold) end = j + 1;
+      if (end - k < minRun) {
+        for (std::size_t j = k; j < end; ++j) level[j] = silent;
+        dropped = true;
+      } else {
+        first = std::min(first, k);
+        last = end;
+      }
+      k = end;
     }
+  }
+  if (first >= last) return {};
   const auto lead = static_cast<std::size_t>(kLeadSeconds * rate);
   const auto tail = static_cast<std::size_t>(kTailSeconds * rate);
   Span s;
   s.first = first * w > lead ? first * w - lead : 0;
   s.last = std::min(x.size(), last * w + tail);
   return s;
+}
+
+void removeOffset(std::vector<float>& x, int rate) {
+  if (x.empty() || rate <= 0) return;
+  // A second-order Butterworth high-pass, as if the take had held its first sample for ever
+  // before it began (so that an offset from the start is no step).
+  const double k = std::tan(kPi * std::min(kHighPassHz, 0.4 * rate) / rate);
+  const double norm = 1.0 / (1.0 + std::sqrt(2.0) * k + k * k);
+  Biquad hp{norm, -2.0 * norm, norm, 2.0 * (k * k - 1.0) * norm,
+            (1.0 - std::sqrt(2.0) * k + k * k) * norm};
+  hp.x1 = hp.x2 = static_cast<double>(x.front());
+  for (float& v : x) v = static_cast<float>(hp.run(static_cast<double>(v)));
 }
 
 double loudness(const std::vector<float>& x, int rate) {
@@ -191,10 +229,7 @@ bool matchLoudness(std::vector<float>& x, int rate) {
 bool prepare(std::vector<float>& x, int rate) {
   if (x.empty() || rate <= 0) return false;
   std::vector<float> y = x;
-  double mean = 0;
-  for (float v : y) mean += static_cast<double>(v);
-  mean /= static_cast<double>(y.size());
-  for (float& v : y) v = static_cast<float>(static_cast<double>(v) - mean);
+  removeOffset(y, rate);
   const Span s = voiced(y, rate);
   if (s.empty()) return false;
   y.assign(y.begin() + static_cast<std::ptrdiff_t>(s.first),

@@ -20,12 +20,18 @@ constexpr double kPeakCeilingDb = -1.0;
 
 // The part of `x` that holds sound: from a little before the first 10 ms that rise above the
 // silence to a little after the last, where silence lies well below the loudest 10 ms and under
-// -45 dBFS at any rate. Empty (first == last) when nothing rises above -45 dBFS: silence only.
+// -45 dBFS at any rate. Sound that lasts under 40 ms with silence around it is a click and not
+// counted (nor measured as the loudest). Empty (first == last) when nothing else rises above
+// -45 dBFS: silence only.
 struct Span {
   std::size_t first = 0, last = 0;
   bool empty() const { return first >= last; }
 };
 Span voiced(const std::vector<float>& x, int rate);
+
+// Removes what lies under the voice's range (a high-pass at 50 Hz): a microphone's offset, and
+// the offset stepping to another, become silence but for the step's short click.
+void removeOffset(std::vector<float>& x, int rate);
 
 // Integrated loudness in LUFS; -infinity for silence.
 double loudness(const std::vector<float>& x, int rate);
@@ -37,8 +43,9 @@ double peakDb(const std::vector<float>& x);
 // for the loudness the limiter took). False for silence.
 bool matchLoudness(std::vector<float>& x, int rate);
 
-// The whole treatment of a take: the offset removed, trimmed to its voiced span with short fades
-// at both ends, loudness matched. False (and `x` untouched) when it holds nothing but silence.
+// The whole treatment of a take: the offset removed (removeOffset), trimmed to its voiced span with
+// short fades at both ends, loudness matched. False (and `x` untouched) when it holds nothing but
+// silence.
 bool prepare(std::vector<float>& x, int rate);
 
 // `x` as a mono 16-bit PCM WAV file.

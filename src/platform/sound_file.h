@@ -16,6 +16,8 @@ namespace eng {
 // The most channels a sound may have: libsndfile's own limit, which the web's reader keeps too.
 // (The mixer plays the first two.)
 inline constexpr int kMaxChannels = 1024;
+// The most chunks of a WAV file either reader walks: a WAV holds a handful; more is damage.
+inline constexpr int kMaxWavChunks = 256;
 
 // What a sound file is, by its first bytes: an Ogg stream, a RIFF WAVE file, or neither.
 enum class SoundKind { None, Ogg, Wav };
@@ -36,6 +38,23 @@ struct SoundInfo {
 };
 
 namespace sndfile {
+// Where a WAV file's bytes come from for the chunk check: reads up to `n` bytes at offset `at`
+// into `out` and says how many it read (fewer at the file's end).
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual std::size_t readAt(std::uint64_t at, char* out, std::size_t n) = 0;
+};
+
+// Whether the chunks of a RIFF WAVE file of `size` bytes (other than its sound) lie within it.
+// libsndfile reads a chunk such as LIST for as long as its size says, so a file whose chunk
+// claims more than the file holds, or that holds more than kMaxWavChunks chunks, is refused
+// (`why` says why). The sound's own chunk may claim more (a recording cut short). The walk
+// stops at the first chunk that cannot be one (an id that is not four printable letters, such
+// as the zeros after a recording, where libsndfile stops too) and reads each byte of the file at
+// most once, in blocks. Files that are no RIFF WAVE pass (libsndfile judges them).
+bool wavChunksFit(ByteSource& in, std::uint64_t size, std::string* why);
+
 // libsndfile: the desktop's.
 class Reader {
  public:

@@ -4,10 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
+#include "platform/files.h"
 #include "platform/recording.h"
 
 namespace eng {
@@ -132,6 +130,10 @@ fs::path VoiceStore::fileFor(std::string_view k, std::uint64_t serial) const {
 
 void VoiceStore::load() {
   std::error_code ec;
+  if (files::isLink(dir_)) {
+    log_.effect("log", "the folder " + dir_.string() + " is a link; its recordings are not read");
+    return;
+  }
   if (!fs::is_directory(dir_, ec)) return;
   struct Found {
     std::uint64_t serial;
@@ -150,6 +152,10 @@ void VoiceStore::load() {
     }
     std::string k;
     std::uint64_t serial = 0;
+    if (it->is_symlink(ec)) {
+      log_.effect("log", "recording " + file.string() + " is a link; skipped");
+      continue;
+    }
     if (!it->is_regular_file(ec) || !parseName(name, k, serial)) continue;
     serial_ = std::max(serial_, serial);
     auto found = newest.find(k);
@@ -183,47 +189,27 @@ void VoiceStore::load() {
 
 VoiceStore::Result VoiceStore::write(const std::string& bytes, const fs::path& file,
                                      std::string& why) {
-  std::error_code ec;
-  fs::create_directories(dir_, ec);
-  const fs::path tmp = dir_ / (std::string(1, kScratch) + "new." + file.filename().string());
-  auto failed = [&](int err) {
-    why = std::strerror(err);
-    ::unlink(tmp.c_str());
-    return err == ENOSPC || err == EDQUOT ? Result::Full : Result::Unwritable;
-  };
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return failed(errno);
-  std::size_t off = 0;
-  while (off < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
-    if (n <= 0) {
-      const int err = n < 0 ? errno : ENOSPC;
-      ::close(fd);
-      return failed(err);
-    }
-    off += static_cast<std::size_t>(n);
+  switch (files::replace(dir_, file.filename().string(), bytes, why)) {
+    case files::Written::Ok:
+      return Result::Ok;
+    case files::Written::Full:
+      return Result::Full;
+    case files::Written::Unwritable:
+      break;
   }
-  if (::fsync(fd) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return failed(err);
-  }
-  ::close(fd);
-  if (std::rename(tmp.c_str(), file.c_str()) != 0) return failed(errno);
-  syncFolder(dir_);
-  return Result::Ok;
+  return Result::Unwritable;
 }
 
 VoiceStore::Result VoiceStore::keep(std::string_view k, const std::vector<float>& samples,
                                     int rate) {
-  if (rate <= 0 || samples.empty()) return Result::Unwritable;
-  if (!find(k) && kept_.size() >= kMaxRecordings) return Result::Full;
+  if (rate <= 0 || samples.empty()) return lastKeep_ = Result::Unwritable;
+  if (!find(k) && kept_.size() >= kMaxRecordings) return lastKeep_ = Result::Full;
   const std::size_t frames = std::min(samples.size(), static_cast<std::size_t>(kMaxSeconds * rate));
   const std::string name = "voices/" + std::string(k);
   if (dir_.empty()) {
     kept_[std::string(k)] = clipOf(name, {}, frames, rate);
     ++generation_;
-    return Result::Ok;
+    return lastKeep_ = Result::Ok;
   }
   const std::vector<float> cut(samples.begin(),
                                samples.begin() + static_cast<std::ptrdiff_t>(frames));
@@ -232,13 +218,36 @@ VoiceStore::Result VoiceStore::keep(std::string_view k, const std::vector<float>
   const Result r = write(recording::wavFile(cut, rate), file, why);
   if (r != Result::Ok) {
     log_.effect("log", "could not keep the recording " + name + ": " + why);
-    return r;
+    return lastKeep_ = r;
+  }
+  if (confirmLater_) {
+    if (!pending_.file.empty()) settle(Result::Unwritable);  // an answer that never came
+    pending_ = {std::string(k), file, frames, rate};
+    ++generation_;  // to be stored
+    return lastKeep_ = Result::Pending;
   }
   std::error_code ec;
   if (ClipRef old = find(k)) fs::remove(old->path, ec);
   kept_[std::string(k)] = clipOf(name, file, frames, rate);
   ++generation_;
-  return Result::Ok;
+  return lastKeep_ = Result::Ok;
+}
+
+void VoiceStore::settle(Result r) {
+  if (pending_.file.empty()) return;
+  PendingKeep p = std::move(pending_);
+  pending_ = {};
+  std::error_code ec;
+  if (r != Result::Ok) {
+    fs::remove(p.file, ec);
+    log_.effect("log", "could not keep the recording voices/" + p.key + ": it was not stored");
+    lastKeep_ = r == Result::Full ? Result::Full : Result::Unwritable;
+    return;
+  }
+  if (ClipRef old = find(p.key)) fs::remove(old->path, ec);
+  kept_[p.key] = clipOf("voices/" + p.key, p.file, p.frames, p.rate);
+  ++generation_;
+  lastKeep_ = Result::Ok;
 }
 
 ClipRef VoiceStore::take(const std::vector<float>& samples, int rate) {

@@ -33,6 +33,7 @@ class VoiceStore {
     Ok,
     Full,        // no room: kMaxRecordings kept already, or the disk is full
     Unwritable,  // the folder cannot be written (read-only, no permission)
+    Pending,     // written to the folder; whether it lasts is not known yet (see confirmLater)
   };
 
   // `dir` empty: in memory only. Reads what the folder holds.
@@ -46,8 +47,20 @@ class VoiceStore {
   std::size_t count() const { return kept_.size(); }
 
   // Keeps `samples` (mono, at `rate`; cut to kMaxSeconds) as the recording of `key`, in place of
-  // the one before. On failure nothing changes.
+  // the one before, once its file is written and read back. On failure nothing changes.
   Result keep(std::string_view key, const std::vector<float>& samples, int rate);
+
+  // Where the folder is made to last by someone else (the web page stores it in IndexedDB), a
+  // kept recording counts only once they say it was stored: keep() then answers Pending, and
+  // settle() brings the answer for pendingFile().
+  void confirmLater(bool on) { confirmLater_ = on; }
+  // The file of the recording waiting for its answer; empty when none waits.
+  const std::filesystem::path& pendingFile() const { return pending_.file; }
+  // The answer for pendingFile(): Ok makes it the kept recording; otherwise (Full, Unwritable)
+  // its file goes and the recording before stays.
+  void settle(Result r);
+  // What became of the latest keep: Pending until it is settled.
+  Result lastKeep() const { return lastKeep_; }
   // A take to listen to before it is kept or thrown away (the clip "voices/take"); the take
   // before it goes. Null when it cannot be written.
   ClipRef take(const std::vector<float>& samples, int rate);
@@ -70,6 +83,14 @@ class VoiceStore {
   EffectLog& log_;
   std::map<std::string, ClipRef, std::less<>> kept_;
   ClipRef take_;
+  struct PendingKeep {
+    std::string key;
+    std::filesystem::path file;
+    std::size_t frames = 0;
+    int rate = 0;
+  } pending_;
+  bool confirmLater_ = false;
+  Result lastKeep_ = Result::Ok;
   std::uint64_t serial_ = 0;
   std::uint64_t generation_ = 0;
 };

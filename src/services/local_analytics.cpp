@@ -1,11 +1,13 @@
 #include <atomic>
-#include <cstdio>
+#include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 
+#include "platform/files.h"
 #include "services/analytics_client.h"
 
 namespace Analytics {
@@ -17,6 +19,39 @@ namespace {
 // so that it is rewritten once in a few hundred events rather than at every one.
 constexpr std::size_t kMaxEvents = 1000;
 constexpr std::size_t kMaxBytes = 256 * 1024;
+// The longest line an event makes; a longer one in the file is damage, skipped when it is read.
+constexpr std::size_t kMaxLineBytes = 4096;
+
+// Reads `file` a block at a time and hands `line` each of its lines (without the newline) of at
+// most kMaxLineBytes; longer ones are skipped as they stream past, so that memory stays bounded
+// whatever the file holds. The last line counts even without its newline. Says whether the file
+// ends in a newline (or is empty): if not, the next event must start a line of its own.
+template <class Line>
+bool eachLine(const std::string& file, Line&& line) {
+  std::ifstream in(file, std::ios::binary);
+  std::string current;
+  bool tooLong = false, endsInNewline = true;
+  char block[65536];
+  while (in.read(block, sizeof block) || in.gcount() > 0) {
+    const auto n = static_cast<std::size_t>(in.gcount());
+    for (std::size_t i = 0; i < n;) {
+      const char* nl = static_cast<const char*>(std::memchr(block + i, '\n', n - i));
+      const std::size_t upTo = nl ? static_cast<std::size_t>(nl - block) : n;
+      if (!tooLong && current.size() + (upTo - i) <= kMaxLineBytes)
+        current.append(block + i, upTo - i);
+      else
+        tooLong = true;
+      if (!nl) break;
+      if (!tooLong) line(current);
+      current.clear();
+      tooLong = false;
+      i = upTo + 1;
+    }
+    endsInNewline = block[n - 1] == '\n';
+  }
+  if (!endsInNewline && !tooLong) line(current);
+  return endsInNewline;
+}
 
 class LocalClient final : public AnalyticsClient {
  public:
@@ -35,8 +70,11 @@ class LocalClient final : public AnalyticsClient {
     const std::string file = file_;
     auto check = [this, forced, file, done = std::move(done)] {
       bool ok = forced.empty() ? true : forced == "available";
-      if (forced.empty() && !file.empty())
-        ok = static_cast<bool>(std::ofstream(file, std::ios::app));
+      if (forced.empty() && !file.empty()) {
+        const std::filesystem::path path = file;
+        std::string why;
+        ok = eng::files::append(path.parent_path(), path.filename().string(), {}, why);
+      }
       const DependencyStatus s =
           ok ? DependencyStatus::Available : DependencyStatus::UnavailableOther;
       if (done) done(s);
@@ -83,62 +121,65 @@ class LocalClient final : public AnalyticsClient {
  private:
   void append(const std::string& line) {
     if (!counted_) {  // what the file already holds, once
-      std::ifstream in(file_, std::ios::binary);
-      for (std::string l; std::getline(in, l);) {
-        ++events_;
-        bytes_ += l.size() + 1;
-      }
+      eng::files::removeScratch(path_.parent_path(), path_.filename().string());
+      endsInNewline_ = eachLine(file_, [&](const std::string&) { ++events_; });
+      std::error_code ec;
+      const auto size = std::filesystem::file_size(path_, ec);
+      bytes_ = ec ? 0 : static_cast<std::size_t>(size);
       counted_ = true;
     }
-    {
-      std::ofstream out(file_, std::ios::app | std::ios::binary);
-      out << line;
-      if (!out) return;
+    // After a damaged tail (a line cut short), the event starts a line of its own.
+    const std::string text = endsInNewline_ ? line : "\n" + line;
+    std::string why;
+    if (!eng::files::append(path_.parent_path(), path_.filename().string(), text, why)) {
+      if (!warned_) engine_.log().effect("log", "analytics: " + why);
+      warned_ = true;
+      return;
     }
+    endsInNewline_ = true;
     ++events_;
-    bytes_ += line.size();
+    bytes_ += text.size();
     if (events_ > kMaxEvents || bytes_ > kMaxBytes) trim();
   }
 
-  // Rewrites the file (beside it, then in its place) with its newest events.
+  // Rewrites the file (beside it, then in its place) with its newest events; lines that are no
+  // event (too long, or not JSON: damage) are left out.
   void trim() {
     std::deque<std::string> keep;
     std::size_t bytes = 0;
-    {
-      std::ifstream in(file_, std::ios::binary);
-      for (std::string l; std::getline(in, l);) {
-        keep.push_back(std::move(l));
-        bytes += keep.back().size() + 1;
-        while (!keep.empty() && (keep.size() > kMaxEvents * 3 / 4 || bytes > kMaxBytes * 3 / 4)) {
-          bytes -= keep.front().size() + 1;
-          keep.pop_front();
-        }
+    eachLine(file_, [&](const std::string& l) {
+      if (!nlohmann::json::accept(l)) return;
+      keep.push_back(l);
+      bytes += l.size() + 1;
+      while (!keep.empty() && (keep.size() > kMaxEvents * 3 / 4 || bytes > kMaxBytes * 3 / 4)) {
+        bytes -= keep.front().size() + 1;
+        keep.pop_front();
       }
-    }
-    const std::string tmp = file_ + ".tmp";
-    {
-      std::ofstream out(tmp, std::ios::trunc | std::ios::binary);
-      for (const std::string& l : keep) out << l << '\n';
-      if (!out) {
-        std::remove(tmp.c_str());
-        return;
-      }
-    }
-    if (std::rename(tmp.c_str(), file_.c_str()) != 0) {
-      std::remove(tmp.c_str());
+    });
+    std::string text;
+    text.reserve(bytes);
+    for (const std::string& l : keep) text += l + '\n';
+    std::string why;
+    if (eng::files::replace(path_.parent_path(), path_.filename().string(), text, why) !=
+        eng::files::Written::Ok) {
+      engine_.log().effect("log", "analytics: " + why);
       return;
     }
     events_ = keep.size();
     bytes_ = bytes;
+    endsInNewline_ = true;
   }
 
   eng::Engine& engine_;
   std::string file_;
+  std::filesystem::path path_ = file_;
   std::thread worker_;
   std::atomic<int> status_{0};
   bool checked_ = false;  // a check was started (and, without threads, is done)
   bool reported_ = false;
   bool counted_ = false;  // events_ and bytes_ say what the file holds
+  bool endsInNewline_ = true;
+  bool warned_ = false;  // a write that failed was logged
   std::size_t events_ = 0, bytes_ = 0;
 };
 

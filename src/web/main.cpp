@@ -5,7 +5,8 @@
 // runs (web::PackLoader). Frames run once per animation frame while anything moves on screen, from
 // a timer when only the game's timers and sounds run or nothing does (so an idle page asks for no
 // animation frames), and at once on input. The page hears of the game's language (for its `lang`)
-// and asks whether a sound plays (to keep the screen awake).
+// and asks whether a sound plays (to keep the screen awake); it answers whether each of the
+// family's recordings was stored.
 #include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -203,6 +204,20 @@ EMSCRIPTEN_KEEPALIVE void animals_pack_online(int online) {
   page().pack.setOnline(online != 0);
 }
 
+// The page's answer for a file of the family's recordings it stored in IndexedDB (and read back)
+// or could not store (`full`: the browser's quota); "*" for every file, when the database could
+// not be reached. A recording counts as kept only then.
+EMSCRIPTEN_KEEPALIVE void animals_file_stored(const char* path, int ok, int full) {
+  Web& w = page();
+  if (!w.app || !path) return;
+  eng::VoiceStore& voices = w.app->voices();
+  const std::string pending = voices.pendingFile().string();
+  if (pending.empty() || (pending != path && std::string(path) != "*")) return;
+  voices.settle(ok     ? eng::VoiceStore::Result::Ok
+                : full ? eng::VoiceStore::Result::Full
+                       : eng::VoiceStore::Result::Unwritable);
+}
+
 // The figures of the running game (for the benchmark), as JSON.
 EMSCRIPTEN_KEEPALIVE const char* animals_stats() {
   static std::string out;
@@ -250,6 +265,8 @@ int main() {
     web_stopped(error.c_str());
     return 1;
   }
+  // The page keeps /prefs in IndexedDB: a recording is kept once the page says it stored it.
+  w.app->voices().confirmLater(true);
   if (eng::GameObject* gm = w.app->engine().scene().findAny("GameManager")) {
     w.controller = gm->get<game::Controller>();
     if (w.controller) web_language((w.lng = w.controller->lng).c_str());

@@ -293,6 +293,56 @@ TEST(FamilyVoice, AStoreThatCannotBeWrittenKeepsThePacksVoice) {
   EXPECT_EQ(r.cardVoice(), kPacked);
 }
 
+// Where the page stores the recordings (the web's IndexedDB), a take counts as kept only once the
+// page says it was stored; a refusal is said in the grown-up's language and the take stays.
+TEST(FamilyVoice, KeptOnlyOnceTheStoreSaysItWasStored) {
+  using Result = eng::VoiceStore::Result;
+  support::Pack pack;
+  const fs::path prefs = pack.root() / "prefs";
+  Recorder r(pack, prefs, micFile(pack.root() / "mic", "speech.wav", 0.2, 1.0, 8));
+  r.game->run("call ChangeLng de");
+  eng::VoiceStore& store = r.game->engine().voices();
+  store.confirmLater(true);
+  auto recordAndKeep = [&] {
+    r.game->run("call RecordVoice");
+    if (r.shown("Pn_Gate")) r.answerGate();
+    r.game->run("wait 1.5");
+    r.game->run("call StopVoice");
+    r.game->run("call KeepVoice");
+  };
+  recordAndKeep();
+  EXPECT_EQ(r.status(), "Die Aufnahme wird gespeichert…");
+  for (const char* b : {"ButVoiceRecord", "ButVoiceKeep", "ButVoiceDiscard", "ButVoiceListen"})
+    EXPECT_FALSE(r.shown(b)) << b;
+  r.game->run("call CloseVoice");
+  EXPECT_TRUE(r.shown("Pn_Voice")) << "open until the answer comes";
+
+  store.settle(Result::Full);  // the browser's quota
+  r.game->run("frames 1");
+  EXPECT_EQ(r.status(), "Kein Platz für eine weitere Aufnahme. Löschen Sie zuerst eine.");
+  EXPECT_TRUE(r.shown("ButVoiceKeep")) << "the take stays, to try again";
+  EXPECT_TRUE(recordings(prefs).empty());
+  r.game->run("call CloseVoice");
+  EXPECT_EQ(r.cardVoice(), "music_src play Music/a3_golos_de");
+
+  recordAndKeep();
+  store.settle(Result::Ok);
+  r.game->run("frames 1");
+  EXPECT_EQ(r.status(), "Behalten: Das Spiel sagt diesen Namen mit Ihrer Stimme.");
+  EXPECT_EQ(recordings(prefs).size(), 1u);
+
+  // An answer that never comes: given up, and the recording before goes on speaking.
+  r.game->run("wait 0.5");
+  recordAndKeep();
+  EXPECT_EQ(recordings(prefs).size(), 2u) << "written, waiting for its answer";
+  r.game->run("wait 25");
+  EXPECT_EQ(r.status(),
+            "Die Aufnahme konnte nicht gespeichert werden: Der Speicher ist schreibgeschützt.");
+  EXPECT_EQ(recordings(prefs).size(), 1u);
+  r.game->run("call CloseVoice");
+  EXPECT_EQ(r.cardVoice(), "music_src play voices/a3.de");
+}
+
 TEST(FamilyVoice, ADamagedRecordingIsSkipped) {
   support::Pack pack;
   const fs::path prefs = pack.root() / "prefs";

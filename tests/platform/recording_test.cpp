@@ -1,6 +1,6 @@
 // What a take goes through before it is kept: BS.1770 loudness (held to the standard's
 // reference tone at the rates a microphone gives), the silence cut off around it, loudness
-// matched to -18 LUFS with no sample above -1 dBFS, and silence refused.
+// matched to -18 LUFS with no sample above -1 dBFS, and silence refused (an offset is silence).
 #include "platform/recording.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +73,47 @@ TEST(Recording, SilenceIsRefused) {
     const std::vector<float> before = x;
     EXPECT_FALSE(eng::recording::prepare(x, rate)) << level;
     EXPECT_EQ(x, before) << "left as it was";
+  }
+}
+
+std::vector<float> offset(double seconds, int rate, float level) {
+  return std::vector<float>(static_cast<std::size_t>(seconds * rate), level);
+}
+
+std::vector<float> plus(std::vector<float> x, float level) {
+  for (float& v : x) v += level;
+  return x;
+}
+
+// A microphone's offset, steady or stepping, is no sound: the offset is taken out below the
+// voice's range before the take is trimmed and measured.
+TEST(Recording, AnOffsetIsSilence) {
+  const int rate = 48000;
+  const std::vector<float> voice = tone(1, rate, 0.1, 220);
+  const struct {
+    const char* what;
+    std::vector<float> take;
+    double seconds;  // about how long the prepared take is; 0: refused as silence
+  } cases[] = {
+      {"silence, then the offset steps to 0.6",
+       joined(offset(2, rate, 0.0f), offset(3, rate, 0.6f)), 0},
+      {"an offset of -0.4 throughout", offset(5, rate, -0.4f), 0},
+      {"a voice, then an offset of 0.6 at once", joined(voice, offset(3.8, rate, 0.6f)),
+       1.0 + 0.15},
+      {"a voice, silence, then the offset steps",
+       joined(joined(voice, offset(1, rate, 0.0f)), offset(2, rate, 0.6f)), 1.0 + 0.15},
+      {"a voice over an offset of 0.5",
+       plus(joined(joined(offset(0.5, rate, 0.0f), voice), offset(0.5, rate, 0.0f)), 0.5f),
+       1.0 + 0.08 + 0.15},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<float> x = c.take;
+    ASSERT_EQ(eng::recording::prepare(x, rate), c.seconds > 0);
+    if (c.seconds == 0) continue;
+    EXPECT_NEAR(static_cast<double>(x.size()) / rate, c.seconds, 0.05);
+    EXPECT_NEAR(loudness(x, rate), -18.0, 0.2);
+    EXPECT_LE(peakDb(x), -1.0);
   }
 }
 

@@ -4,9 +4,12 @@
 // fault found by fuzzing, as its smallest file) are refused or read within bounds.
 #include "platform/sound_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -250,3 +253,88 @@ TEST(SoundFile, DamagedFilesAreRefusedOrReadWithinBounds) {
 }
 
 }  // namespace
+
+namespace chunk_walk {
+
+// Reads the file through pread, counting the reads and the bytes, and every byte read twice.
+struct CountedFile final : eng::sndfile::ByteSource {
+  explicit CountedFile(const fs::path& file) : fd(::open(file.c_str(), O_RDONLY)) {}
+  ~CountedFile() override { ::close(fd); }
+  std::size_t readAt(std::uint64_t at, char* out, std::size_t n) override {
+    ++reads;
+    if (at < readUpTo) ++reread;
+    const ssize_t got = ::pread(fd, out, n, static_cast<off_t>(at));
+    if (got <= 0) return 0;
+    bytes += static_cast<std::uint64_t>(got);
+    readUpTo = std::max(readUpTo, at + static_cast<std::uint64_t>(got));
+    return static_cast<std::size_t>(got);
+  }
+  int fd;
+  int reads = 0, reread = 0;
+  std::uint64_t bytes = 0, readUpTo = 0;
+};
+
+// A second of 16-bit mono sound at 8 kHz, then `chunks` (a chunk's id and length as bytes, or
+// nothing), and the file then made `size` bytes long with zeros that take no room on the disk.
+fs::path wavFile(const fs::path& dir, const std::string& chunks, std::uint64_t size) {
+  std::string s = wavHeader(1, 16);
+  putLe32(s, 40, 16000);
+  s += std::string(16000, '\x10') + chunks;
+  putLe32(s, 4, static_cast<std::uint32_t>(std::min<std::uint64_t>(size - 8, 0xffffffffu)));
+  const fs::path file = dir / "walk.wav";
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << s;
+  fs::resize_file(file, std::max<std::uint64_t>(size, s.size()));
+  return file;
+}
+
+std::string repeated(const std::string& chunk, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += chunk;
+  return out;
+}
+
+TEST(SoundFile, WavChunkWalkReadsEachByteOnceAndStopsWhereNoChunkCanBe) {
+  TempDir tmp;
+  constexpr std::uint64_t MB = 1 << 20;
+  const std::string empty("JUNK\0\0\0\0", 8);
+  const struct {
+    const char* name;
+    std::string chunks;
+    std::uint64_t size;
+    bool fits;
+    int maxReads;  // the RIFF header's, and each chunk header's (8 bytes)
+  } cases[] = {
+      {"1 MB: zeros after the sound", "", 1 * MB, true, 4},
+      {"128 MB: zeros after the sound", "", 128 * MB, true, 4},
+      {"2 GB sparse: zeros after the sound", "", 2048 * MB, true, 4},
+      {"2 GB sparse: a LIST chunk, then zeros", std::string("LIST\4\0\0\0INFO", 12), 2048 * MB,
+       true, 5},
+      {"a chunk that claims more than the file", std::string("LIST\xff\xff\xff\x0f", 8), 1 * MB,
+       false, 4},
+      {"as many empty chunks as a WAV may walk", repeated(empty, eng::kMaxWavChunks - 2), MB, true,
+       eng::kMaxWavChunks + 2},
+      {"one empty chunk too many", repeated(empty, eng::kMaxWavChunks - 1), MB, false,
+       eng::kMaxWavChunks + 2},
+      {"100,000 empty chunks", repeated(empty, 100000), 2 * MB, false, eng::kMaxWavChunks + 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = wavFile(tmp.dir, c.chunks, c.size);
+    CountedFile in(file);
+    std::string why;
+    EXPECT_EQ(eng::sndfile::wavChunksFit(in, fs::file_size(file), &why), c.fits) << why;
+    EXPECT_EQ(why.empty(), c.fits) << why;
+    EXPECT_LE(in.reads, c.maxReads);
+    EXPECT_EQ(in.reread, 0);
+    EXPECT_LE(in.bytes, 12u + 8u * static_cast<unsigned>(in.reads));
+    // The game's probe of the whole file gives the second of sound, or refuses the file.
+    const auto clip = eng::probeClip(file);
+    ASSERT_EQ(clip.has_value(), c.fits);
+    if (clip) {
+      EXPECT_EQ(clip->length, eng::kMicrosPerSecond);
+    }
+    fs::remove(file);
+  }
+}
+
+}  // namespace chunk_walk

@@ -1,6 +1,7 @@
 // The analytics wrapper (its guard, its events, one live wrapper per scene) and the local client
 // the game ships with (the readiness check on a worker thread, the events file).
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
@@ -146,6 +147,50 @@ TEST(Analytics, EventsFileKeepsTheNewestEventsWithinItsBounds) {
     if (c.wantLines > 0) {
       EXPECT_EQ(lines.front()["n"], c.lines - c.wantLines) << "the newest are kept";
     }
+    EXPECT_LE(fs::file_size(events), 256u * 1024);
+  }
+}
+
+long peakMemoryKb() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+TEST(Analytics, DamagedEventsFileIsReadInBoundedMemoryAndNeverSwallowsTheNextEvent) {
+  const std::string old = json{{"name", "old"}}.dump();
+  const struct {
+    const char* name;
+    std::string bytes;           // what the file holds before the card's event
+    std::uint64_t sparseTo = 0;  // then made this long with zeros, taking no room
+    std::size_t eventsAfter;     // the events it holds after, the card's included
+  } cases[] = {
+      {"a line longer than an event", old + "\n" + std::string(10000, 'x') + "\n", 0, 2},
+      {"a last line with no newline", old + "\n{\"name\": \"cut", 0, 2},
+      {"binary", std::string("\x00\xff\x01{\n\x00\x7f\n", 8) + old + "\n" + std::string(2, '\0'), 0,
+       2},
+      {"one line of 300 MB", old + "\n", 300u << 20, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    support::Pack pack;
+    TempDir data;
+    const fs::path events = data.path / "events.jsonl";
+    std::ofstream(events, std::ios::binary) << c.bytes;
+    if (c.sparseTo) fs::resize_file(events, c.sparseTo);
+    writeData(data.path,
+              [&](json&, json& settings) { settings["analytics"]["file"] = events.string(); });
+    const long before = peakMemoryKb();
+    support::Game game(pack, {"--data", data.path.string()});
+    openCard(game);
+    EXPECT_LT(peakMemoryKb() - before, 64 * 1024) << "KB more at the peak";
+    std::ifstream in(events, std::ios::binary);
+    std::vector<json> parsed;
+    for (std::string l; std::getline(in, l);)
+      if (json::accept(l)) parsed.push_back(json::parse(l));
+    ASSERT_EQ(parsed.size(), c.eventsAfter);
+    EXPECT_EQ(parsed.front()["name"], "old");
+    EXPECT_EQ(parsed.back()["name"], "level_up") << "the card's event is a line of its own";
     EXPECT_LE(fs::file_size(events), 256u * 1024);
   }
 }

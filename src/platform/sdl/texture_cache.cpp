@@ -9,11 +9,18 @@ TextureCache::TextureCache(SDL_Renderer* r, std::size_t budget) : r_(r), budget_
 TextureCache::~TextureCache() {
   setBackgroundDecoding(false);
   for (auto& [k, t] : textures_) release(t);
+  for (SDL_PixelFormat* f : formats_) SDL_FreeFormat(f);
 }
 
 void TextureCache::setBackgroundDecoding(bool on) {
   if (on == worker_.joinable()) return;
   if (on) {
+    if (formats_.empty())
+      for (Uint32 f : {SDL_PIXELFORMAT_RGB24, SDL_PIXELFORMAT_BGR24, SDL_PIXELFORMAT_RGBA32,
+                       SDL_PIXELFORMAT_ARGB32, SDL_PIXELFORMAT_BGRA32, SDL_PIXELFORMAT_ABGR32,
+                       SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_BGR888, SDL_PIXELFORMAT_RGBX8888,
+                       SDL_PIXELFORMAT_BGRX8888})
+        if (SDL_PixelFormat* held = SDL_AllocFormat(f)) formats_.push_back(held);
     quit_ = false;
     worker_ = std::thread([this] { decodeLoop(); });
     return;

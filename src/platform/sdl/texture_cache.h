@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/arrival.h"
 
@@ -93,6 +94,12 @@ class TextureCache {
   bool arrivals_ = false;
   // The decoding worker and its queues.
   std::thread worker_;
+  // The pixel formats a decoded picture can have, made here on the game's thread before the
+  // worker starts and held until the cache goes. SDL keeps one shared format object for each,
+  // found under its own lock, which the sanitizer cannot see: a format first made on the worker
+  // and then read here for a picture decoded at once looked like a race (and a run of the
+  // thread sanitizer that always fails hides real races).
+  std::vector<SDL_PixelFormat*> formats_;
   std::mutex m_;
   std::condition_variable cv_;
   std::deque<std::string> todo_;

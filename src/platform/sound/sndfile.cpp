@@ -1,10 +1,13 @@
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "platform/sound_file.h"
@@ -30,41 +33,85 @@ std::uint32_t le32(const char* p) {
   return v;
 }
 
-// Whether a WAV file's chunks (other than its sound) lie within the file. libsndfile reads a
-// chunk such as LIST for as long as its size says, and one that claims gigabytes of a file of a
-// few hundred bytes keeps it busy for minutes; such a file is damaged and refused here instead.
-// The sound's own chunk may claim more than the file holds (a recording cut short): libsndfile
-// reads what is there. Files that are no RIFF WAVE pass (libsndfile judges them).
-bool wavChunksFit(const std::filesystem::path& file, std::string* why) {
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) return true;
-  const auto size = static_cast<std::uint64_t>(in.tellg());
+// A file read through one descriptor, a block at a time, forward only: a chunk header that lies
+// in the block already read costs no read.
+class FileBytes final : public ByteSource {
+ public:
+  explicit FileBytes(int fd) : fd_(fd) {}
+  std::size_t readAt(std::uint64_t at, char* out, std::size_t n) override {
+    std::size_t done = 0;
+    while (done < n) {
+      const std::uint64_t want = at + done;
+      if (want >= from_ && want < from_ + have_) {
+        const std::size_t k = std::min<std::size_t>(n - done, from_ + have_ - want);
+        std::memcpy(out + done, block_.data() + (want - from_), k);
+        done += k;
+        continue;
+      }
+      const ssize_t got = ::pread(fd_, block_.data(), block_.size(), static_cast<off_t>(want));
+      if (got <= 0) break;
+      from_ = want;
+      have_ = static_cast<std::size_t>(got);
+    }
+    return done;
+  }
+
+ private:
+  int fd_;
+  std::array<char, 16384> block_{};
+  std::uint64_t from_ = 0;
+  std::size_t have_ = 0;
+};
+
+bool printableId(const char* id) {
+  for (int i = 0; i < 4; ++i)
+    if (id[i] < 0x20 || id[i] > 0x7e) return false;
+  return true;
+}
+
+}  // namespace
+
+bool wavChunksFit(ByteSource& in, std::uint64_t size, std::string* why) {
   char head[12];
-  in.seekg(0);
-  if (!in.read(head, sizeof head) || std::memcmp(head, "RIFF", 4) != 0 ||
-      std::memcmp(head + 8, "WAVE", 4) != 0)
+  if (size < 12 || in.readAt(0, head, sizeof head) != sizeof head ||
+      std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
     return true;
-  for (std::uint64_t at = 12; at + 8 <= size;) {
+  int chunks = 0;
+  for (std::uint64_t at = 12; at + 8 <= size; ++chunks) {
     char chunk[8];
-    in.seekg(static_cast<std::streamoff>(at));
-    if (!in.read(chunk, sizeof chunk)) break;
+    if (in.readAt(at, chunk, sizeof chunk) != sizeof chunk || !printableId(chunk)) break;
+    if (chunks == kMaxWavChunks) {
+      if (why) *why = "damaged WAV: more than " + std::to_string(kMaxWavChunks) + " chunks";
+      return false;
+    }
     const std::uint64_t length = le32(chunk + 4);
     const std::uint64_t end = at + 8 + length;
     if (std::memcmp(chunk, "data", 4) == 0) {
       if (end > size) break;  // what follows cannot be found, and libsndfile stops here too
     } else if (end > size) {
-      if (why) {
-        std::string id(chunk, 4);
-        for (char& ch : id)
-          if (ch < 0x20 || ch > 0x7e) ch = '?';
-        *why = "damaged WAV: its \"" + id + "\" chunk claims " + std::to_string(length) +
-               " bytes, more than the file holds";
-      }
+      if (why)
+        *why = "damaged WAV: its \"" + std::string(chunk, 4) + "\" chunk claims " +
+               std::to_string(length) + " bytes, more than the file holds";
       return false;
     }
     at = end + (length & 1);  // chunks are padded to an even length
   }
   return true;
+}
+
+namespace {
+
+bool wavFileChunksFit(const std::filesystem::path& file, std::string* why) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;  // libsndfile says what is wrong
+  struct stat st {};
+  bool fits = true;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    FileBytes bytes(fd);
+    fits = wavChunksFit(bytes, static_cast<std::uint64_t>(st.st_size), why);
+  }
+  ::close(fd);
+  return fits;
 }
 
 }  // namespace
@@ -74,7 +121,7 @@ Reader::~Reader() = default;
 
 bool Reader::open(const std::filesystem::path& file, std::string* why, bool) {
   s_.reset();
-  if (!wavChunksFit(file, why)) return false;
+  if (!wavFileChunksFit(file, why)) return false;
   s_ = std::make_unique<State>();
   SF_INFO si{};
   s_->f = sf_open(file.c_str(), SFM_READ, &si);

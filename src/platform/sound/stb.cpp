@@ -345,9 +345,13 @@ bool readWavHeader(std::ifstream& in, Wav& w) {
   unsigned char riff[12];
   if (!in.read(reinterpret_cast<char*>(riff), 12)) return false;
   bool haveFormat = false;
-  for (;;) {
+  for (int chunks = 0;; ++chunks) {
     unsigned char chunk[8];
-    if (!in.read(reinterpret_cast<char*>(chunk), 8)) return false;
+    if (!in.read(reinterpret_cast<char*>(chunk), 8) || chunks == kMaxWavChunks) return false;
+    // No chunk has an id of other than printable letters (the zeros after a recording): the
+    // sound was not found before them.
+    for (int i = 0; i < 4; ++i)
+      if (chunk[i] < 0x20 || chunk[i] > 0x7e) return false;
     const std::uint32_t size = le(chunk + 4, 4);
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
       unsigned char f[40] = {};

@@ -3,10 +3,11 @@
 // it starts the module (which the page's head began to fetch and compile) with the boot bundle
 // and the stored preferences in place, fetches the asset pack's files for the game (checked
 // against the pack's index, kept for offline play, tried again until they come), keeps the
-// preferences in IndexedDB, unlocks sound on the first touch and stops it while the page is
-// hidden, turns the browser's back into the game's back key, keeps the screen awake while someone
-// plays, follows the game's language in `lang`, and registers the service worker once the game
-// is on screen. Everything the game does is in the module.
+// preferences, the events and the family's recordings in IndexedDB (each file on its own),
+// unlocks sound on the first touch and stops it while the page is hidden, turns the browser's
+// back into the game's back key, keeps the screen awake while someone plays, follows the game's
+// language in `lang`, and registers the service worker once the game is on screen. Everything
+// the game does is in the module.
 'use strict';
 
 const animalsVersion = '@VERSION@';
@@ -185,15 +186,101 @@ function checkForNewBuild() {
   }, () => {});
 }
 
+/* THE PLAYER'S FILES: each stored in IndexedDB on its own, so that one that does not fit costs no other */
+
+// The site's storage kept for good, where the browser agrees: a cache that may be evicted is
+// lost offline, and evicted recordings are a family's voice lost. Asked once.
+let persistenceAsked = false;
+function askPersistentStorage() {
+  if (persistenceAsked || !(navigator.storage && navigator.storage.persist)) return;
+  persistenceAsked = true;
+  navigator.storage.persisted().then((p) => p || navigator.storage.persist()).catch(() => {});
+}
+
+// The files under /prefs (the preferences, the events, the family's recordings) as the module's
+// IndexedDB file system lays them out (path -> {timestamp, mode, contents}), so that it reads
+// them back at the start. Each changed file is put in a transaction of its own and read back, and
+// each file gone is deleted on its own: a file the browser's quota refuses is the only one lost,
+// where one transaction for all lost every one. Scratch files ("~...") stay in memory. Resolves
+// to what became of each file written: [{path, error}].
+const FILE_STORE = 'FILE_DATA';
+const completed = (tx) => new Promise((resolve, reject) => {
+  tx.oncomplete = () => resolve();
+  tx.onabort = () => reject(tx.error || new Error('the transaction was aborted'));
+});
+const answer = (req) => new Promise((resolve, reject) => {
+  req.onsuccess = () => resolve(req.result);
+  req.onerror = () => reject(req.error);
+});
+const sameBytes = (a, b) => a && b && a.length === b.length && a.every((v, i) => v === b[i]);
+
+async function storeFiles(FS, db) {
+  const local = new Map();
+  const walk = (dir) => {
+    for (const name of FS.readdir(dir)) {
+      if (name === '.' || name === '..' || name.startsWith('~')) continue;
+      const path = dir + '/' + name;
+      const st = FS.stat(path);
+      local.set(path, st);
+      if (FS.isDir(st.mode)) walk(path);
+    }
+  };
+  walk('/prefs');
+  const stored = new Map();  // path -> its time, as the database holds it
+  {
+    const tx = db.transaction([FILE_STORE], 'readonly');
+    const cursor = tx.objectStore(FILE_STORE).index('timestamp').openKeyCursor();
+    await new Promise((resolve, reject) => {
+      cursor.onsuccess = () => {
+        const c = cursor.result;
+        if (!c) return resolve();
+        stored.set(c.primaryKey, new Date(c.key).getTime());
+        c.continue();
+      };
+      cursor.onerror = () => reject(cursor.error);
+    });
+  }
+  const results = [];
+  for (const path of [...local.keys()].sort()) {  // folders before what they hold
+    const st = local.get(path);
+    if (stored.get(path) === st.mtime.getTime()) continue;
+    const dir = FS.isDir(st.mode);
+    const entry = dir ? {timestamp: st.mtime, mode: st.mode} : {timestamp: st.mtime, mode: st.mode, contents: FS.readFile(path)};
+    if (!dir && path.startsWith('/prefs/voices/')) askPersistentStorage();  // before the first recording is kept
+    let error = null;
+    try {
+      const put = db.transaction([FILE_STORE], 'readwrite');
+      put.objectStore(FILE_STORE).put(entry, path);
+      await completed(put);
+      if (!dir) {
+        const back = await answer(db.transaction([FILE_STORE], 'readonly').objectStore(FILE_STORE).get(path));
+        if (!back || !sameBytes(back.contents, entry.contents)) error = new Error('it did not read back as it was written');
+      }
+    } catch (e) {
+      error = e || new Error('refused');
+    }
+    results.push({path, error});
+  }
+  for (const path of [...stored.keys()].sort().reverse()) {  // what folders hold before them
+    if (local.has(path)) continue;
+    try {
+      const del = db.transaction([FILE_STORE], 'readwrite');
+      del.objectStore(FILE_STORE).delete(path);
+      await completed(del);
+    } catch (e) {
+      console.error('animals: ' + path + ' could not be removed from the store:', e);
+    }
+  }
+  return results;
+}
+
 /* THE PAGE */
 
 let packDone = false;
 function packArrived() {
   if (packDone) return;
   packDone = true;
-  // Kept for good, where the browser agrees (a cache that may be evicted is lost offline).
-  if (navigator.storage && navigator.storage.persist)
-    navigator.storage.persisted().then((p) => p || navigator.storage.persist()).catch(() => {});
+  askPersistentStorage();
   if (navigator.serviceWorker && navigator.serviceWorker.controller)
     navigator.serviceWorker.controller.postMessage({prune: true});
 }
@@ -229,14 +316,27 @@ function startAnimals() {
       return;
     }
     syncing = true;
-    module.FS.syncfs(false, (err) => {
-      syncing = false;
-      if (err) console.error('animals: preferences not stored:', err);
-      if (syncAgain) {
-        syncAgain = false;
-        syncPrefs();
-      }
-    });
+    // The module hears of each of the family's recordings whether it was stored ("*": none was).
+    const told = (path, ok, full) => module.ccall('animals_file_stored', null, ['string', 'number', 'number'], [path, ok, full]);
+    const IDBFS = module.FS.filesystems.IDBFS;
+    new Promise((resolve, reject) => IDBFS.getDB('/prefs', (err, db) => (err || !db ? reject(err || new Error('no database')) : resolve(db))))
+      .then((db) => storeFiles(module.FS, db))
+      .then((results) => {
+        for (const r of results) {
+          if (r.error) console.error('animals: ' + r.path + ' not stored:', r.error);
+          if (r.path.startsWith('/prefs/voices/')) told(r.path, r.error ? 0 : 1, r.error && r.error.name === 'QuotaExceededError' ? 1 : 0);
+        }
+      }, (err) => {
+        console.error('animals: preferences not stored:', err);
+        told('*', 0, 0);
+      })
+      .finally(() => {
+        syncing = false;
+        if (syncAgain) {
+          syncAgain = false;
+          syncPrefs();
+        }
+      });
   }
   const failed = (err) => {
     console.error('animals:', err);
