@@ -312,30 +312,107 @@ def credit_problems(pack, cat, credits):
                 continue
             if hashes.setdefault(h, animal) != animal:
                 problems.append("clip %s: the same recording as one of %s" % (clip, hashes[h]))
-        for i, pic in enumerate(manifest.animal_pictures(e)[1:], 1):
+    return problems
+
+
+# ---------------------------------------------------------------- card pictures
+
+CREDIT_OUTPUT = re.compile(r"^(.+?)(?: \((.+)\))?$")
+CREDIT_SCALE = re.compile(r"^x([0-9.]+)$")
+
+
+def credit_sources(text):
+    """Output file -> every source CREDITS gives it, as (package heading,
+    source, (w, h) or None, the scale it was placed at or None)."""
+    found, section = {}, ""
+    for line in text.splitlines():
+        if line.startswith("== "):
+            section = line[3:].strip()
+            continue
+        m = CREDIT_LINE.match(line)
+        if not m:
+            continue
+        src, w, h, outs = m.groups()
+        size = (int(w), int(h)) if w else None
+        for out in outs.split(", "):
+            name, note = CREDIT_OUTPUT.match(out.strip()).groups()
+            scale = CREDIT_SCALE.match(note or "")
+            found.setdefault(name, []).append((section, src, size, float(scale.group(1)) if scale else None))
+    return found
+
+
+RASTER = (".png", ".webp", ".jpg")
+
+
+def picture_problems(pack, cat, sources, box=manifest.CARD_BOX):
+    """The card pictures (variants 1 and 2: the card, the information panel
+    and the quizzes) drawn fitted in a `box` px square: none is drawn larger
+    than MAX_UPSCALE times its own pixels, nor than that times the pixels of
+    a photograph it is made of (CREDITS gives the source's size, and for a
+    cut-out set on a backdrop the scale it was placed at); a photograph
+    keeps its source's proportions."""
+    problems = []
+    most = manifest.MAX_UPSCALE + 0.01
+    for e in cat:
+        for pic in manifest.animal_pictures(e)[1:]:
             out = pic + ".png"
-            c = credits.get(out)
-            if not c:
+            srcs = sources.get(out)
+            if not srcs:
                 problems.append("CREDITS: no source for %s" % out)
-                continue
-            section, src, size = c
-            if not size or not src.endswith((".png", ".webp", ".jpg")):
-                problems.append("CREDITS: %s comes from %s, not a photograph of known size" % (out, src))
                 continue
             got = png_size(os.path.join(pack, out))
             if not got:
                 continue
-            (w, h), (sw, sh) = got, size
-            if abs(w * sh - h * sw) > max(sw, sh):   # more than a pixel of rounding
-                problems.append("picture %s: %dx%d does not keep the proportions of its source %dx%d"
-                                % (pic, w, h, sw, sh))
-            scale = max(w / sw, h / sh)
-            if scale > manifest.MAX_UPSCALE + 0.01:
-                problems.append("picture %s: enlarged %.1f times from its %dx%d source" % (pic, scale, sw, sh))
-            if i == 1 and min(sw, sh) < manifest.MIN_PHOTO_SIDE and animal not in manifest.NO_LARGE_PHOTO:
-                problems.append("picture %s: source %dx%d is under %d px on its shorter side"
-                                % (pic, sw, sh, manifest.MIN_PHOTO_SIDE))
+            w, h = got
+            fit = box / max(w, h)
+            if fit > most:
+                problems.append("picture %s: %dx%d is drawn %.2f times its size in a %d px box" % (pic, w, h, fit, box))
+            photos = [x for x in srcs if x[1].endswith(RASTER)]
+            for _, src, size, placed in photos:
+                if not size:
+                    problems.append("CREDITS: %s comes from %s, a picture of unknown size" % (out, src))
+                    continue
+                sw, sh = size
+                if placed is None:
+                    if len(srcs) > 1:
+                        problems.append("CREDITS: %s is made of %s and more, without the scale it was placed at"
+                                        % (out, src))
+                        continue
+                    if abs(w * sh - h * sw) > max(sw, sh):   # more than a pixel of rounding
+                        problems.append("picture %s: %dx%d does not keep the proportions of its source %dx%d"
+                                        % (pic, w, h, sw, sh))
+                    placed = max(w / sw, h / sh)
+                if fit * placed > most:
+                    problems.append("picture %s: its source %s (%dx%d) is drawn %.2f times its size in a %d px box"
+                                    % (pic, src, sw, sh, fit * placed, box))
     return problems
+
+
+def mirrored_problems(pack, cat):
+    """An animal's two card pictures must differ: neither the same picture
+    nor one the other flipped left to right (compared small and grey, so
+    that another size or encoding of one picture still counts as it)."""
+    from PIL import Image, ImageOps
+    problems = []
+    for e in cat:
+        pics = manifest.animal_pictures(e)[1:]
+        try:
+            a, b = (Image.open(os.path.join(pack, p + ".png")).convert("L").resize((64, 48), Image.BILINEAR)
+                    for p in pics)
+        except (OSError, ValueError):
+            continue   # a missing or broken picture is reported on its own
+
+        def differ(x, y):
+            return sum(abs(p - q) for p, q in zip(x.getdata(), y.getdata())) / (64 * 48)
+        if differ(a, b) < MIRROR_DIFFERENCE:
+            problems.append("picture %s: the same picture as %s" % (pics[1], pics[0]))
+        elif differ(ImageOps.mirror(a), b) < MIRROR_DIFFERENCE:
+            problems.append("picture %s: the mirror image of %s" % (pics[1], pics[0]))
+    return problems
+
+
+# Mean difference of grey levels (0-255) under which two small copies are one picture.
+MIRROR_DIFFERENCE = 6
 
 
 def is_recording(credit):
@@ -500,9 +577,10 @@ def pack_size(root):
     return total
 
 
-def check(pack, scene_path=None, game=None):
+def check(pack, scene_path=None, game=None, card_box=manifest.CARD_BOX):
     """Returns (problems, summary line); `game` is the game's binary, whose
-    headless runner then plays in every language."""
+    headless runner then plays in every language; `card_box` is the side of
+    the square the card pictures are drawn in on a 1920x1080 screen."""
     problems = []
     try:
         with open(os.path.join(pack, "music.json"), encoding="utf-8") as f:
@@ -531,6 +609,7 @@ def check(pack, scene_path=None, game=None):
     if not shutil.which("sox") or not shutil.which("soxi"):
         return problems + ["sox is not installed (apt-get install sox libsox-fmt-all)"], None
 
+    backgrounds = {"Sprites/ui/" + n for n in manifest.BACKGROUNDS}
     buttons, cards = set(), set()
     for e in cat:
         pics = manifest.animal_pictures(e)
@@ -540,7 +619,9 @@ def check(pack, scene_path=None, game=None):
     def limit(name):
         """The largest side picture `name` may have, given its width and height."""
         if name in cards:
-            return manifest.CARD_SIDE
+            return manifest.CARD_PICTURE_SIDE
+        if name in backgrounds:
+            return max(manifest.BACKGROUND_SIZE)
 
         def most(w, h):
             side = None
@@ -583,12 +664,15 @@ def check(pack, scene_path=None, game=None):
     recorded = {}
     try:
         with open(os.path.join(pack, "CREDITS"), encoding="utf-8") as f:
-            credits = read_credits(f.read())
+            text = f.read()
+        credits = read_credits(text)
         problems += credit_problems(pack, cat, credits)
+        problems += picture_problems(pack, cat, credit_sources(text), card_box)
         voices, recorded = voice_problems(cat, credits)
         problems += voices
     except OSError:
         problems.append("CREDITS: missing")
+    problems += mirrored_problems(pack, cat)
     problems += same_recording_problems(pack, cat)
     problems += record_problems(pack)
     if game:
@@ -611,8 +695,11 @@ def main():
                     help="scene file whose picture names must exist too (default: data/scene.json)")
     ap.add_argument("--game", help="the game's binary: play it headless in every language and check "
                                    "that it speaks only the language chosen")
+    ap.add_argument("--card-box", type=int, default=manifest.CARD_BOX,
+                    help="side (px) of the square box the card pictures are drawn in on a 1920x1080 screen "
+                         "(default %(default)s)")
     a = ap.parse_args()
-    problems, summary = check(a.pack, a.scene, a.game)
+    problems, summary = check(a.pack, a.scene, a.game, a.card_box)
     if problems:
         print("pack has %d problems:" % len(problems))
         for p in problems:

@@ -69,6 +69,7 @@ class Job:
         self.build = build        # build(tmp_path, tmp_dir)
         self.inputs = list(inputs)
         self.credits = list(credits)  # source files to list in CREDITS
+        self.notes = {}               # source -> how it was used, shown after the output in CREDITS
 
 
 def run(cmd):
@@ -401,6 +402,13 @@ def job_svg(out, src, side=None, height=None):
     return Job(out, ["svg", side, height], build, [src], [src])
 
 
+def job_background(out, src):
+    """A catalogue page's background, rendered from its SVG at
+    manifest.BACKGROUND_SIZE (the drawing's own proportions, 16:9)."""
+    w, h = manifest.BACKGROUND_SIZE
+    return job_svg(out, src, w, h)
+
+
 def photo_size(ref):
     """Width and height of a photograph source."""
     import io
@@ -410,9 +418,8 @@ def photo_size(ref):
 
 
 def card_scale(size):
-    """Scale for a card picture: fit within CARD_SIDE, enlarging a small
-    photograph by at most MAX_UPSCALE."""
-    return min(manifest.CARD_SIDE / max(size), manifest.MAX_UPSCALE)
+    """Scale for a card photograph: fit within CARD_SIDE, never enlarged."""
+    return min(manifest.CARD_SIDE / max(size), 1.0)
 
 
 def in_srgb(im):
@@ -430,23 +437,19 @@ def in_srgb(im):
     return im
 
 
-def job_photo(out, ref, mirror=False):
-    """A photograph for the card and the quizzes, scaled to the size it is
-    drawn at (never enlarged past MAX_UPSCALE), proportions kept; `mirror`
-    flips it left to right."""
+def job_photo(out, ref):
+    """A photograph for the card and the quizzes, scaled to fit CARD_SIDE
+    (never enlarged), proportions kept."""
     def build(tmp, d):
-        from PIL import Image, ImageOps
+        from PIL import Image
         im = Image.open(source_file(ref, d))
         im = in_srgb(im.convert("RGBA" if im.mode in ("RGBA", "LA", "P") else "RGB"))
         scale = card_scale(im.size)
         size = (max(1, round(im.width * scale)), max(1, round(im.height * scale)))
         if size != im.size:
             im = im.resize(size, Image.LANCZOS)
-        if mirror:
-            im = ImageOps.mirror(im)
         im.save(tmp, "PNG", optimize=True)
-    return Job(out, ["photo", ref, manifest.CARD_SIDE, manifest.MAX_UPSCALE, mirror, "srgb"], build,
-               [sources.input_file(ref)], [ref])
+    return Job(out, ["photo", ref, manifest.CARD_SIDE, "srgb"], build, [sources.input_file(ref)], [ref])
 
 
 def tint(im, hue=None, shift=0.0, sat=1.0, gamma=1.0, dark=0.0):
@@ -500,6 +503,62 @@ def job_composite(out, base, layers, size=None):
         im.save(tmp, "PNG", optimize=True)
     srcs = [base] + [l[0] for l in layers]
     return Job(out, ["composite", size, [l[1:] for l in layers]], build, srcs, srcs)
+
+
+def backdrop_svg(name):
+    return os.path.join(ART, "backdrop_%s.svg" % name)
+
+
+# Where an illustration stands on its backdrop (ILLUSTRATION_SIZE): a square
+# of this side, centred, its foot on the hill.
+ILLUSTRATION_SIDE = 640
+ILLUSTRATION_TOP = 110
+
+
+def job_illustration(out, backdrop, src, colours=None):
+    """A card picture drawn from SVG: the animal `src` (recoloured by
+    `colours`, tint's arguments) rendered at the size it is drawn, on the
+    game's backdrop, at manifest.ILLUSTRATION_SIZE."""
+    w, h = manifest.ILLUSTRATION_SIZE
+
+    def build(tmp, d):
+        from PIL import Image
+        b = os.path.join(d, "backdrop.png")
+        run(svg_cmd(backdrop, b, w, h))
+        f = os.path.join(d, "animal.png")
+        run(svg_cmd(src, f, ILLUSTRATION_SIDE))
+        animal = Image.open(f).convert("RGBA")
+        if colours:
+            animal = tint(animal, **colours)
+        im = Image.open(b).convert("RGBA")
+        x = (w - animal.width) // 2
+        y = ILLUSTRATION_TOP + (ILLUSTRATION_SIDE - animal.height) // 2
+        im.alpha_composite(animal, (x, y))
+        im.convert("RGB").save(tmp, "PNG", optimize=True)
+    return Job(out, ["illustration", manifest.ILLUSTRATION_SIZE, ILLUSTRATION_SIDE, ILLUSTRATION_TOP, colours],
+               build, [backdrop, src], [backdrop, src])
+
+
+def job_cutout(out, backdrop, ref):
+    """A card picture of a small cut-out photograph: enlarged at most
+    MAX_UPSCALE times, standing on the game's backdrop at
+    manifest.ILLUSTRATION_SIZE."""
+    w, h = manifest.ILLUSTRATION_SIZE
+    scale = manifest.MAX_UPSCALE
+
+    def build(tmp, d):
+        from PIL import Image
+        b = os.path.join(d, "backdrop.png")
+        run(svg_cmd(backdrop, b, w, h))
+        cut = in_srgb(Image.open(source_file(ref, d)).convert("RGBA"))
+        cut = cut.resize((round(cut.width * scale), round(cut.height * scale)), Image.LANCZOS)
+        im = Image.open(b).convert("RGBA")
+        im.alpha_composite(cut, ((w - cut.width) // 2, ILLUSTRATION_TOP + ILLUSTRATION_SIDE - cut.height))
+        im.convert("RGB").save(tmp, "PNG", optimize=True)
+    job = Job(out, ["cutout", ref, manifest.ILLUSTRATION_SIZE, scale], build,
+              [backdrop, sources.input_file(ref)], [backdrop, ref])
+    job.notes[ref] = "x%.2f" % scale
+    return job
 
 
 # ---------------------------------------------------------------- texts
@@ -571,12 +630,8 @@ class Plan:
             s = sources.ANIMALS[key]
             pics = manifest.animal_pictures(e)
             self.add(job_button(pics[0] + ".png", self.fl(s["emoji"]), button_side, s.get("tint")))
-            photos = s["photos"]
-            self.add(job_photo(pics[1] + ".png", photos[0]))
-            if len(photos) > 1:
-                self.add(job_photo(pics[2] + ".png", photos[1]))
-            else:
-                self.add(job_photo(pics[2] + ".png", photos[0], mirror=True))
+            for out, job in zip(pics[1:], self.card_pictures(key)):
+                self.add(job(out + ".png"))
 
             c1, c2 = manifest.animal_sound_clips(e)
             recs = s["sounds"]
@@ -616,6 +671,22 @@ class Plan:
                 ref = sources.spoken_description(desc, lang) if desc and lang in texts else None
                 self.add(job_voice(voices[lang] + ".ogg", ref) if ref else job_speech(voices[lang] + ".ogg", lang, text))
 
+    def card_pictures(self, key):
+        """Two different card pictures of animal `key`, as functions of the output name: its
+        photographs large enough for the card box, then illustrations (sources.py's `card`)."""
+        s = sources.ANIMALS[key]
+        photos = [r for r in s["photos"] if manifest.photo_fits(photo_size(r))]
+        backdrop = backdrop_svg(s.get("backdrop", "meadow"))
+        kinds = {
+            "fluent": lambda out: job_illustration(out, backdrop, self.fl(s["emoji"]), s.get("tint")),
+            "twemoji": lambda out: job_illustration(
+                out, backdrop, os.path.join(self.twemoji, sources.TWEMOJI[s["emoji"]] + ".svg"), s.get("tint")),
+            "cutout": lambda out: job_cutout(out, backdrop, s["photos"][0]),
+        }
+        made = [lambda out, r=r: job_photo(out, r) for r in photos]
+        made += [kinds[k] for k in s.get("card", ["fluent", "twemoji"])]
+        return made[:2]
+
     def prompts(self):
         for name, (lang, words) in manifest.PROMPTS.items():
             self.add(job_speech(name + ".ogg", lang, words))
@@ -649,7 +720,7 @@ class Plan:
         }
         flags = {"ru": "1f1f7-1f1fa", "en": "1f1ec-1f1e7", "es": "1f1ea-1f1f8", "fr": "1f1eb-1f1f7",
                  "de": "1f1e9-1f1ea", "hi": "1f1ee-1f1f3", "in": "1f1ee-1f1e9", "fi": "1f1f5-1f1ed"}
-        art = ["bg1", "bg2", "bg3", "bg4", "key", "button", "panel", "frame", "bubble"]
+        art = ["key", "button", "panel", "frame", "bubble"]
         ui = "Sprites/ui/"
         done = set()
         for name, icon in icons.items():
@@ -660,6 +731,9 @@ class Plan:
             src = os.path.join(self.twemoji, code + ".svg")
             self.add(job_svg(ui + "flag_" + lang + ".png", src, self.icon_side("flag_" + lang, src)))
             done.add("flag_" + lang)
+        for name in manifest.BACKGROUNDS:
+            self.add(job_background(ui + name + ".png", os.path.join(ART, name + ".svg")))
+            done.add(name)
         for name in art:
             src = os.path.join(ART, name + ".svg")
             self.add(job_svg(ui + name + ".png", src, self.art_side(name, src)))
@@ -768,7 +842,8 @@ def credits_text(plan, node_modules):
     used = {}
     for j in plan.jobs:
         for src in j.credits:
-            used.setdefault(src, []).append(j.out + (" (mirrored)" if j.recipe[-1] is True else ""))
+            note = j.notes.get(src)
+            used.setdefault(src, []).append(j.out + (" (%s)" % note if note else ""))
 
     def lines_for(refs, name_of):
         out = []

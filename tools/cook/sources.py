@@ -10,8 +10,16 @@ Fields:
   tint    recolouring of the icon for an animal that has no emoji of its own
           (hue in degrees or hue shift, saturation factor, value gamma, and
           `dark` to darken saturated parts: see cook.tint).
-  photos  photographs, best first: the first gives picture variant 1, the
-          second variant 2; with one photograph variant 2 is its mirror image.
+  photos  photographs and cut-outs, best first.  A card picture is a photograph
+          large enough for the card (manifest.photo_fits); where fewer than
+          two are, illustrations follow (see `card`).
+  card    what the two card pictures are where the photographs are too few:
+          "fluent" (the emoji's own drawing, as on the button), "twemoji"
+          (the same animal as Twemoji draws it) and "cutout" (the first
+          photograph, a small cut-out, at most 1.5 times its size on the
+          backdrop); default ["fluent", "twemoji"].
+  backdrop  the game's own drawing an illustration stands on: "meadow"
+          (default) or "sea".
   sounds  recordings: the first gives clip 1, the second (if any) clip 2,
           otherwise clip 2 is a treated copy of the first.
   desc    Tux Paint description file (default: the .txt of the first Tux
@@ -33,6 +41,7 @@ STAMPS = "/usr/share/tuxpaint/stamps/animals/"
 GCOMPRIS = "/usr/share/gcompris-qt/rcc/"
 
 FARM = "gc:explore_farm_animals/animals/"
+FROGS = "gc:memory-sound/LRFrogsInPondDuringStormLACut.ogg"
 WORLD = "gc:explore_world_animals/animals/"
 ERASE = "gc:erase/"
 
@@ -61,7 +70,7 @@ ANIMALS = {
                 sounds=["birds/hen.ogg", FARM + "chickens.ogg"]),
     "rooster": dict(emoji="rooster", photos=["birds/rooster.png"], sounds=["birds/rooster.ogg"]),
     "duck": dict(emoji="duck", photos=[FARM + "duck.webp", "birds/duck.png"], sounds=["birds/duck.ogg", FARM + "duck.ogg"]),
-    "goose": dict(emoji="goose", photos=[ERASE + "gosling.webp", "birds/gander.png"], sounds=["birds/gander.ogg"]),
+    "goose": dict(emoji="goose", photos=["birds/gander.png"], sounds=["birds/gander.ogg"]),
     "donkey": dict(emoji="donkey", desc="mammals/equines/donkey.txt", photos=["mammals/equines/donkey_eating.png", "mammals/equines/donkey.png"],
                    sounds=["mammals/equines/donkey.ogg"]),
     "cuckoo": dict(emoji="bird", tint=dict(hue=215, sat=0.25, gamma=1.3), photos=["birds/cuckoo.png"],
@@ -74,7 +83,7 @@ ANIMALS = {
     "seagull": dict(emoji="bird", tint=dict(hue=210, sat=0.1, gamma=1.8),
                     photos=["birds/seagull.png", "birds/silver-gull.png"], sounds=["birds/seagull.ogg"]),
     "bull": dict(emoji="ox", photos=["mammals/bovines/bull.png"], sounds=["mammals/bovines/bull.ogg"]),
-    "frog": dict(emoji="frog", photos=["amphibians/frog-1.png", "amphibians/frog.png"], sounds=["amphibians/frog.ogg"]),
+    "frog": dict(emoji="frog", photos=["amphibians/frog-1.png", "amphibians/frog.png"], sounds=["amphibians/frog.ogg", FROGS]),
     "bee": dict(emoji="honeybee", photos=[ERASE + "bee.webp", "insects/bee.png"], sounds=["insects/bee.ogg"]),
     "owl": dict(emoji="owl", photos=[FARM + "owl.webp", "birds/owl.png"], sounds=["birds/owl.ogg", FARM + "owl.ogg"]),
     "crow": dict(emoji="blackbird", photos=["birds/crow.png"], sounds=["birds/crow.ogg"]),
@@ -95,7 +104,7 @@ ANIMALS = {
     "vulture": dict(emoji="eagle", tint=dict(sat=0.35, gamma=1.8), photos=["birds/vulture.png"],
                     sounds=["birds/vulture.ogg"]),
     "zebra": dict(emoji="zebra", photos=["mammals/equines/zebra.png"], sounds=["mammals/equines/zebra.ogg"]),
-    "monkey": dict(emoji="monkey", photos=[ERASE + "macaque.webp", "mammals/apes/chimp.png"],
+    "monkey": dict(emoji="monkey", photos=[ERASE + "macaque.webp", ERASE + "long_nosed_monkey.webp"],
                    sounds=["mammals/apes/chimp.ogg"]),
     "gorilla": dict(emoji="gorilla", photos=[ERASE + "gorilla.webp", "mammals/apes/gorilla.png"],
                     sounds=["mammals/apes/gorilla.ogg"]),
@@ -106,12 +115,12 @@ ANIMALS = {
     "dromedary": dict(emoji="camel", photos=["mammals/camel/dromedary.png"], sounds=["mammals/camel/dromedary.ogg"]),
     "hippo": dict(emoji="hippopotamus", photos=["mammals/hippopotamus.png"], sounds=["mammals/hippopotamus.ogg"]),
     "koala": dict(emoji="koala", photos=[WORLD + "koala.webp", "marsupials/koala.png"], sounds=["marsupials/koala.ogg"]),
-    "penguin": dict(emoji="penguin", photos=[ERASE + "penguin.webp", "birds/penguin.png"], sounds=["birds/penguin.ogg"]),
-    "dolphin": dict(emoji="dolphin", photos=[ERASE + "dolphin.webp", "mammals/aquatic/dolphin.png"],
+    "penguin": dict(backdrop="sea", emoji="penguin", photos=[ERASE + "penguin.webp", "birds/penguin.png"], sounds=["birds/penguin.ogg"]),
+    "dolphin": dict(backdrop="sea", emoji="dolphin", photos=[ERASE + "dolphin.webp", "mammals/aquatic/dolphin.png"],
                     sounds=["mammals/aquatic/dolphin.ogg"]),
-    "whale": dict(emoji="whale", photos=["mammals/aquatic/whale.png"], sounds=["mammals/aquatic/whale.ogg"]),
-    "seal": dict(emoji="seal", photos=["mammals/aquatic/sea_lion.png"], sounds=["mammals/aquatic/sea_lion.ogg"]),
-    "orca": dict(emoji="dolphin", tint=dict(sat=0.0, dark=0.85), photos=["mammals/aquatic/orca.png"],
+    "whale": dict(backdrop="sea", emoji="whale", photos=["mammals/aquatic/whale.png"], sounds=["mammals/aquatic/whale.ogg"]),
+    "seal": dict(emoji="seal", card=["twemoji", "cutout"], backdrop="sea", photos=["mammals/aquatic/sea_lion.png"], sounds=["mammals/aquatic/sea_lion.ogg"]),
+    "orca": dict(backdrop="sea", emoji="dolphin", tint=dict(sat=0.0, dark=0.85), photos=["mammals/aquatic/orca.png"],
                  sounds=["mammals/aquatic/orca.ogg"]),
     "beaver": dict(emoji="beaver", photos=["mammals/rodents/beaver.png"], sounds=["mammals/rodents/beaver.ogg"]),
     "bison": dict(emoji="bison", photos=[WORLD + "bison.webp", "mammals/bovines/bison.png"],
@@ -120,6 +129,20 @@ ANIMALS = {
                    sounds=["insects/hornet.ogg"]),
 }
 
+
+# The Twemoji drawing (its file name) of each fluentui-emoji animal the catalogue uses: the
+# second illustration of an animal without two large photographs.
+TWEMOJI = {
+    "cat": "1f408", "dog": "1f415", "cow": "1f404", "horse": "1f40e", "pig": "1f416", "ewe": "1f411",
+    "goat": "1f410", "chicken": "1f414", "rooster": "1f413", "duck": "1f986", "goose": "1fabf",
+    "donkey": "1facf", "bird": "1f426", "turkey": "1f983", "rabbit": "1f407", "mouse": "1f401",
+    "cricket": "1f997", "ox": "1f402", "frog": "1f438", "honeybee": "1f41d", "owl": "1f989",
+    "blackbird": "1f426-200d-2b1b", "chipmunk": "1f43f", "fox": "1f98a", "flamingo": "1f9a9",
+    "bear": "1f43b", "lion": "1f981", "tiger": "1f405", "elephant": "1f418", "eagle": "1f985",
+    "zebra": "1f993", "monkey": "1f412", "gorilla": "1f98d", "deer": "1f98c", "two-hump-camel": "1f42b",
+    "camel": "1f42a", "hippopotamus": "1f99b", "koala": "1f428", "penguin": "1f427", "dolphin": "1f42c",
+    "whale": "1f40b", "seal": "1f9ad", "beaver": "1f9ab", "bison": "1f9ac",
+}
 
 # Spoken descriptions accepted as a name voice although they say a word more
 # than the catalogue's name or spell it another way: (animal, language) ->

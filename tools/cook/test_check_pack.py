@@ -29,9 +29,9 @@ CREDITS = """== tuxpaint-stamps-default 1 (Debian package)
 Licence: GPL-2+
   a/cat.ogg -> Music/cat1.ogg, Music/cat2.ogg
   a/dog.ogg -> Music/dog1.ogg, Music/dog2.ogg
-  a/cat.png (800x600) -> Sprites/cat1.png, Sprites/cat2.png (mirrored)
+  a/cat.png (800x600) -> Sprites/cat1.png
   a/dog.png (1600x1200) -> Sprites/dog1.png
-  a/dog2.png (80x60) -> Sprites/dog2.png
+  a/dog2.png (80x60) -> Sprites/dog2.png (x1.50)
   a/cat_desc.ogg -> Music/cat_desc_en.ogg, Music/cat_golos_en.ogg
   a/cat_desc_ru.ogg -> Music/cat_golos.ogg
   a/cat_desc_es.ogg -> Music/cat_golos_es.ogg
@@ -40,6 +40,12 @@ Licence: GPL-2+
   a/dog_desc_ru.ogg -> Music/dog_golos.ogg
   a/dog_desc_es.ogg -> Music/dog_golos_es.ogg
   a/dog_desc_fr.ogg -> Music/dog_golos_fr.ogg
+
+== fluentui-emoji 1 (npm)
+  icons/cat.svg -> Sprites/cat2.png
+
+== this game's own artwork
+  art/backdrop.svg -> Sprites/cat2.png, Sprites/dog2.png
 
 == espeak-ng 1 (Debian package)
   espeak-ng voice de -> Music/cat_golos_de.ogg, Music/dog_golos_de.ogg
@@ -50,10 +56,25 @@ Licence: GPL-2+
                 if c != "Music/cat_desc_en")
 
 
-def png(w, h, profile=False):
+# The pack's card pictures: photographs cooked to 760 px, illustrations of 1080x810, each its own.
+CARD_PICTURES = {"Sprites/cat1": (760, 570, "left"), "Sprites/cat2": (1080, 810, "top"),
+                 "Sprites/dog1": (760, 570, "top"), "Sprites/dog2": (1080, 810, "left")}
+
+
+def png(w, h, profile=False, dark=None):
+    """A PNG of one colour, or with its `dark` half ("left", "right" or "top") darker."""
     def chunk(kind, body):
         return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-    rows = b"".join(b"\0" + b"\x80\x40\x20\xff" * w for _ in range(h))
+    light, shade = b"\x80\x40\x20\xff", b"\x10\x08\x04\xff"
+
+    def row(y):
+        if dark == "top":
+            return (shade if y < h // 2 else light) * w
+        if dark in ("left", "right"):
+            first, second = (shade, light) if dark == "left" else (light, shade)
+            return first * (w // 2) + second * (w - w // 2)
+        return light * w
+    rows = b"".join(b"\0" + row(y) for y in range(h))
     icc = chunk(b"iCCP", b"camera\0\0" + zlib.compress(b"profile")) if profile else b""
     return (check_pack.PNG_SIG + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)) + icc
             + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
@@ -83,6 +104,8 @@ class CheckPackTest(unittest.TestCase):
         put(cls.good, "music.json", json.dumps(cat, ensure_ascii=False).encode("utf-8"))
         for name in manifest.all_pictures(cat):
             put(cls.good, name + ".png", png(8, 6))
+        for name, (w, h, dark) in CARD_PICTURES.items():
+            put(cls.good, name + ".png", png(w, h, dark=dark))
         # Every clip its own tone, so that no two animals share a recording.
         for i, name in enumerate(manifest.all_clips(cat)):
             tone(os.path.join(cls.tmp, "clip.ogg"), 0.5, 500 + 3 * i)
@@ -147,14 +170,17 @@ class CheckPackTest(unittest.TestCase):
             ("clip not audio", write("Music/gde.ogg", b"OggS nonsense"), "clip Music/gde: does not decode"),
             ("missing effect with odd name", remove("Music/line_open (1).ogg"), "clip Music/line_open (1): missing"),
             ("missing picture", remove("Sprites/cat2.png"), "picture Sprites/cat2: missing"),
-            ("picture too big", write("Sprites/ui/bg1.png", png(600, 4)), "picture Sprites/ui/bg1: 600x4 is larger"),
+            ("picture too big", write("Sprites/ui/panel.png", png(600, 4)), "picture Sprites/ui/panel: 600x4 is larger"),
+            ("background too big", write("Sprites/ui/bg1.png", png(1928, 4)),
+             "picture Sprites/ui/bg1: 1928x4 is larger than 1920"),
             ("picture cut short", write("Sprites/cat.png", png(8, 6)[:40]), "picture Sprites/cat: damaged"),
             ("picture with a colour profile", write("Sprites/cat.png", png(8, 6, profile=True)),
              "picture Sprites/cat: carries a colour profile"),
             ("missing text", remove("texts/cat.txt"), "text texts/cat: missing"),
             ("text variant empty", write("texts/cat.ru.txt", b"\n"), "text texts/cat.ru: empty"),
             ("button picture too big", write("Sprites/cat.png", png(513, 4)), "picture Sprites/cat: 513x4 is larger than 512"),
-            ("card picture too big", write("Sprites/dog1.png", png(764, 573)), "picture Sprites/dog1: 764x573 is larger than 760"),
+            ("card picture too big", write("Sprites/dog1.png", png(1088, 816, dark="top")),
+             "picture Sprites/dog1: 1088x816 is larger than 1080"),
             ("clip too loud", lambda p: tone(os.path.join(p, "Music/dog_golos.ogg"), 0.5, 900, -12.0),
              "clip Music/dog_golos: loudness -12"),
             ("clip too quiet", lambda p: tone(os.path.join(p, "Music/victory.ogg"), 0.5, 900, -20.0),
@@ -174,13 +200,22 @@ class CheckPackTest(unittest.TestCase):
              "clip Music/dog1: sounds like the same recording as Music/cat1"),
             ("no source for a sound", credits("a/dog.ogg -> Music/dog1.ogg, Music/dog2.ogg", "a/dog.ogg -> Music/dog1.ogg"),
              "CREDITS: no source for Music/dog2.ogg"),
-            ("picture stretched", credits("(80x60)", "(80x80)"),
-             "picture Sprites/dog2: 8x6 does not keep the proportions of its source 80x80"),
-            ("picture enlarged", credits("(80x60)", "(4x3)"), "picture Sprites/dog2: enlarged 2.0 times"),
-            ("small photograph first", credits("(1600x1200)", "(160x120)"),
-             "picture Sprites/dog1: source 160x120 is under 400 px"),
-            ("picture not a photograph", credits("a/dog2.png (80x60)", "icons/dog.svg"),
-             "CREDITS: Sprites/dog2.png comes from icons/dog.svg, not a photograph"),
+            ("picture stretched", credits("(1600x1200)", "(1600x1600)"),
+             "picture Sprites/dog1: 760x570 does not keep the proportions of its source 1600x1600"),
+            ("photograph too small for the card", credits("(1600x1200)", "(400x300)"),
+             "picture Sprites/dog1: its source a/dog.png (400x300) is drawn 2.70 times its size in a 1080 px box"),
+            ("cut-out placed too large", credits("(x1.50)", "(x2.00)"),
+             "picture Sprites/dog2: its source a/dog2.png (80x60) is drawn 2.00 times its size in a 1080 px box"),
+            ("cut-out of unknown size", credits("a/dog2.png (80x60)", "a/dog2.png"),
+             "CREDITS: Sprites/dog2.png comes from a/dog2.png, a picture of unknown size"),
+            ("cut-out without its scale", credits(" (x1.50)", ""),
+             "CREDITS: Sprites/dog2.png is made of a/dog2.png and more, without the scale it was placed at"),
+            ("illustration rendered too small", write("Sprites/cat2.png", png(640, 480, dark="top")),
+             "picture Sprites/cat2: 640x480 is drawn 1.69 times its size in a 1080 px box"),
+            ("second picture the first mirrored", write("Sprites/cat2.png", png(760, 570, dark="right")),
+             "picture Sprites/cat2: the mirror image of Sprites/cat1"),
+            ("second picture the first again", write("Sprites/dog2.png", png(1080, 810, dark="top")),
+             "picture Sprites/dog2: the same picture as Sprites/dog1"),
             ("name voice without a source", credits("Music/cat_golos_hi.ogg, ", ""),
              "CREDITS: no source for Music/cat_golos_hi.ogg"),
             ("name voices synthesised", write("CREDITS", CREDITS.replace(
@@ -199,6 +234,22 @@ class CheckPackTest(unittest.TestCase):
                 problems, _ = check_pack.check(p)
                 self.assertTrue(any(expected in x for x in problems), problems)
                 self.assertEqual(len(problems), 1, problems)
+
+    def test_card_pictures_are_checked_against_the_box_given(self):
+        # The 760 px photographs hold up to a box of 1140 px (1.5 times), the 1080 px
+        # illustrations to 1620, the cut-out placed at 1.5 times only up to its picture's size.
+        cases = [
+            (1080, []),
+            (1140, ["picture Sprites/dog2: its source a/dog2.png (80x60) is drawn 1.58 times its size in a 1140 px box"]),
+            (1200, ["picture Sprites/cat1: 760x570 is drawn 1.58 times its size in a 1200 px box",
+                    "picture Sprites/dog1: 760x570 is drawn 1.58 times its size in a 1200 px box",
+                    "picture Sprites/dog2: its source a/dog2.png (80x60) is drawn 1.67 times its size in a 1200 px box"]),
+        ]
+        with open(os.path.join(self.good, "CREDITS"), encoding="utf-8") as f:
+            sources = check_pack.credit_sources(f.read())
+        for box, expected in cases:
+            with self.subTest(box=box):
+                self.assertEqual(check_pack.picture_problems(self.good, CATALOGUE, sources, box), expected)
 
     def test_the_record_of_clips_must_match_them(self):
         def edit(change):
