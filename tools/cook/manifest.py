@@ -162,6 +162,15 @@ def photo_fits(size, box=CARD_BOX):
 BACKGROUNDS = ["bg1", "bg2", "bg3", "bg4"]
 BACKGROUND_SIZE = (1920, 1080)
 
+# Animal sounds: no run of more than MAX_FLAT_RUN samples at the clip's peak
+# and a flat factor (sox's) of at most MAX_FLAT_FACTOR (no clipping); the
+# loudest 100 ms at most MAX_BURST_LU above the clip's integrated loudness;
+# at least MIN_ONSET_MS from its start to its full level.
+MAX_FLAT_RUN = 4
+MAX_FLAT_FACTOR = 2.0
+MAX_BURST_LU = 7.0
+MIN_ONSET_MS = 20
+
 CLIP_MIN_S = 0.2
 CLIP_MAX_S = 6.0
 

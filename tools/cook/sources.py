@@ -21,7 +21,9 @@ Fields:
   backdrop  the game's own drawing an illustration stands on: "meadow"
           (default) or "sea".
   sounds  recordings: the first gives clip 1, the second (if any) clip 2,
-          otherwise clip 2 is a treated copy of the first.
+          otherwise clip 2 is a later stretch of the first (cook.second_take).
+  until   seconds of the recording that are the animal's own (the rest is
+          another animal's recording too).
   desc    Tux Paint description file (default: the .txt of the first Tux
           Paint photograph or recording that has one).
   about   descriptions written for this game, per game language, when no
@@ -61,7 +63,7 @@ ANIMALS = {
                 sounds=["mammals/bovines/cow.ogg", "mammals/bovines/cow_white.ogg"], desc="mammals/bovines/cow.txt"),
     "horse": dict(emoji="horse", photos=[FARM + "horse.webp", ERASE + "horse.webp"],
                   sounds=["mammals/equines/horse.ogg", FARM + "horse.ogg"]),
-    "pig": dict(emoji="pig", photos=[FARM + "pig.webp", "mammals/pig.png"], sounds=["mammals/pig.ogg", FARM + "pig.ogg"]),
+    "pig": dict(emoji="pig", photos=[FARM + "pig.webp", "mammals/pig.png"], sounds=["mammals/pig.ogg", "mammals/pig_golden.ogg"]),
     "sheep": dict(emoji="ewe", photos=[FARM + "sheep.webp", "mammals/bovines/sheep.png"],
                   sounds=["mammals/bovines/sheep.ogg", FARM + "sheep.ogg"]),
     "goat": dict(emoji="goat", photos=[ERASE + "goat.webp", "mammals/bovines/goat.png"],
@@ -110,7 +112,8 @@ ANIMALS = {
                     sounds=["mammals/apes/gorilla.ogg"]),
     "deer": dict(emoji="deer", desc="mammals/deer/deer.txt", photos=["mammals/deer/doe.png", "mammals/deer/deer.png"],
                  sounds=["mammals/deer/deer.ogg", "mammals/deer/doe.ogg"]),
-    "camel": dict(emoji="two-hump-camel", photos=[ERASE + "camels.webp", "mammals/camel/camel.png"],
+    # From 2.24 s on, camel.ogg is dromedary.ogg.
+    "camel": dict(emoji="two-hump-camel", until=2.2, photos=[ERASE + "camels.webp", "mammals/camel/camel.png"],
                   sounds=["mammals/camel/camel.ogg"]),
     "dromedary": dict(emoji="camel", photos=["mammals/camel/dromedary.png"], sounds=["mammals/camel/dromedary.ogg"]),
     "hippo": dict(emoji="hippopotamus", photos=["mammals/hippopotamus.png"], sounds=["mammals/hippopotamus.ogg"]),

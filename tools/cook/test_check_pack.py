@@ -16,6 +16,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import check_pack  # noqa: E402
 import clips  # noqa: E402
+import loudness  # noqa: E402
 import manifest  # noqa: E402
 
 ANIMAL = {"image1": "cat", "string1": "кошка", "string1_EN": "cat", "string1_ES": "gato",
@@ -80,11 +81,37 @@ def png(w, h, profile=False, dark=None):
             + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
-def tone(path, seconds, freq=1000, lufs=-18.0):
-    """A sine tone measuring about `lufs`."""
+def tone(path, seconds, freq=1000, lufs=-18.0, fade=0.05, tremolo=None):
+    """A sine tone measuring about `lufs`, faded in over `fade` seconds, its
+    level going up and down `tremolo` times a second if given."""
     amp = 10 ** ((lufs + 3.01) / 20)
     subprocess.run(["sox", "-R", "-n", "-r", "44100", "-c", "1", path, "synth", str(seconds), "sine", str(freq),
-                    "vol", "%.4f" % amp], check=True)
+                    "vol", "%.4f" % amp] + (["tremolo", str(tremolo), "30"] if tremolo else [])
+                   + (["fade", "t", str(fade)] if fade else []), check=True)
+    if tremolo:   # back to `lufs`
+        raised = path + ".tmp" + os.path.splitext(path)[1]
+        subprocess.run(["sox", path, raised, "gain", "%.2f" % (lufs - loudness.lufs(path))], check=True)
+        os.replace(raised, path)
+
+
+def sound(path, x):
+    """Mono samples `x` (44.1 kHz) as a 16-bit WAV at the pack's loudness."""
+    import numpy as np
+
+    def write(y):
+        subprocess.run(["sox", "-D", "-t", "f32", "-r", "44100", "-c", "1", "-", "-b", "16", path],
+                       input=y.astype("<f4").tobytes(), check=True)
+    write(x)
+    write(x * 10 ** ((manifest.TARGET_LUFS - loudness.lufs(path)) / 20))
+
+
+def sounds(rel, make, seconds=0.8):
+    """A damage that replaces animal sound clip `rel` by the WAV of samples make(numpy, time)."""
+    def damage(p):
+        import numpy as np
+        os.remove(os.path.join(p, rel + ".ogg"))
+        sound(os.path.join(p, rel + ".wav"), make(np, np.arange(int(seconds * 44100)) / 44100))
+    return damage
 
 
 def put(pack, rel, data):
@@ -106,9 +133,11 @@ class CheckPackTest(unittest.TestCase):
             put(cls.good, name + ".png", png(8, 6))
         for name, (w, h, dark) in CARD_PICTURES.items():
             put(cls.good, name + ".png", png(w, h, dark=dark))
-        # Every clip its own tone, so that no two animals share a recording.
+        # Every clip its own tone, so that no two animals share a recording, the animal sounds
+        # each going up and down at its own pace.
+        rhythm = {c: 3 + 2.5 * i for i, c in enumerate(c for e in cat for c in manifest.animal_sound_clips(e))}
         for i, name in enumerate(manifest.all_clips(cat)):
-            tone(os.path.join(cls.tmp, "clip.ogg"), 0.5, 500 + 3 * i)
+            tone(os.path.join(cls.tmp, "clip.ogg"), 0.5, 500 + 3 * i, tremolo=rhythm.get(name))
             with open(os.path.join(cls.tmp, "clip.ogg"), "rb") as f:
                 put(cls.good, name + ".ogg", f.read())
         put(cls.good, "texts/cat.txt", "A cat.\n".encode("utf-8"))
@@ -194,7 +223,8 @@ class CheckPackTest(unittest.TestCase):
              "clip Music/dog2: the same recording as one of cat"),
             ("same recording encoded again", lambda p: (
                 subprocess.run(["sox", "-R", "-n", "-r", "44100", "-c", "1", os.path.join(p, "Music/cat1.ogg"),
-                                "synth", "0.8", "sine", "1000", "tremolo", "4", "90", "vol", "0.3"], check=True),
+                                "synth", "0.8", "sine", "1000", "tremolo", "4", "90", "vol", "0.3", "fade", "t", "0.05"],
+                               check=True),
                 subprocess.run(["sox", "-R", os.path.join(p, "Music/cat1.ogg"), os.path.join(p, "Music/dog1.ogg"),
                                 "gain", "-0.3"], check=True)),
              "clip Music/dog1: sounds like the same recording as Music/cat1"),
@@ -216,6 +246,20 @@ class CheckPackTest(unittest.TestCase):
              "picture Sprites/cat2: the mirror image of Sprites/cat1"),
             ("second picture the first again", write("Sprites/dog2.png", png(1080, 810, dark="top")),
              "picture Sprites/dog2: the same picture as Sprites/dog1"),
+            ("sound clipped", sounds("Music/cat1", lambda np, t: np.clip(np.sin(2 * np.pi * 300 * t) * 3, -1, 1)
+                                     * np.minimum(t / 0.05, 1)),
+             "clip Music/cat1: clipped: flat factor"),
+            # 100 ms 10.5 dB above a held sound: the 400 ms blocks of the loudness measure hold it
+            # with some of the rest, and those without it pass the gate.
+            ("sound with a burst", sounds("Music/dog2", lambda np, t: np.sin(2 * np.pi * 440 * t) * 0.5
+                                          * np.minimum(t / 0.05, 1) * np.where(abs(t - 1.0) < 0.05, 1.0, 0.3), 2.0),
+             "clip Music/dog2: its loudest 100 ms are"),
+            ("sound starting at full level", sounds("Music/dog1", lambda np, t: np.sin(2 * np.pi * 440 * t) * 0.3),
+             "clip Music/dog1: reaches its full level 0 ms after it starts"),
+            ("second sound the first's start again", lambda p: subprocess.run(
+                ["sox", os.path.join(p, "Music/cat1.ogg"), os.path.join(p, "Music/cat2.wav"), "trim", "0", "0.3"],
+                check=True) and None or os.remove(os.path.join(p, "Music/cat2.ogg")),
+             "clip Music/cat2: the start of Music/cat1 again"),
             ("name voice without a source", credits("Music/cat_golos_hi.ogg, ", ""),
              "CREDITS: no source for Music/cat_golos_hi.ogg"),
             ("name voices synthesised", write("CREDITS", CREDITS.replace(
@@ -297,7 +341,7 @@ class CheckPackTest(unittest.TestCase):
         p = self.pack()
         os.remove(os.path.join(p, "Music/cat2.ogg"))
         subprocess.run(["sox", "-n", "-r", "48000", "-c", "2", os.path.join(p, "Music/cat2.wav"),
-                        "synth", "0.4", "sine", "1000", "vol", "0.178"], check=True)
+                        "synth", "0.4", "sine", "1000", "vol", "0.178", "fade", "t", "0.05"], check=True)
         os.rename(os.path.join(p, "texts/cat.txt"), os.path.join(p, "texts/cat"))
         clips.write(p)  # the WAV's rate, channels and length as sox reads them
         self.assertEqual(clips.read(p)["clips"]["Music/cat2.wav"]["channels"], 2)
