@@ -21,13 +21,14 @@ CLDR = "/usr/share/unicode/cldr/common/annotations/"
 LANG = {"string1": "ru", "string1_EN": "en", "string1_ES": "es", "string1_FR": "fr",
         "string1_DE": "de", "string1_HI": "hi", "string1_FI": "fil", "string1_IN": "id"}
 
-# The emoji that shows each animal, where Unicode has one that CLDR (41) names.
+# The emoji that shows each animal, where Unicode has one that CLDR (41) names (the sea lion,
+# `seal`, has none: 🦭 is the seal).
 EMOJI = dict(cat="🐈", dog="🐕", cow="🐄", horse="🐎", pig="🐖", sheep="🐑", goat="🐐", hen="🐔",
              rooster="🐓", duck="🦆", turkey="🦃", rabbit="🐇", mouse="🐁", grasshopper="🦗",
              bull="🐂", frog="🐸", bee="🐝", owl="🦉", squirrel="🐿",
              fox="🦊", bear="🐻", lion="🦁", tiger="🐅", elephant="🐘",
              zebra="🦓", monkey="🐒", gorilla="🦍", deer="🦌", camel="🐫", dromedary="🐪", hippo="🦛",
-             koala="🐨", penguin="🐧", dolphin="🐬", whale="🐋", seal="🦭", beaver="🦫", bison="🦬")
+             koala="🐨", penguin="🐧", dolphin="🐬", whale="🐋", beaver="🦫", bison="🦬")
 
 # Names that differ from every CLDR name and keyword of the emoji, on purpose.
 CLDR_DEVIATIONS = {
@@ -51,7 +52,6 @@ CLDR_DEVIATIONS = {
     ("hippo", "fil"): "Filipino hipopotamo instead of CLDR's English 'hippopotamus'",
     ("penguin", "fil"): "Filipino pengguwin instead of CLDR's English 'penguin'",
     ("dolphin", "fil"): "Tagalog lumba-lumba instead of CLDR's English 'dolphin'",
-    ("seal", "fil"): "Filipino poka instead of CLDR's English 'seal'",
     ("beaver", "fil"): "Filipino kastor instead of CLDR's English 'beaver'",
 }
 
