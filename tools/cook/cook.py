@@ -795,13 +795,15 @@ class Plan:
         """Two different card pictures of animal `key`, as functions of the output name: its
         photographs large enough for the card box, then illustrations (sources.py's `card`)."""
         s = sources.ANIMALS[key]
-        photos = [r for r in s["photos"] if manifest.photo_fits(photo_size(r))]
+        fits = {r: manifest.photo_fits(photo_size(r)) for r in s["photos"]}
+        photos = [r for r in s["photos"] if fits[r]]
+        cutouts = [r for r in s["photos"] if not fits[r]]
         backdrop = backdrop_svg(s.get("backdrop", "meadow"))
         kinds = {
             "fluent": lambda out: job_illustration(out, backdrop, self.fl(s["emoji"]), s.get("tint")),
             "twemoji": lambda out: job_illustration(
                 out, backdrop, os.path.join(self.twemoji, sources.TWEMOJI[s["emoji"]] + ".svg"), s.get("tint")),
-            "cutout": lambda out: job_cutout(out, backdrop, s["photos"][0]),
+            "cutout": lambda out: job_cutout(out, backdrop, cutouts[0]),
         }
         made = [lambda out, r=r: job_photo(out, r) for r in photos]
         made += [kinds[k] for k in s.get("card", ["fluent", "twemoji"])]

@@ -16,8 +16,9 @@ Fields:
   card    what the two card pictures are where the photographs are too few:
           "fluent" (the emoji's own drawing, as on the button), "twemoji"
           (the same animal as Twemoji draws it) and "cutout" (the first
-          photograph, a small cut-out, at most 1.5 times its size on the
-          backdrop); default ["fluent", "twemoji"].
+          photograph too small for the card, a cut-out, at most 1.5 times its
+          size on the backdrop: the real animal where the drawings are of a
+          recoloured kin); default ["fluent", "twemoji"].
   backdrop  the game's own drawing an illustration stands on: "meadow"
           (default) or "sea".
   sounds  recordings: the first gives clip 1, the second (if any) clip 2,
@@ -75,26 +76,26 @@ ANIMALS = {
     "goose": dict(emoji="goose", photos=["birds/gander.png"], sounds=["birds/gander.ogg"]),
     "donkey": dict(emoji="donkey", desc="mammals/equines/donkey.txt", photos=["mammals/equines/donkey_eating.png", "mammals/equines/donkey.png"],
                    sounds=["mammals/equines/donkey.ogg"]),
-    "cuckoo": dict(emoji="bird", tint=dict(hue=215, sat=0.25, gamma=1.3), photos=["birds/cuckoo.png"],
+    "cuckoo": dict(card=["fluent", "cutout"], emoji="bird", tint=dict(hue=215, sat=0.25, gamma=1.3), photos=["birds/cuckoo.png"],
                    sounds=["birds/cuckoo.ogg"]),
     "turkey": dict(emoji="turkey", photos=["birds/turkey.png"], sounds=["birds/turkey.ogg"]),
     "rabbit": dict(emoji="rabbit", desc="mammals/rodents/rabbit.txt", photos=["mammals/rodents/rabbit-2.png", "mammals/rodents/rabbit.png"],
                    sounds=["mammals/rodents/rabbit.ogg"]),
     "mouse": dict(emoji="mouse", photos=["mammals/rodents/mouse.png"], sounds=["mammals/rodents/mouse.ogg"]),
     "grasshopper": dict(emoji="cricket", photos=["insects/grasshopper.png"], sounds=["insects/grasshopper.ogg"]),
-    "seagull": dict(emoji="bird", tint=dict(hue=210, sat=0.1, gamma=1.8),
+    "seagull": dict(card=["fluent", "cutout"], emoji="bird", tint=dict(hue=210, sat=0.1, gamma=1.8),
                     photos=["birds/seagull.png", "birds/silver-gull.png"], sounds=["birds/seagull.ogg"]),
     "bull": dict(emoji="ox", photos=["mammals/bovines/bull.png"], sounds=["mammals/bovines/bull.ogg"]),
     "frog": dict(emoji="frog", photos=["amphibians/frog-1.png", "amphibians/frog.png"], sounds=["amphibians/frog.ogg", FROGS]),
     "bee": dict(emoji="honeybee", photos=[ERASE + "bee.webp", "insects/bee.png"], sounds=["insects/bee.ogg"]),
     "owl": dict(emoji="owl", photos=[FARM + "owl.webp", "birds/owl.png"], sounds=["birds/owl.ogg", FARM + "owl.ogg"]),
     "crow": dict(emoji="blackbird", photos=["birds/crow.png"], sounds=["birds/crow.ogg"]),
-    "lark": dict(emoji="bird", tint=dict(hue=28, sat=0.6, gamma=1.7), photos=["birds/lark.png"],
+    "lark": dict(card=["fluent", "cutout"], emoji="bird", tint=dict(hue=28, sat=0.6, gamma=1.7), photos=["birds/lark.png"],
                  sounds=["birds/lark.ogg"]),
     "squirrel": dict(emoji="chipmunk", photos=[ERASE + "squirrel.webp", "mammals/rodents/squirrel.png"],
                      sounds=["mammals/rodents/squirrel.ogg"]),
     "fox": dict(emoji="fox", photos=["mammals/dogs/fox.png"], sounds=["mammals/dogs/fox.ogg"]),
-    "heron": dict(emoji="flamingo", tint=dict(hue=210, sat=0.3, gamma=1.1),
+    "heron": dict(card=["cutout", "fluent"], emoji="flamingo", tint=dict(hue=210, sat=0.3, gamma=1.1),
                   photos=[ERASE + "heron.webp", "birds/heron_greatblue.png"],
                   sounds=["birds/heron_greatblue_flying.ogg"]),
     "bear": dict(emoji="bear", photos=["mammals/bears/european-bear.png", "mammals/bears/bear.png"],
@@ -103,7 +104,7 @@ ANIMALS = {
     "tiger": dict(emoji="tiger", photos=["mammals/cats/tiger_sumatran.png", "mammals/cats/tiger.png"],
                   sounds=["mammals/cats/tiger.ogg"], desc="mammals/cats/tiger.txt"),
     "elephant": dict(emoji="elephant", photos=["mammals/elephant.png"], sounds=["mammals/elephant.ogg"]),
-    "vulture": dict(emoji="eagle", tint=dict(sat=0.35, gamma=1.8), photos=["birds/vulture.png"],
+    "vulture": dict(card=["fluent", "cutout"], emoji="eagle", tint=dict(sat=0.35, gamma=1.8), photos=["birds/vulture.png"],
                     sounds=["birds/vulture.ogg"]),
     "zebra": dict(emoji="zebra", photos=["mammals/equines/zebra.png"], sounds=["mammals/equines/zebra.ogg"]),
     "monkey": dict(emoji="monkey", photos=[ERASE + "macaque.webp", ERASE + "long_nosed_monkey.webp"],
@@ -123,12 +124,12 @@ ANIMALS = {
                     sounds=["mammals/aquatic/dolphin.ogg"]),
     "whale": dict(backdrop="sea", emoji="whale", photos=["mammals/aquatic/whale.png"], sounds=["mammals/aquatic/whale.ogg"]),
     "seal": dict(emoji="seal", card=["twemoji", "cutout"], backdrop="sea", photos=["mammals/aquatic/sea_lion.png"], sounds=["mammals/aquatic/sea_lion.ogg"]),
-    "orca": dict(backdrop="sea", emoji="dolphin", tint=dict(sat=0.0, dark=0.85), photos=["mammals/aquatic/orca.png"],
+    "orca": dict(card=["fluent", "cutout"], backdrop="sea", emoji="dolphin", tint=dict(sat=0.0, dark=0.85), photos=["mammals/aquatic/orca.png"],
                  sounds=["mammals/aquatic/orca.ogg"]),
     "beaver": dict(emoji="beaver", photos=["mammals/rodents/beaver.png"], sounds=["mammals/rodents/beaver.ogg"]),
     "bison": dict(emoji="bison", photos=[WORLD + "bison.webp", "mammals/bovines/bison.png"],
                   sounds=["mammals/bovines/bison.ogg"]),
-    "hornet": dict(emoji="honeybee", tint=dict(shift=-12, sat=1.1), photos=["insects/hornet.png"],
+    "hornet": dict(card=["fluent", "cutout"], emoji="honeybee", tint=dict(shift=-12, sat=1.1), photos=["insects/hornet.png"],
                    sounds=["insects/hornet.ogg"]),
 }
 
