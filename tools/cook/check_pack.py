@@ -4,7 +4,8 @@
 Exits non-zero with a list of problems unless the pack holds every resource
 the catalogue (PACK/music.json), manifest.py and the scene file can name,
 each one usable: pictures are PNGs whose data decodes and that are no larger
-than they are drawn: card pictures 760 px, catalogue button pictures and every
+than they are drawn: card pictures 1080 px, page backgrounds 1920 px,
+catalogue button pictures and every
 picture the scene places the side the scene draws them at (drawn.py, rounded
 up to a multiple of 8 px, as the cook does), the rest (stretched plates,
 full-screen pictures, pictures shown only from code) 512 px;
@@ -13,21 +14,27 @@ last 0.2 to 6 s, measure within 1 LU of the target loudness and do not clip;
 texts (and their language variants) are non-empty UTF-8.
 
 CREDITS must name the source of every animal sound and picture variant
-("  SOURCE [(WxH)] -> OUTPUT, ..." lines under "== PACKAGE" headings): each
-sound variant comes from a recording (not the speech synthesiser), no
-recording serves two animals, and each picture variant is a photograph with
-the proportions of its source, enlarged at most 1.5 times, whose source
-(for variant 1) is at least 400 px on its shorter side unless no package has
-a photograph that large (manifest.NO_LARGE_PHOTO).  Every spoken name and
-description has a source there too, and in each language of
-manifest.RECORDED_NAME_SHARE at least that share of the name voices are
-people's recordings (not espeak-ng).
+("  SOURCE [(WxH)] -> OUTPUT [(NOTE)], ..." lines under "== PACKAGE"
+headings): each sound variant comes from a recording (not the speech
+synthesiser) and no recording serves two animals.  Every card picture,
+fitted in a square box of --card-box px (the card on a 1920x1080 screen),
+is drawn at most 1.5 times its own pixels and those of any photograph it is
+made of (a photograph keeps its source's proportions; a cut-out set on a
+backdrop gives the scale it was placed at as its NOTE, "x1.50"), and an
+animal's two pictures are neither the same nor one the other mirrored.
+Every animal sound has no more than 4 samples at its peak in a row and a
+flat factor of at most 2, its loudest 100 ms at most 7 LU above its
+loudness, takes at least 20 ms to rise to its level, and a second clip is
+not the first one's start again.  Every spoken name and description has a
+source in CREDITS too, and in each language of manifest.RECORDED_NAME_SHARE
+at least that share of the name voices are people's recordings (not
+espeak-ng).
 
 Every text of the scene that has translations has them in all eight
 languages.  With --game, the game's headless runner plays through the
 quizzes, the card and the information panel once per language, and no clip
 that speaks another language may be played (manifest.clip_language).
-Needs the standard library, numpy and sox.
+Needs the standard library, numpy, PIL and sox.
 """
 
 import argparse
