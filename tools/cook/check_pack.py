@@ -17,7 +17,8 @@ CREDITS must name the source of every animal sound and picture variant
 ("  SOURCE [(WxH)] -> OUTPUT [(NOTE)], ..." lines under "== PACKAGE"
 headings): each sound variant comes from a recording (not the speech
 synthesiser) and no recording serves two animals.  Every card picture,
-fitted in a square box of --card-box px (the card on a 1920x1080 screen),
+fitted in a box of --card-box px (WxH, or N for a square; the card on a
+1920x1080 screen),
 is drawn at most 1.5 times its own pixels and those of any photograph it is
 made of (a photograph keeps its source's proportions; a cut-out set on a
 backdrop gives the scale it was placed at as its NOTE, "x1.50"), and an
@@ -351,9 +352,9 @@ def credit_sources(text):
 RASTER = (".png", ".webp", ".jpg")
 
 
-def picture_problems(pack, cat, sources, box=manifest.CARD_BOX):
+def picture_problems(pack, cat, sources, box=(manifest.CARD_BOX, manifest.CARD_BOX)):
     """The card pictures (variants 1 and 2: the card, the information panel
-    and the quizzes) drawn fitted in a `box` px square: none is drawn larger
+    and the quizzes) drawn fitted in a box of `box` (w, h) px: none is drawn larger
     than MAX_UPSCALE times its own pixels, nor than that times the pixels of
     a photograph it is made of (CREDITS gives the source's size, and for a
     cut-out set on a backdrop the scale it was placed at); a photograph
@@ -371,9 +372,10 @@ def picture_problems(pack, cat, sources, box=manifest.CARD_BOX):
             if not got:
                 continue
             w, h = got
-            fit = box / max(w, h)
+            fit = min(box[0] / w, box[1] / h)
+            where = "%dx%d px box" % box
             if fit > most:
-                problems.append("picture %s: %dx%d is drawn %.2f times its size in a %d px box" % (pic, w, h, fit, box))
+                problems.append("picture %s: %dx%d is drawn %.2f times its size in a %s" % (pic, w, h, fit, where))
             photos = [x for x in srcs if x[1].endswith(RASTER)]
             for _, src, size, placed in photos:
                 if not size:
@@ -390,8 +392,8 @@ def picture_problems(pack, cat, sources, box=manifest.CARD_BOX):
                                         % (pic, w, h, sw, sh))
                     placed = max(w / sw, h / sh)
                 if fit * placed > most:
-                    problems.append("picture %s: its source %s (%dx%d) is drawn %.2f times its size in a %d px box"
-                                    % (pic, src, sw, sh, fit * placed, box))
+                    problems.append("picture %s: its source %s (%dx%d) is drawn %.2f times its size in a %s"
+                                    % (pic, src, sw, sh, fit * placed, where))
     return problems
 
 
@@ -649,9 +651,9 @@ def pack_size(root):
     return total
 
 
-def check(pack, scene_path=None, game=None, card_box=manifest.CARD_BOX):
+def check(pack, scene_path=None, game=None, card_box=(manifest.CARD_BOX, manifest.CARD_BOX)):
     """Returns (problems, summary line); `game` is the game's binary, whose
-    headless runner then plays in every language; `card_box` is the side of
+    headless runner then plays in every language; `card_box` is the (w, h) of
     the square the card pictures are drawn in on a 1920x1080 screen."""
     problems = []
     try:
@@ -761,6 +763,14 @@ def check(pack, scene_path=None, game=None, card_box=manifest.CARD_BOX):
     return problems, summary
 
 
+def box_size(text):
+    """(w, h) of "WxH", or of "N" as a square."""
+    m = re.fullmatch(r"(\d+)(?:x(\d+))?", text)
+    if not m:
+        raise argparse.ArgumentTypeError("not WxH or N: %r" % text)
+    return int(m.group(1)), int(m.group(2) or m.group(1))
+
+
 def main():
     ap = argparse.ArgumentParser(description="Check a cooked asset pack.")
     ap.add_argument("pack")
@@ -768,8 +778,8 @@ def main():
                     help="scene file whose picture names must exist too (default: data/scene.json)")
     ap.add_argument("--game", help="the game's binary: play it headless in every language and check "
                                    "that it speaks only the language chosen")
-    ap.add_argument("--card-box", type=int, default=manifest.CARD_BOX,
-                    help="side (px) of the square box the card pictures are drawn in on a 1920x1080 screen "
+    ap.add_argument("--card-box", type=box_size, default=(manifest.CARD_BOX, manifest.CARD_BOX),
+                    help="WxH (or N, a square) in px of the box the card pictures are drawn in on a 1920x1080 screen "
                          "(default %(default)s)")
     a = ap.parse_args()
     problems, summary = check(a.pack, a.scene, a.game, a.card_box)

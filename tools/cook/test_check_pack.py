@@ -233,15 +233,15 @@ class CheckPackTest(unittest.TestCase):
             ("picture stretched", credits("(1600x1200)", "(1600x1600)"),
              "picture Sprites/dog1: 760x570 does not keep the proportions of its source 1600x1600"),
             ("photograph too small for the card", credits("(1600x1200)", "(400x300)"),
-             "picture Sprites/dog1: its source a/dog.png (400x300) is drawn 2.70 times its size in a 1080 px box"),
+             "picture Sprites/dog1: its source a/dog.png (400x300) is drawn 2.70 times its size in a 1080x1080 px box"),
             ("cut-out placed too large", credits("(x1.50)", "(x2.00)"),
-             "picture Sprites/dog2: its source a/dog2.png (80x60) is drawn 2.00 times its size in a 1080 px box"),
+             "picture Sprites/dog2: its source a/dog2.png (80x60) is drawn 2.00 times its size in a 1080x1080 px box"),
             ("cut-out of unknown size", credits("a/dog2.png (80x60)", "a/dog2.png"),
              "CREDITS: Sprites/dog2.png comes from a/dog2.png, a picture of unknown size"),
             ("cut-out without its scale", credits(" (x1.50)", ""),
              "CREDITS: Sprites/dog2.png is made of a/dog2.png and more, without the scale it was placed at"),
             ("illustration rendered too small", write("Sprites/cat2.png", png(640, 480, dark="top")),
-             "picture Sprites/cat2: 640x480 is drawn 1.69 times its size in a 1080 px box"),
+             "picture Sprites/cat2: 640x480 is drawn 1.69 times its size in a 1080x1080 px box"),
             ("second picture the first mirrored", write("Sprites/cat2.png", png(760, 570, dark="right")),
              "picture Sprites/cat2: the mirror image of Sprites/cat1"),
             ("second picture the first again", write("Sprites/dog2.png", png(1080, 810, dark="top")),
@@ -280,20 +280,26 @@ class CheckPackTest(unittest.TestCase):
                 self.assertEqual(len(problems), 1, problems)
 
     def test_card_pictures_are_checked_against_the_box_given(self):
-        # The 760 px photographs hold up to a box of 1140 px (1.5 times), the 1080 px
-        # illustrations to 1620, the cut-out placed at 1.5 times only up to its picture's size.
+        # The 760x570 photographs hold up to a box of 1140x855 px (1.5 times), the 1080x810
+        # illustrations to 1620x1215, the cut-out placed at 1.5 times only up to its picture's size.
         cases = [
-            (1080, []),
-            (1140, ["picture Sprites/dog2: its source a/dog2.png (80x60) is drawn 1.58 times its size in a 1140 px box"]),
-            (1200, ["picture Sprites/cat1: 760x570 is drawn 1.58 times its size in a 1200 px box",
-                    "picture Sprites/dog1: 760x570 is drawn 1.58 times its size in a 1200 px box",
-                    "picture Sprites/dog2: its source a/dog2.png (80x60) is drawn 1.67 times its size in a 1200 px box"]),
+            ("1080", []),
+            ("1140x900", ["picture Sprites/dog2: its source a/dog2.png (80x60) is drawn 1.58 times its size"
+                          " in a 1140x900 px box"]),
+            ("1200", ["picture Sprites/cat1: 760x570 is drawn 1.58 times its size in a 1200x1200 px box",
+                      "picture Sprites/dog1: 760x570 is drawn 1.58 times its size in a 1200x1200 px box",
+                      "picture Sprites/dog2: its source a/dog2.png (80x60) is drawn 1.67 times its size"
+                      " in a 1200x1200 px box"]),
         ]
         with open(os.path.join(self.good, "CREDITS"), encoding="utf-8") as f:
             sources = check_pack.credit_sources(f.read())
         for box, expected in cases:
             with self.subTest(box=box):
-                self.assertEqual(check_pack.picture_problems(self.good, CATALOGUE, sources, box), expected)
+                self.assertEqual(check_pack.picture_problems(self.good, CATALOGUE, sources, check_pack.box_size(box)),
+                                 expected)
+        r = subprocess.run([sys.executable, os.path.join(HERE, "check_pack.py"), self.good, "--card-box", "1140x900",
+                            "--scene", os.path.join(self.tmp, "none.json")], stdout=subprocess.PIPE, text=True)
+        self.assertEqual((r.returncode, r.stdout.splitlines()[1:]), (1, ["  " + p for p in cases[1][1]]))
 
     def test_the_record_of_clips_must_match_them(self):
         def edit(change):
