@@ -95,14 +95,13 @@ def tone(path, seconds, freq=1000, lufs=-18.0, fade=0.05, tremolo=None):
 
 
 def sound(path, x):
-    """Mono samples `x` (44.1 kHz) as a 16-bit WAV at the pack's loudness."""
-    import numpy as np
-
-    def write(y):
-        subprocess.run(["sox", "-D", "-t", "f32", "-r", "44100", "-c", "1", "-", "-b", "16", path],
+    """Mono samples `x` (44.1 kHz) as a 16-bit WAV at the pack's loudness (not dithered, so that a
+    run of equal samples stays one)."""
+    def write(y, encoding):
+        subprocess.run(["sox", "-D", "-t", "f32", "-r", "44100", "-c", "1", "-"] + encoding + [path],
                        input=y.astype("<f4").tobytes(), check=True)
-    write(x)
-    write(x * 10 ** ((manifest.TARGET_LUFS - loudness.lufs(path)) / 20))
+    write(x, ["-e", "floating-point", "-b", "32"])
+    write(x * 10 ** ((manifest.TARGET_LUFS - loudness.lufs(path)) / 20), ["-b", "16"])
 
 
 def sounds(rel, make, seconds=0.8):
