@@ -18,7 +18,13 @@ int firstOfPage(int p) {
 eng::Routine Controller::BuildCat(int str) {
   eng::Scene& scene = gameObject().scene();
   buildcat = true;
-  if (str >= 1 && str <= 4) setPicture(mybg, sprite(static_cast<std::size_t>(str - 1)));
+  if (str >= 1 && str <= 4) {
+    setPicture(mybg, sprite(static_cast<std::size_t>(str - 1)));
+    // The pages one arrow or swipe away (they wrap round): their backgrounds are decoded ahead,
+    // so that turning the page does not wait for one.
+    scene.setPicturesSoon({sprite(static_cast<std::size_t>((str + 2) % 4)),
+                           sprite(static_cast<std::size_t>(str % 4))});
+  }
   PlaySnd("PLAY");
   scene.forEachWithTag("Player", [&](eng::GameObject& o) { scene.destroy(o); });
   page = str;

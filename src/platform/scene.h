@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,6 +33,7 @@ namespace eng {
 class Engine;
 class Scene;
 class GameObject;
+struct Picture;  // platform/resources.h
 
 /* REFERENCES */
 
@@ -273,6 +275,15 @@ class Scene {
   // Re-arranges the children of `parent` if it has a layout.
   void relayout(GameObject& parent);
 
+  /* PICTURES SOON */
+  // Pictures the game is likely to show next (the backgrounds of the catalogue pages one arrow
+  // away): a front end that decodes pictures may decode these ahead, so that the frame that
+  // shows one does not wait for it. The list replaces the one before.
+  void setPicturesSoon(std::initializer_list<std::shared_ptr<const Picture>> pictures) {
+    picturesSoon_.assign(pictures);
+  }
+  const std::vector<std::shared_ptr<const Picture>>& picturesSoon() const { return picturesSoon_; }
+
   /* SINGLE INSTANCES: services that the scene holds one of, reached by type */
   // The live instance of T, or null when there is none or its object has been destroyed.
   template <class T>
@@ -316,6 +327,7 @@ class Scene {
   void changed() { ++structure_; }
 
   Engine& engine_;
+  std::vector<std::shared_ptr<const Picture>> picturesSoon_;
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> free_;
   std::vector<GameObject*> roots_;

@@ -3,6 +3,8 @@ cooked files as they are):
 
 - a card photograph (Sprites/NAMEn.png) with no see-through pixel becomes a JPEG (quality 82);
   one cut out on transparency becomes a 256-colour PNG, which keeps its edges;
+- a catalogue page's background (Sprites/ui/bgN.png, cooked at 1920x1080) is made
+  BACKGROUND_SIZE (1280x720): a quarter of the bytes a phone decodes and holds as a texture;
 - a clip is encoded again as Ogg Vorbis at quality 2, at 22050 Hz where it has next to nothing
   above 10.5 kHz (the spoken names and prompts, most recordings), else at its own rate; the
   smaller of that and the cooked file is kept;
@@ -30,7 +32,7 @@ RECIPE = "web-1"
 CREDITS_NOTE = """
 == The web site's pack (src/web/webpack.py)
   The same files, made smaller for the web: card photographs without transparency as JPEG
-  (quality 82), cut-out ones as 256-colour PNG; clips encoded again as Ogg Vorbis (quality 2,
+  (quality 82), cut-out ones as 256-colour PNG; page backgrounds at 1280x720; clips encoded again as Ogg Vorbis (quality 2,
   at 22050 Hz where they have next to nothing above 10.5 kHz); the Noto fonts (SIL Open Font
   License 1.1) cut down to the characters of the game's texts.
 """
@@ -40,6 +42,8 @@ NARROW_RATE = 22050
 NARROW_CUTOFF = 10500  # Hz
 NARROW_SHARE = 1e-4    # of the clip's energy above the cut-off
 CARD_PICTURE = re.compile(r"^Sprites/[^/]*\d\.png$")
+BACKGROUND = re.compile(r"^Sprites/ui/bg\d\.png$")
+BACKGROUND_SIZE = (1280, 720)
 
 
 def _stamp(src):
@@ -64,6 +68,21 @@ def _photo(src):
     with open(src, "rb") as f:
         orig = f.read()
     return ".png", data if len(data) < len(orig) else orig
+
+
+def _background(src):
+    """The web file of a page background: at most BACKGROUND_SIZE, proportions kept."""
+    from PIL import Image
+    im = Image.open(src)
+    im.load()
+    if im.width <= BACKGROUND_SIZE[0] and im.height <= BACKGROUND_SIZE[1]:
+        with open(src, "rb") as f:
+            return ".png", f.read()
+    k = min(BACKGROUND_SIZE[0] / im.width, BACKGROUND_SIZE[1] / im.height)
+    im = im.resize((round(im.width * k), round(im.height * k)), Image.LANCZOS)
+    buf = io.BytesIO()
+    im.save(buf, "PNG", optimize=True)
+    return ".png", buf.getvalue()
 
 
 def _narrowband(src):
@@ -96,6 +115,8 @@ def _clip(src):
 def _recipe(rel):
     if CARD_PICTURE.match(rel):
         return _photo
+    if BACKGROUND.match(rel):
+        return _background
     if rel.startswith("Music/") and rel.endswith(".ogg"):
         return _clip
     return None

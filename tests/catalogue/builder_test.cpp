@@ -116,6 +116,14 @@ TEST(BuildCat, PageNumbersChooseRecordsAndBackground) {
     EXPECT_EQ(s["bc"], 1) << "building leaves the current page alone";
     if (c.sprite >= 0) background = s["buttonSprites"][static_cast<std::size_t>(c.sprite)];
     EXPECT_EQ(game.dump("mybg")["image"], background);
+    if (c.sprite >= 0) {
+      // The backgrounds of the pages either side, wrapping round, are the ones to decode ahead.
+      std::vector<std::string> soon;
+      for (const auto& p : game.engine().scene().picturesSoon()) soon.push_back(p ? p->name : "");
+      const auto sprite = [&](int i) { return s["buttonSprites"][static_cast<std::size_t>(i)]; };
+      EXPECT_EQ(soon,
+                (std::vector<std::string>{sprite((c.sprite + 3) % 4), sprite((c.sprite + 1) % 4)}));
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 // held down is drawn pressed. Frames drawn just where animations moved, or where the scene
 // changed, show the same picture as frames drawn whole. What an opaque picture over the whole
 // view hides is neither drawn nor kept, and the bars beside such a view are still cleared.
+// Pictures the scene will show soon are decoded ahead and kept.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -127,6 +128,33 @@ TEST_F(Drawer, KeepsWithinBudgetLettingTheLeastRecentlyDrawnGo) {
   drawWith(d, {2});
   EXPECT_EQ(redAtCentre(), 250) << "2 was kept";
   EXPECT_LE(d.textureBytes(), 3 * kPicture);
+}
+
+TEST_F(Drawer, PicturesTheSceneShowsSoonAreDecodedAheadAndKept) {
+  eng::sdl::SceneDrawer d(renderer, *fonts, 2 * kPicture);
+  d.setBackgroundDecoding(true);  // as the window draws
+  drawWith(d, {1});
+  env.scene().setPicturesSoon({env.resources.picture("p2"), env.resources.picture("p3")});
+  for (int i = 0; i < 2000 && d.textureBytes() < 3 * kPicture; ++i) {
+    drawWith(d, {1});
+    SDL_Delay(1);
+  }
+  // Decoded beside the frames that show p1, and kept over the budget while they are to come.
+  ASSERT_EQ(d.textureBytes(), 3 * kPicture);
+  drawWith(d, {1});
+  EXPECT_EQ(d.textureBytes(), 3 * kPicture);
+  // From now on a picture decoded again shows what is on disk: the one shown next was decoded
+  // before.
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 250, 0, 0, 255));
+  ASSERT_EQ(IMG_SavePNG(s, (env.assets.path / "p2.png").c_str()), 0);
+  SDL_FreeSurface(s);
+  drawWith(d, {2});
+  EXPECT_EQ(redAtCentre(), 40) << "p2 as decoded ahead";
+  // No longer to come, they are pictures like any other.
+  env.scene().setPicturesSoon({});
+  drawWith(d, {2});
+  EXPECT_LE(d.textureBytes(), 2 * kPicture);
 }
 
 TEST_F(Drawer, AFrameNeedingMoreThanTheBudgetKeepsAllItDraws) {

@@ -44,10 +44,11 @@ class WebPack(unittest.TestCase):
         self.picture("Sprites/cat1.png", "RGB")              # a photograph
         self.picture("Sprites/cow1.png", "RGBA")             # a photograph with an opaque alpha
         self.picture("Sprites/dog1.png", "RGBA", hole=True)  # cut out on transparency
-        self.picture("Sprites/ui/bg1.png", "RGB")            # an interface picture: as cooked
+        self.picture("Sprites/ui/panel.png", "RGB")          # an interface picture: as cooked
+        Image.new("RGB", (1920, 1080), (120, 200, 250)).save(os.path.join(self.assets, "Sprites/ui/bg1.png"))
         self.clip("Music/cat_golos_en.ogg", ["sine", "440"])  # nothing above 10.5 kHz
         self.clip("Music/bird1.ogg", ["whitenoise"])          # everything up there
-        files = ["Sprites/cat1.png", "Sprites/dog1.png", "Sprites/cow1.png", "Sprites/ui/bg1.png",
+        files = ["Sprites/cat1.png", "Sprites/dog1.png", "Sprites/cow1.png", "Sprites/ui/panel.png", "Sprites/ui/bg1.png",
                  "Music/cat_golos_en.ogg", "Music/bird1.ogg"]
         made = webpack.make_all(self.assets, files, self.work, 2)
         for photo in ("cat1", "cow1"):
@@ -61,8 +62,10 @@ class WebPack(unittest.TestCase):
         im = im.convert("RGBA")
         self.assertEqual(im.getpixel((0, 0))[3], 0, "the cut-out keeps its transparent pixel")
         self.assertEqual(im.getpixel((10, 10))[3], 255)
-        self.assertEqual(made["Sprites/ui/bg1.png"], ("Sprites/ui/bg1.png",
-                                                     os.path.join(self.assets, "Sprites/ui/bg1.png")))
+        self.assertEqual(made["Sprites/ui/panel.png"], ("Sprites/ui/panel.png",
+                                                       os.path.join(self.assets, "Sprites/ui/panel.png")))
+        self.assertEqual(made["Sprites/ui/bg1.png"][0], "Sprites/ui/bg1.png")
+        self.assertEqual(Image.open(made["Sprites/ui/bg1.png"][1]).size, webpack.BACKGROUND_SIZE)
         rate = lambda rel: int(subprocess.run(["soxi", "-r", made[rel][1]], check=True,
                                               capture_output=True).stdout)
         self.assertEqual(rate("Music/cat_golos_en.ogg"), 22050)

@@ -4,7 +4,8 @@
 Exits non-zero with a list of problems unless the pack holds every resource
 the catalogue (PACK/music.json), manifest.py and the scene file can name,
 each one usable: pictures are PNGs whose data decodes and that are no larger
-than they are drawn: card pictures 760 px, catalogue button pictures and every
+than they are drawn: card pictures 1080 px, page backgrounds 1920 px,
+catalogue button pictures and every
 picture the scene places the side the scene draws them at (drawn.py, rounded
 up to a multiple of 8 px, as the cook does), the rest (stretched plates,
 full-screen pictures, pictures shown only from code) 512 px;
@@ -13,26 +14,33 @@ last 0.2 to 6 s, measure within 1 LU of the target loudness and do not clip;
 texts (and their language variants) are non-empty UTF-8.
 
 CREDITS must name the source of every animal sound and picture variant
-("  SOURCE [(WxH)] -> OUTPUT, ..." lines under "== PACKAGE" headings): each
-sound variant comes from a recording (not the speech synthesiser), no
-recording serves two animals, and each picture variant is a photograph with
-the proportions of its source, enlarged at most 1.5 times, whose source
-(for variant 1) is at least 400 px on its shorter side unless no package has
-a photograph that large (manifest.NO_LARGE_PHOTO).  Every spoken name and
-description has a source there too, and in each language of
-manifest.RECORDED_NAME_SHARE at least that share of the name voices are
-people's recordings (not espeak-ng or Pico).  Every spoken clip's words
-begin within 100 ms of its start and end within 200 ms of its end
-(voice_edges); a description recorded for a stamp is shown with that stamp's
-text, and a name voice that is the whole recording of a description says no
-more words than the name.  The summary counts people's voices per language
-for names, descriptions, praise and questions.
+("  SOURCE [(WxH)] -> OUTPUT [(NOTE)], ..." lines under "== PACKAGE"
+headings): each sound variant comes from a recording (not the speech
+synthesiser) and no recording serves two animals.  Every card picture,
+fitted in a box of --card-box px (WxH, or N for a square; the card on a
+1920x1080 screen),
+is drawn at most 1.5 times its own pixels and those of any photograph it is
+made of (a photograph keeps its source's proportions; a cut-out set on a
+backdrop gives the scale it was placed at as its NOTE, "x1.50"), and an
+animal's two pictures are neither the same nor one the other mirrored.
+Every animal sound has no more than 4 samples at its peak in a row and a
+flat factor of at most 2, its loudest 100 ms at most 7 LU above its
+loudness, takes at least 20 ms to rise to its level, and a second clip is
+not the first one's start again.  Every spoken name and description has a
+source in CREDITS too, and in each language of manifest.RECORDED_NAME_SHARE
+at least that share of the name voices are people's recordings (not
+espeak-ng or Pico).  Every spoken clip's words begin within 100 ms of its
+start and end within 200 ms of its end (voice_edges); a description recorded
+for a stamp is shown with that stamp's text, and a name voice that is the
+whole recording of a description says no more words than the name.  The
+summary counts people's voices per language for names, descriptions, praise
+and questions.
 
 Every text of the scene that has translations has them in all eight
 languages.  With --game, the game's headless runner plays through the
 quizzes, the card and the information panel once per language, and no clip
 that speaks another language may be played (manifest.clip_language).
-Needs the standard library, numpy and sox.
+Needs the standard library, numpy, PIL and sox.
 """
 
 import argparse
@@ -318,30 +326,108 @@ def credit_problems(pack, cat, credits):
                 continue
             if hashes.setdefault(h, animal) != animal:
                 problems.append("clip %s: the same recording as one of %s" % (clip, hashes[h]))
-        for i, pic in enumerate(manifest.animal_pictures(e)[1:], 1):
+    return problems
+
+
+# ---------------------------------------------------------------- card pictures
+
+CREDIT_OUTPUT = re.compile(r"^(.+?)(?: \((.+)\))?$")
+CREDIT_SCALE = re.compile(r"^x([0-9.]+)$")
+
+
+def credit_sources(text):
+    """Output file -> every source CREDITS gives it, as (package heading,
+    source, (w, h) or None, the scale it was placed at or None)."""
+    found, section = {}, ""
+    for line in text.splitlines():
+        if line.startswith("== "):
+            section = line[3:].strip()
+            continue
+        m = CREDIT_LINE.match(line)
+        if not m:
+            continue
+        src, w, h, outs = m.groups()
+        size = (int(w), int(h)) if w else None
+        for out in outs.split(", "):
+            name, note = CREDIT_OUTPUT.match(out.strip()).groups()
+            scale = CREDIT_SCALE.match(note or "")
+            found.setdefault(name, []).append((section, src, size, float(scale.group(1)) if scale else None))
+    return found
+
+
+RASTER = (".png", ".webp", ".jpg")
+
+
+def picture_problems(pack, cat, sources, box=(manifest.CARD_BOX, manifest.CARD_BOX)):
+    """The card pictures (variants 1 and 2: the card, the information panel
+    and the quizzes) drawn fitted in a box of `box` (w, h) px: none is drawn larger
+    than MAX_UPSCALE times its own pixels, nor than that times the pixels of
+    a photograph it is made of (CREDITS gives the source's size, and for a
+    cut-out set on a backdrop the scale it was placed at); a photograph
+    keeps its source's proportions."""
+    problems = []
+    most = manifest.MAX_UPSCALE + 0.01
+    for e in cat:
+        for pic in manifest.animal_pictures(e)[1:]:
             out = pic + ".png"
-            c = credits.get(out)
-            if not c:
+            srcs = sources.get(out)
+            if not srcs:
                 problems.append("CREDITS: no source for %s" % out)
-                continue
-            section, src, size = c
-            if not size or not src.endswith((".png", ".webp", ".jpg")):
-                problems.append("CREDITS: %s comes from %s, not a photograph of known size" % (out, src))
                 continue
             got = png_size(os.path.join(pack, out))
             if not got:
                 continue
-            (w, h), (sw, sh) = got, size
-            if abs(w * sh - h * sw) > max(sw, sh):   # more than a pixel of rounding
-                problems.append("picture %s: %dx%d does not keep the proportions of its source %dx%d"
-                                % (pic, w, h, sw, sh))
-            scale = max(w / sw, h / sh)
-            if scale > manifest.MAX_UPSCALE + 0.01:
-                problems.append("picture %s: enlarged %.1f times from its %dx%d source" % (pic, scale, sw, sh))
-            if i == 1 and min(sw, sh) < manifest.MIN_PHOTO_SIDE and animal not in manifest.NO_LARGE_PHOTO:
-                problems.append("picture %s: source %dx%d is under %d px on its shorter side"
-                                % (pic, sw, sh, manifest.MIN_PHOTO_SIDE))
+            w, h = got
+            fit = min(box[0] / w, box[1] / h)
+            where = "%dx%d px box" % box
+            if fit > most:
+                problems.append("picture %s: %dx%d is drawn %.2f times its size in a %s" % (pic, w, h, fit, where))
+            photos = [x for x in srcs if x[1].endswith(RASTER)]
+            for _, src, size, placed in photos:
+                if not size:
+                    problems.append("CREDITS: %s comes from %s, a picture of unknown size" % (out, src))
+                    continue
+                sw, sh = size
+                if placed is None:
+                    if len(srcs) > 1:
+                        problems.append("CREDITS: %s is made of %s and more, without the scale it was placed at"
+                                        % (out, src))
+                        continue
+                    if abs(w * sh - h * sw) > max(sw, sh):   # more than a pixel of rounding
+                        problems.append("picture %s: %dx%d does not keep the proportions of its source %dx%d"
+                                        % (pic, w, h, sw, sh))
+                    placed = max(w / sw, h / sh)
+                if fit * placed > most:
+                    problems.append("picture %s: its source %s (%dx%d) is drawn %.2f times its size in a %s"
+                                    % (pic, src, sw, sh, fit * placed, where))
     return problems
+
+
+def mirrored_problems(pack, cat):
+    """An animal's two card pictures must differ: neither the same picture
+    nor one the other flipped left to right (compared small and grey, so
+    that another size or encoding of one picture still counts as it)."""
+    from PIL import Image, ImageOps
+    problems = []
+    for e in cat:
+        pics = manifest.animal_pictures(e)[1:]
+        try:
+            a, b = (Image.open(os.path.join(pack, p + ".png")).convert("L").resize((64, 48), Image.BILINEAR)
+                    for p in pics)
+        except (OSError, ValueError):
+            continue   # a missing or broken picture is reported on its own
+
+        def differ(x, y):
+            return sum(abs(p - q) for p, q in zip(x.getdata(), y.getdata())) / (64 * 48)
+        if differ(a, b) < MIRROR_DIFFERENCE:
+            problems.append("picture %s: the same picture as %s" % (pics[1], pics[0]))
+        elif differ(ImageOps.mirror(a), b) < MIRROR_DIFFERENCE:
+            problems.append("picture %s: the mirror image of %s" % (pics[1], pics[0]))
+    return problems
+
+
+# Mean difference of grey levels (0-255) under which two small copies are one picture.
+MIRROR_DIFFERENCE = 6
 
 
 def is_recording(credit):
@@ -607,6 +693,71 @@ def same_recording_problems(pack, cat):
     return problems
 
 
+# ---------------------------------------------------------------- animal sounds
+
+def flatness(path):
+    """(flat factor, the longest run of equal samples at the clip's peak) of a
+    clip as decoded to 16 bits: the flat factor is sox's (the samples at the
+    highest and lowest level per time the clip reaches them, in dB), counted
+    over runs of three samples or more, since a smooth crest decoded to 16 bits
+    often holds one value for two samples."""
+    import numpy as np
+    raw = subprocess.run(["sox", "-V1", path, "-t", "s16", "-c", "1", "-"], stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE).stdout
+    x = np.frombuffer(raw, dtype="<i2").astype(np.int32)
+    if len(x) == 0:
+        return 0.0, 0
+    longest, samples, times = 0, 0, 0
+    for level in (x.max(), x.min()):
+        edges = np.flatnonzero(np.diff(np.concatenate([[0], (x == level).astype(np.int8), [0]])))
+        runs = edges[1::2] - edges[::2]
+        longest = max(longest, int(runs.max()))
+        samples += int(runs[runs >= 3].sum())
+        times += len(runs)
+    return (20 * math.log10(samples / times) if samples else 0.0), longest
+
+
+def sound_problem(path):
+    """What is wrong with an animal sound clip: it clips, a burst stands out of
+    it, or it starts at full level at once (manifest's limits); None if nothing."""
+    factor, run = flatness(path)
+    if factor > manifest.MAX_FLAT_FACTOR or run > manifest.MAX_FLAT_RUN:
+        return "clipped: flat factor %.1f, %d samples at its peak in a row" % (factor, run)
+    loudest, level = loudness.loudest_window(path)
+    if loudest - level > manifest.MAX_BURST_LU:
+        return "its loudest 100 ms are %.1f LU above its loudness" % (loudest - level)
+    rise = loudness.onset_ms(path)
+    if rise < manifest.MIN_ONSET_MS:
+        return "reaches its full level %d ms after it starts" % rise
+    return None
+
+
+def sound_problems(pack, cat):
+    """Each animal sound clip by sound_problem, and the second one is not the
+    first one again from its start (a copy, a shorter cut or a pitched copy:
+    the same loudness envelope as the first one's beginning)."""
+    import numpy as np
+    names = [c for e in cat for c in manifest.animal_sound_clips(e)]
+    paths = {}
+    for c in names:
+        for ext in (".ogg", ".wav"):
+            if os.path.isfile(os.path.join(pack, c + ext)):
+                paths[c] = os.path.join(pack, c + ext)
+                break
+    with ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+        found = dict(zip(paths, pool.map(sound_problem, paths.values())))
+    problems = ["clip %s: %s" % (c, found[c]) for c in names if found.get(c)]
+    for e in cat:
+        first, second = manifest.animal_sound_clips(e)
+        if first not in paths or second not in paths:
+            continue
+        a, b = envelope(paths[first]), envelope(paths[second])
+        n = min(len(a), len(b))
+        if n >= 5 and a[:n].std() > 1e-4 and b[:n].std() > 1e-4 and np.corrcoef(a[:n], b[:n])[0, 1] > 0.98:
+            problems.append("clip %s: the start of %s again" % (second, first))
+    return problems
+
+
 def pack_size(root):
     total = 0
     for d, _, files in os.walk(root):
@@ -615,9 +766,10 @@ def pack_size(root):
     return total
 
 
-def check(pack, scene_path=None, game=None):
+def check(pack, scene_path=None, game=None, card_box=(manifest.CARD_BOX, manifest.CARD_BOX)):
     """Returns (problems, summary line); `game` is the game's binary, whose
-    headless runner then plays in every language."""
+    headless runner then plays in every language; `card_box` is the (w, h) of
+    the square the card pictures are drawn in on a 1920x1080 screen."""
     problems = []
     try:
         with open(os.path.join(pack, "music.json"), encoding="utf-8") as f:
@@ -646,6 +798,7 @@ def check(pack, scene_path=None, game=None):
     if not shutil.which("sox") or not shutil.which("soxi"):
         return problems + ["sox is not installed (apt-get install sox libsox-fmt-all)"], None
 
+    backgrounds = {"Sprites/ui/" + n for n in manifest.BACKGROUNDS}
     buttons, cards = set(), set()
     for e in cat:
         pics = manifest.animal_pictures(e)
@@ -655,7 +808,9 @@ def check(pack, scene_path=None, game=None):
     def limit(name):
         """The largest side picture `name` may have, given its width and height."""
         if name in cards:
-            return manifest.CARD_SIDE
+            return manifest.CARD_PICTURE_SIDE
+        if name in backgrounds:
+            return max(manifest.BACKGROUND_SIZE)
 
         def most(w, h):
             side = None
@@ -702,12 +857,15 @@ def check(pack, scene_path=None, game=None):
             credits_text = f.read()
         credits = read_credits(credits_text)
         problems += credit_problems(pack, cat, credits)
+        problems += picture_problems(pack, cat, credit_sources(credits_text), card_box)
         voices, recorded = voice_problems(cat, credits)
         problems += voices
         problems += panel_problems(pack, cat, credits, cut_names(credits_text))
         people = people_voices(cat, credits)
     except OSError:
         problems.append("CREDITS: missing")
+    problems += mirrored_problems(pack, cat)
+    problems += sound_problems(pack, cat)
     problems += same_recording_problems(pack, cat)
     problems += record_problems(pack)
     if game:
@@ -727,6 +885,14 @@ def check(pack, scene_path=None, game=None):
     return problems, summary
 
 
+def box_size(text):
+    """(w, h) of "WxH", or of "N" as a square."""
+    m = re.fullmatch(r"(\d+)(?:x(\d+))?", text)
+    if not m:
+        raise argparse.ArgumentTypeError("not WxH or N: %r" % text)
+    return int(m.group(1)), int(m.group(2) or m.group(1))
+
+
 def main():
     ap = argparse.ArgumentParser(description="Check a cooked asset pack.")
     ap.add_argument("pack")
@@ -734,8 +900,11 @@ def main():
                     help="scene file whose picture names must exist too (default: data/scene.json)")
     ap.add_argument("--game", help="the game's binary: play it headless in every language and check "
                                    "that it speaks only the language chosen")
+    ap.add_argument("--card-box", type=box_size, default=(manifest.CARD_BOX, manifest.CARD_BOX),
+                    help="WxH (or N, a square) in px of the box the card pictures are drawn in on a 1920x1080 screen "
+                         "(default %(default)s)")
     a = ap.parse_args()
-    problems, summary = check(a.pack, a.scene, a.game)
+    problems, summary = check(a.pack, a.scene, a.game, a.card_box)
     if problems:
         print("pack has %d problems:" % len(problems))
         for p in problems:

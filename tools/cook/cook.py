@@ -25,6 +25,8 @@ import time
 import wave
 from concurrent.futures import ThreadPoolExecutor
 
+import numpy as np
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import clips  # noqa: E402
@@ -37,7 +39,7 @@ import sources  # noqa: E402
 import voice_edges  # noqa: E402
 
 # Bump when a build function changes in a way its recipe text does not show.
-RECIPE_VERSION = 7
+RECIPE_VERSION = 8
 ART = os.path.join(HERE, "art")
 SOX = ["sox", "-R", "-V1"]
 RATE = "44100"
@@ -71,6 +73,7 @@ class Job:
         self.build = build        # build(tmp_path, tmp_dir)
         self.inputs = list(inputs)
         self.credits = list(credits)  # source files to list in CREDITS
+        self.notes = {}               # source -> how it was used, shown after the output in CREDITS
 
 
 def run(cmd):
@@ -189,19 +192,136 @@ def clip_job(out, recipe, shape, inputs=(), credits=()):
 # ---------------------------------------------------------------- sounds
 
 def job_recording(out, ref, extra):
-    """A recording, trimmed and normalised; `extra` is the treatment that
-    makes a second variant (a shorter cut, a pitch change)."""
-    cut = extra.get("cut", 5.5)
-    fx = (["remix", "-", "rate", RATE] + TRIM_HEAD + ["trim", "0", "%.2f" % cut]
-          + TRIM_TAIL + extra.get("fx", []) + FINISH)
+    """An animal's recording, repaired where its source clipped, trimmed,
+    its loudest bursts brought down, faded in and normalised; `extra` picks
+    the stretch of a second clip of the same recording ("start" seconds into
+    it)."""
+    start = extra.get("start", 0)
+    cut = min(extra.get("cut", 5.5), extra.get("until", math.inf) - start)
+    fx = (["remix", "-", "rate", RATE] + (["trim", "%.3f" % start] if start else []) + TRIM_HEAD
+          + ["trim", "0", "%.2f" % cut] + TRIM_TAIL + FINISH)
 
     def shape(wav, d):
         src = source_file(ref, d)
         # Some stamps ship a silent placeholder instead of a recording.
         if loudness.peak_db(src) < -34:
             raise RuntimeError("%s is silent; choose another animal or recording" % ref)
-        run(SOX + [src, "-c", "1", wav] + fx)
-    return clip_job(out, ["rec", ref, fx], shape, [sources.input_file(ref)], [ref])
+        rate, x = read_native(src)
+        repaired = os.path.join(d, "repaired.wav")
+        write_float(declip(x), rate, repaired)
+        trimmed = os.path.join(d, "trimmed.wav")
+        run(SOX + [repaired, "-c", "1", trimmed] + fx)
+        y = tame_bursts(read_pcm(trimmed), d)
+        for fade in ONSET_FADES:
+            write_pcm(fade_in(y, int(RATE), fade) / max(np.abs(y).max(), 1e-9) * 10 ** (-1 / 20), wav)
+            if loudness.onset_ms(wav) >= manifest.MIN_ONSET_MS + 6:
+                break
+        if longest_flat_run(read_pcm(wav)) > manifest.MAX_FLAT_RUN:
+            raise RuntimeError("%s stays clipped after repair" % ref)
+    return clip_job(out, ["rec", ref, fx, SOUND_SHAPING], shape, [sources.input_file(ref)], [ref])
+
+
+# ---------------------------------------------------------------- animal sounds: repair and shaping
+
+# What job_recording does to an animal's recording beyond trimming (part of its recipe).
+BURST_HEADROOM = 6.0     # LU: the loudest 100 ms above the clip's integrated loudness at most
+# s: linear fade-ins, the shortest that lets the clip take 6 ms more than it must to reach its full level
+ONSET_FADES = [0.05, 0.08, 0.12, 0.2]
+CLIP_LEVEL = 0.995       # of the peak: samples at least this high in a run are clipped
+SOUND_SHAPING = ["declip", CLIP_LEVEL, "bursts", BURST_HEADROOM, "fade", ONSET_FADES]
+
+
+def read_native(path):
+    """(rate, mono float samples) of a sound file, at its own rate."""
+    rate = int(run(["soxi", "-r", path]).strip())
+    p = subprocess.run(SOX + [path, "-t", "f32", "-c", "1", "-"], stdout=subprocess.PIPE,
+                       stderr=subprocess.PIPE, check=True)
+    return rate, np.frombuffer(p.stdout, dtype="<f4").astype("float64")
+
+
+def write_float(x, rate, path):
+    """Mono floats to a 32-bit float WAV, lowered to peak at 0.5 (sox works in fixed point)."""
+    x = x * (0.5 / max(np.abs(x).max(), 1e-9))
+    subprocess.run(SOX + ["-t", "f32", "-c", "1", "-r", str(rate), "-", "-e", "floating-point", "-b", "32", path],
+                   input=x.astype("<f4").tobytes(), stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=True)
+
+
+def clipped_runs(x, level=CLIP_LEVEL):
+    """(start, end) of each run of two or more samples at `level` of the peak or above."""
+    top = np.abs(x).max()
+    if top <= 0:
+        return []
+    hot = np.abs(x) >= level * top
+    edges = np.flatnonzero(np.diff(np.concatenate([[0], hot.astype(np.int8), [0]])))
+    return [(a, b) for a, b in zip(edges[::2], edges[1::2]) if b - a >= 2]
+
+
+def longest_flat_run(x):
+    runs = clipped_runs(x, 0.9999)
+    return max((b - a for a, b in runs), default=1)
+
+
+def declip(x):
+    """Repairs a clipped recording: each run of samples stuck at the peak is
+    replaced by the cubic through the two good samples on either side of it,
+    which restores the rounded top the clipping cut off (left above the old
+    peak; the clip is lowered afterwards)."""
+    runs = clipped_runs(x)
+    if not runs:
+        return x
+    y = x.copy()
+    n = len(x)
+    for a, b in runs:
+        if a < 2 or b + 2 > n:
+            continue
+        t = np.array([-2, -1, b - a, b - a + 1], dtype=np.float64)
+        c = np.polyfit(t, x[[a - 2, a - 1, b, b + 1]], 3)
+        fill = np.polyval(c, np.arange(0, b - a, dtype=np.float64))
+        # The cubic must rise beyond the clipping on the side it was cut off.
+        sign = np.sign(x[a])
+        y[a:b] = sign * np.maximum(sign * fill, np.abs(x[a:b]))
+    return y
+
+
+def tame_bursts(x, d, rate=int(RATE)):
+    """Brings the clip's loudest moments down to BURST_HEADROOM above its
+    integrated loudness: the gain of each 100 ms window (K-weighted, as the
+    loudness measure weighs it) that is louder, held over the window and
+    smoothed over 20 ms, a few times over (lowering a burst lowers the
+    clip's loudness a little too)."""
+    from numpy.lib.stride_tricks import sliding_window_view
+    tmp = os.path.join(d, "bursts.wav")
+    win, hop = int(0.1 * rate), int(0.01 * rate)
+    for _ in range(4):
+        write_pcm(x, tmp)
+        loudest, level = loudness.loudest_window(tmp)
+        if loudest - level <= BURST_HEADROOM or len(x) < win:
+            return x
+        k = loudness._k_weighted(tmp)
+        k = np.interp(np.arange(len(x)) * (loudness.RATE / rate), np.arange(len(k)), k)
+        c = np.concatenate([[0.0], np.cumsum(k * k)])
+        starts = np.arange(0, len(x) - win + 1, hop)
+        lw = -0.691 + 10 * np.log10(np.maximum((c[starts + win] - c[starts]) / win, 1e-20)) + loudness.HEADROOM
+        excess = np.maximum(lw - (level + BURST_HEADROOM - 0.2), 0.0)
+        need = np.ones(len(x))
+        for s0, e in zip(starts, excess):
+            if e > 0:
+                g = 10 ** (-e / 20)
+                need[s0:s0 + win] = np.minimum(need[s0:s0 + win], g)
+        m = int(0.02 * rate)
+        held = sliding_window_view(np.pad(need, m, constant_values=1.0), 2 * m + 1).min(axis=1)
+        cs = np.concatenate([[0.0], np.cumsum(np.pad(held, m, mode="edge"))])
+        gain = (cs[2 * m + 1:] - cs[:-2 * m - 1]) / (2 * m + 1)
+        x = x * np.minimum(gain, need)
+    return x
+
+
+def fade_in(x, rate, seconds):
+    """A linear fade over the clip's first `seconds`."""
+    n = min(len(x), int(seconds * rate))
+    y = x.copy()
+    y[:n] *= np.arange(n) / n
+    return y
 
 
 def speech_fx():
@@ -302,7 +422,7 @@ def job_voice(out, ref, span=None):
         trim_to_words(wav, span)
     job = clip_job(out, ["voice", ref, fx, WORDS_EDGES, span], shape, [sources.input_file(ref)], [ref])
     if span:
-        job.credit_note = " (the name cut at %.2f-%.2f s)" % tuple(span)
+        job.notes[ref] = "the name cut at %.2f-%.2f s" % tuple(span)
     return job
 
 
@@ -470,6 +590,13 @@ def job_svg(out, src, side=None, height=None):
     return Job(out, ["svg", side, height], build, [src], [src])
 
 
+def job_background(out, src):
+    """A catalogue page's background, rendered from its SVG at
+    manifest.BACKGROUND_SIZE (the drawing's own proportions, 16:9)."""
+    w, h = manifest.BACKGROUND_SIZE
+    return job_svg(out, src, w, h)
+
+
 def photo_size(ref):
     """Width and height of a photograph source."""
     import io
@@ -479,9 +606,8 @@ def photo_size(ref):
 
 
 def card_scale(size):
-    """Scale for a card picture: fit within CARD_SIDE, enlarging a small
-    photograph by at most MAX_UPSCALE."""
-    return min(manifest.CARD_SIDE / max(size), manifest.MAX_UPSCALE)
+    """Scale for a card photograph: fit within CARD_SIDE, never enlarged."""
+    return min(manifest.CARD_SIDE / max(size), 1.0)
 
 
 def in_srgb(im):
@@ -499,23 +625,19 @@ def in_srgb(im):
     return im
 
 
-def job_photo(out, ref, mirror=False):
-    """A photograph for the card and the quizzes, scaled to the size it is
-    drawn at (never enlarged past MAX_UPSCALE), proportions kept; `mirror`
-    flips it left to right."""
+def job_photo(out, ref):
+    """A photograph for the card and the quizzes, scaled to fit CARD_SIDE
+    (never enlarged), proportions kept."""
     def build(tmp, d):
-        from PIL import Image, ImageOps
+        from PIL import Image
         im = Image.open(source_file(ref, d))
         im = in_srgb(im.convert("RGBA" if im.mode in ("RGBA", "LA", "P") else "RGB"))
         scale = card_scale(im.size)
         size = (max(1, round(im.width * scale)), max(1, round(im.height * scale)))
         if size != im.size:
             im = im.resize(size, Image.LANCZOS)
-        if mirror:
-            im = ImageOps.mirror(im)
         im.save(tmp, "PNG", optimize=True)
-    return Job(out, ["photo", ref, manifest.CARD_SIDE, manifest.MAX_UPSCALE, mirror, "srgb"], build,
-               [sources.input_file(ref)], [ref])
+    return Job(out, ["photo", ref, manifest.CARD_SIDE, "srgb"], build, [sources.input_file(ref)], [ref])
 
 
 def tint(im, hue=None, shift=0.0, sat=1.0, gamma=1.0, dark=0.0):
@@ -569,6 +691,62 @@ def job_composite(out, base, layers, size=None):
         im.save(tmp, "PNG", optimize=True)
     srcs = [base] + [l[0] for l in layers]
     return Job(out, ["composite", size, [l[1:] for l in layers]], build, srcs, srcs)
+
+
+def backdrop_svg(name):
+    return os.path.join(ART, "backdrop_%s.svg" % name)
+
+
+# Where an illustration stands on its backdrop (ILLUSTRATION_SIZE): a square
+# of this side, centred, its foot on the hill.
+ILLUSTRATION_SIDE = 640
+ILLUSTRATION_TOP = 110
+
+
+def job_illustration(out, backdrop, src, colours=None):
+    """A card picture drawn from SVG: the animal `src` (recoloured by
+    `colours`, tint's arguments) rendered at the size it is drawn, on the
+    game's backdrop, at manifest.ILLUSTRATION_SIZE."""
+    w, h = manifest.ILLUSTRATION_SIZE
+
+    def build(tmp, d):
+        from PIL import Image
+        b = os.path.join(d, "backdrop.png")
+        run(svg_cmd(backdrop, b, w, h))
+        f = os.path.join(d, "animal.png")
+        run(svg_cmd(src, f, ILLUSTRATION_SIDE))
+        animal = Image.open(f).convert("RGBA")
+        if colours:
+            animal = tint(animal, **colours)
+        im = Image.open(b).convert("RGBA")
+        x = (w - animal.width) // 2
+        y = ILLUSTRATION_TOP + (ILLUSTRATION_SIDE - animal.height) // 2
+        im.alpha_composite(animal, (x, y))
+        im.convert("RGB").save(tmp, "PNG", optimize=True)
+    return Job(out, ["illustration", manifest.ILLUSTRATION_SIZE, ILLUSTRATION_SIDE, ILLUSTRATION_TOP, colours],
+               build, [backdrop, src], [backdrop, src])
+
+
+def job_cutout(out, backdrop, ref):
+    """A card picture of a small cut-out photograph: enlarged at most
+    MAX_UPSCALE times, standing on the game's backdrop at
+    manifest.ILLUSTRATION_SIZE."""
+    w, h = manifest.ILLUSTRATION_SIZE
+    scale = manifest.MAX_UPSCALE
+
+    def build(tmp, d):
+        from PIL import Image
+        b = os.path.join(d, "backdrop.png")
+        run(svg_cmd(backdrop, b, w, h))
+        cut = in_srgb(Image.open(source_file(ref, d)).convert("RGBA"))
+        cut = cut.resize((round(cut.width * scale), round(cut.height * scale)), Image.LANCZOS)
+        im = Image.open(b).convert("RGBA")
+        im.alpha_composite(cut, ((w - cut.width) // 2, ILLUSTRATION_TOP + ILLUSTRATION_SIDE - cut.height))
+        im.convert("RGB").save(tmp, "PNG", optimize=True)
+    job = Job(out, ["cutout", ref, manifest.ILLUSTRATION_SIZE, scale], build,
+              [backdrop, sources.input_file(ref)], [backdrop, ref])
+    job.notes[ref] = "x%.2f" % scale
+    return job
 
 
 # ---------------------------------------------------------------- texts
@@ -640,20 +818,17 @@ class Plan:
             s = sources.ANIMALS[key]
             pics = manifest.animal_pictures(e)
             self.add(job_button(pics[0] + ".png", self.fl(s["emoji"]), button_side, s.get("tint")))
-            photos = s["photos"]
-            self.add(job_photo(pics[1] + ".png", photos[0]))
-            if len(photos) > 1:
-                self.add(job_photo(pics[2] + ".png", photos[1]))
-            else:
-                self.add(job_photo(pics[2] + ".png", photos[0], mirror=True))
+            for out, job in zip(pics[1:], self.card_pictures(key)):
+                self.add(job(out + ".png"))
 
             c1, c2 = manifest.animal_sound_clips(e)
             recs = s["sounds"]
-            self.add(job_recording(c1 + ".ogg", recs[0], {}))
+            until = {"until": s["until"]} if "until" in s else {}
+            self.add(job_recording(c1 + ".ogg", recs[0], until))
             if len(recs) > 1:
                 self.add(job_recording(c2 + ".ogg", recs[1], {}))
             else:
-                self.add(job_recording(c2 + ".ogg", recs[0], second_take(recs[0])))
+                self.add(job_recording(c2 + ".ogg", recs[0], second_take(recs[0], s.get("until"))))
 
             for clip, member, lang in manifest.animal_name_clips(e):
                 cut = sources.name_span(key, lang)
@@ -686,6 +861,24 @@ class Plan:
                     self.add(job_text(name + ".txt", lang, about=text))
                 ref = sources.spoken_description(desc, lang) if desc and lang in texts else None
                 self.add(job_voice(voices[lang] + ".ogg", ref) if ref else job_speech(voices[lang] + ".ogg", lang, text))
+
+    def card_pictures(self, key):
+        """Two different card pictures of animal `key`, as functions of the output name: its
+        photographs large enough for the card box, then illustrations (sources.py's `card`)."""
+        s = sources.ANIMALS[key]
+        fits = {r: manifest.photo_fits(photo_size(r)) for r in s["photos"]}
+        photos = [r for r in s["photos"] if fits[r]]
+        cutouts = [r for r in s["photos"] if not fits[r]]
+        backdrop = backdrop_svg(s.get("backdrop", "meadow"))
+        kinds = {
+            "fluent": lambda out: job_illustration(out, backdrop, self.fl(s["emoji"]), s.get("tint")),
+            "twemoji": lambda out: job_illustration(
+                out, backdrop, os.path.join(self.twemoji, sources.TWEMOJI[s["emoji"]] + ".svg"), s.get("tint")),
+            "cutout": lambda out: job_cutout(out, backdrop, cutouts[0]),
+        }
+        made = [lambda out, r=r: job_photo(out, r) for r in photos]
+        made += [kinds[k] for k in s.get("card", ["fluent", "twemoji"])]
+        return made[:2]
 
     def prompts(self):
         for name, (lang, words) in manifest.PROMPTS.items():
@@ -720,7 +913,7 @@ class Plan:
         }
         flags = {"ru": "1f1f7-1f1fa", "en": "1f1ec-1f1e7", "es": "1f1ea-1f1f8", "fr": "1f1eb-1f1f7",
                  "de": "1f1e9-1f1ea", "hi": "1f1ee-1f1f3", "in": "1f1ee-1f1e9", "fi": "1f1f5-1f1ed"}
-        art = ["bg1", "bg2", "bg3", "bg4", "key", "button", "panel", "frame", "bubble"]
+        art = ["key", "button", "panel", "frame", "bubble"]
         ui = "Sprites/ui/"
         done = set()
         for name, icon in icons.items():
@@ -731,6 +924,9 @@ class Plan:
             src = os.path.join(self.twemoji, code + ".svg")
             self.add(job_svg(ui + "flag_" + lang + ".png", src, self.icon_side("flag_" + lang, src)))
             done.add("flag_" + lang)
+        for name in manifest.BACKGROUNDS:
+            self.add(job_background(ui + name + ".png", os.path.join(ART, name + ".svg")))
+            done.add(name)
         for name in art:
             src = os.path.join(ART, name + ".svg")
             self.add(job_svg(ui + name + ".png", src, self.art_side(name, src)))
@@ -772,18 +968,26 @@ class Plan:
         self.add(Job("music.json", ["copy"], build, [src]))
 
 
-def second_take(ref):
-    """Treatment for a second clip when only one recording exists: a
-    shorter cut of a long sound, or a higher-pitched copy of a short one."""
+def second_take(ref, until=None):
+    """Where the second clip of an animal with one recording starts: at the
+    quietest 20 ms between 35 % and 60 % of the recording's sounding part
+    (a pause between two calls, where there is one), so that it is another
+    stretch of it, not its first seconds again."""
     d = tempfile.mkdtemp()
     try:
-        dur = float(run(["soxi", "-D", source_file(ref, d)]).strip())
+        rate, x = read_native(source_file(ref, d))
     finally:
         shutil.rmtree(d, ignore_errors=True)
-    if dur >= 1.6:
-        cut = min(max(0.45 * dur, 0.8), 2.5)
-        return {"cut": round(cut, 2)}
-    return {"fx": ["pitch", "400"]}
+    if until:
+        x = x[:int(until * rate)]
+    n = max(1, int(0.02 * rate))
+    frames = len(x) // n
+    rms = np.sqrt((x[:frames * n].reshape(frames, n) ** 2).mean(axis=1))
+    loud = np.flatnonzero(rms >= rms.max() * 10 ** (-45 / 20))
+    first, last = loud[0], loud[-1] + 1
+    lo, hi = first + int(0.35 * (last - first)), first + int(0.6 * (last - first))
+    quiet = lo + int(np.argmin(rms[lo:max(hi, lo + 1)]))
+    return dict({"start": round(quiet * n / rate, 3)}, **({"until": until} if until else {}))
 
 
 # ---------------------------------------------------------------- credits
@@ -839,8 +1043,8 @@ def credits_text(plan, node_modules):
     used = {}
     for j in plan.jobs:
         for src in j.credits:
-            used.setdefault(src, []).append(j.out + (" (mirrored)" if j.recipe[-1] is True else "")
-                                            + getattr(j, "credit_note", ""))
+            note = j.notes.get(src)
+            used.setdefault(src, []).append(j.out + (" (%s)" % note if note else ""))
 
     def lines_for(refs, name_of):
         out = []

@@ -63,3 +63,36 @@ def _k_weighted(path):
     if p.returncode != 0:
         raise RuntimeError("sox cannot read %s: %s" % (path, p.stderr.decode("utf-8", "replace").strip()))
     return np.frombuffer(p.stdout, dtype="<f4").astype(np.float64)
+
+
+def loudest_window(path, seconds=0.1):
+    """(loudness of the loudest `seconds` of the clip, its integrated
+    loudness), both K-weighted as lufs() weighs them; windows step by 10 ms."""
+    x = _k_weighted(path)
+    if len(x) == 0:
+        return -math.inf, -math.inf
+    n = min(int(seconds * RATE), len(x))
+    c = np.concatenate([[0.0], np.cumsum(x * x)])
+    starts = np.arange(0, len(x) - n + 1, RATE // 100)
+    top = ((c[starts + n] - c[starts]) / n).max()
+    loudest = -0.691 + 10 * math.log10(top) + HEADROOM if top > 0 else -math.inf
+    return loudest, lufs(path)
+
+
+def onset_ms(path, floor_db=-40.0, near_db=-3.0, ahead=0.15):
+    """How long the clip takes to rise from its start (the first millisecond
+    whose peak comes within `floor_db` of the clip's peak) to within
+    `near_db` of the loudest it gets in the `ahead` seconds after that."""
+    p = subprocess.run(["sox", "-V1", path, "-t", "f32", "-c", "1", "-r", str(RATE), "-"],
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    x = np.abs(np.frombuffer(p.stdout, dtype="<f4").astype(np.float64))
+    ms = RATE // 1000
+    n = len(x) // ms
+    if n == 0:
+        return 0.0
+    env = x[:n * ms].reshape(n, ms).max(axis=1)
+    if env.max() <= 0:
+        return 0.0
+    start = int(np.argmax(env >= env.max() * 10 ** (floor_db / 20)))
+    span = env[start:start + int(ahead * 1000) + 1]
+    return float(np.argmax(span >= span.max() * 10 ** (near_db / 20)))

@@ -129,25 +129,47 @@ UI_PICTURES = [
 
 OTHER_PICTURES = ["Sprites/pobedaa"]
 
-# Picture sizes in pixels.  Card and quiz pictures (the two variants) are
-# drawn about 760 px wide (900 on the portrait card, which scales them up a
-# little rather than hold 40 % more pixels for one layout).  Catalogue button
-# pictures and interface icons are cooked at the size the scene draws them at
-# (drawn.py); a picture whose size the scene does not fix (stretched plates,
-# full-screen pictures, pictures shown only from code) is at most
-# MAX_PICTURE_SIDE.
-CARD_SIDE = 760
+# Picture sizes in pixels.  Catalogue button pictures and interface icons
+# are cooked at the size the scene draws them at (drawn.py); a picture whose
+# size the scene does not fix (stretched plates, full-screen pictures,
+# pictures shown only from code) is at most MAX_PICTURE_SIDE.
 MAX_PICTURE_SIDE = 512
-MIN_PHOTO_SIDE = 400        # shorter side of a variant 1 photograph's source
-MAX_UPSCALE = 1.5           # a pack picture is at most this much larger than its source
+MAX_UPSCALE = 1.5           # no picture is drawn larger than this times its source's pixels
 
-# Animals that no packaged source shows in a photograph of MIN_PHOTO_SIDE or
-# more (their photographs are Tux Paint stamps of about 200 px).
-NO_LARGE_PHOTO = {
-    "rooster", "donkey", "cuckoo", "turkey", "rabbit", "mouse", "grasshopper", "seagull", "bull", "frog",
-    "crow", "lark", "fox", "bear", "lion", "tiger", "elephant", "vulture", "zebra", "deer", "dromedary",
-    "hippo", "whale", "seal", "orca", "beaver", "hornet",
-}
+# Card, information panel and quiz pictures (the two variants).  The card
+# draws them fitted in a square box of up to CARD_BOX px on a 1920x1080
+# screen.  A photograph is cooked to CARD_SIDE on its longer side (never
+# enlarged) and used only where it is large enough for that box
+# (photo_fits); otherwise an illustration, rendered from SVG at
+# ILLUSTRATION_SIZE, or a small cut-out at most MAX_UPSCALE times its size
+# on the same backdrop.
+CARD_BOX = 1080
+CARD_SIDE = 760
+ILLUSTRATION_SIZE = (1080, 810)
+# The card pictures' largest side in the pack.
+CARD_PICTURE_SIDE = max(CARD_SIDE, max(ILLUSTRATION_SIZE))
+
+
+def photo_fits(size, box=CARD_BOX):
+    """Whether a photograph of `size` (w, h), cooked to CARD_SIDE, is drawn
+    at most MAX_UPSCALE times its pixels in a `box` px square."""
+    return min(max(size), CARD_SIDE) * MAX_UPSCALE >= box - 0.5
+
+
+# Background pictures of the catalogue pages: cooked at this size for the
+# desktop (a 1920x1080 screen draws them unscaled); the web site's pack
+# makes its own smaller copies (src/web/webpack.py).
+BACKGROUNDS = ["bg1", "bg2", "bg3", "bg4"]
+BACKGROUND_SIZE = (1920, 1080)
+
+# Animal sounds: no run of more than MAX_FLAT_RUN samples at the clip's peak
+# and a flat factor (sox's) of at most MAX_FLAT_FACTOR (no clipping); the
+# loudest 100 ms at most MAX_BURST_LU above the clip's integrated loudness;
+# at least MIN_ONSET_MS from its start to its full level.
+MAX_FLAT_RUN = 4
+MAX_FLAT_FACTOR = 2.0
+MAX_BURST_LU = 7.0
+MIN_ONSET_MS = 20
 
 CLIP_MIN_S = 0.2
 CLIP_MAX_S = 6.0

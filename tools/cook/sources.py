@@ -10,10 +10,21 @@ Fields:
   tint    recolouring of the icon for an animal that has no emoji of its own
           (hue in degrees or hue shift, saturation factor, value gamma, and
           `dark` to darken saturated parts: see cook.tint).
-  photos  photographs, best first: the first gives picture variant 1, the
-          second variant 2; with one photograph variant 2 is its mirror image.
+  photos  photographs and cut-outs, best first.  A card picture is a photograph
+          large enough for the card (manifest.photo_fits); where fewer than
+          two are, illustrations follow (see `card`).
+  card    what the two card pictures are where the photographs are too few:
+          "fluent" (the emoji's own drawing, as on the button), "twemoji"
+          (the same animal as Twemoji draws it) and "cutout" (the first
+          photograph too small for the card, a cut-out, at most 1.5 times its
+          size on the backdrop: the real animal where the drawings are of a
+          recoloured kin); default ["fluent", "twemoji"].
+  backdrop  the game's own drawing an illustration stands on: "meadow"
+          (default) or "sea".
   sounds  recordings: the first gives clip 1, the second (if any) clip 2,
-          otherwise clip 2 is a treated copy of the first.
+          otherwise clip 2 is a later stretch of the first (cook.second_take).
+  until   seconds of the recording that are the animal's own (the rest is
+          another animal's recording too).
   desc    Tux Paint description file (default: the .txt of the first Tux
           Paint photograph or recording that has one).
   about   descriptions written for this game, per game language, when no
@@ -33,6 +44,7 @@ STAMPS = "/usr/share/tuxpaint/stamps/animals/"
 GCOMPRIS = "/usr/share/gcompris-qt/rcc/"
 
 FARM = "gc:explore_farm_animals/animals/"
+FROGS = "gc:memory-sound/LRFrogsInPondDuringStormLACut.ogg"
 WORLD = "gc:explore_world_animals/animals/"
 ERASE = "gc:erase/"
 
@@ -52,7 +64,7 @@ ANIMALS = {
                 sounds=["mammals/bovines/cow.ogg", "mammals/bovines/cow_white.ogg"], desc="mammals/bovines/cow.txt"),
     "horse": dict(emoji="horse", photos=[FARM + "horse.webp", ERASE + "horse.webp"],
                   sounds=["mammals/equines/horse.ogg", FARM + "horse.ogg"]),
-    "pig": dict(emoji="pig", photos=[FARM + "pig.webp", "mammals/pig.png"], sounds=["mammals/pig.ogg", FARM + "pig.ogg"]),
+    "pig": dict(emoji="pig", photos=[FARM + "pig.webp", "mammals/pig.png"], sounds=["mammals/pig.ogg", "mammals/pig_golden.ogg"]),
     "sheep": dict(emoji="ewe", photos=[FARM + "sheep.webp", "mammals/bovines/sheep.png"],
                   sounds=["mammals/bovines/sheep.ogg", FARM + "sheep.ogg"]),
     "goat": dict(emoji="goat", photos=[ERASE + "goat.webp", "mammals/bovines/goat.png"],
@@ -61,29 +73,29 @@ ANIMALS = {
                 sounds=["birds/hen.ogg", FARM + "chickens.ogg"]),
     "rooster": dict(emoji="rooster", photos=["birds/rooster.png"], sounds=["birds/rooster.ogg"]),
     "duck": dict(emoji="duck", photos=[FARM + "duck.webp", "birds/duck.png"], sounds=["birds/duck.ogg", FARM + "duck.ogg"]),
-    "goose": dict(emoji="goose", photos=[ERASE + "gosling.webp", "birds/gander.png"], sounds=["birds/gander.ogg"]),
+    "goose": dict(emoji="goose", photos=["birds/gander.png"], sounds=["birds/gander.ogg"]),
     "donkey": dict(emoji="donkey", desc="mammals/equines/donkey.txt", photos=["mammals/equines/donkey_eating.png", "mammals/equines/donkey.png"],
                    sounds=["mammals/equines/donkey.ogg"]),
-    "cuckoo": dict(emoji="bird", tint=dict(hue=215, sat=0.25, gamma=1.3), photos=["birds/cuckoo.png"],
+    "cuckoo": dict(card=["fluent", "cutout"], emoji="bird", tint=dict(hue=215, sat=0.25, gamma=1.3), photos=["birds/cuckoo.png"],
                    sounds=["birds/cuckoo.ogg"]),
     "turkey": dict(emoji="turkey", photos=["birds/turkey.png"], sounds=["birds/turkey.ogg"]),
     "rabbit": dict(emoji="rabbit", desc="mammals/rodents/rabbit.txt", photos=["mammals/rodents/rabbit-2.png", "mammals/rodents/rabbit.png"],
                    sounds=["mammals/rodents/rabbit.ogg"]),
     "mouse": dict(emoji="mouse", photos=["mammals/rodents/mouse.png"], sounds=["mammals/rodents/mouse.ogg"]),
     "grasshopper": dict(emoji="cricket", photos=["insects/grasshopper.png"], sounds=["insects/grasshopper.ogg"]),
-    "seagull": dict(emoji="bird", tint=dict(hue=210, sat=0.1, gamma=1.8),
+    "seagull": dict(card=["fluent", "cutout"], emoji="bird", tint=dict(hue=210, sat=0.1, gamma=1.8),
                     photos=["birds/seagull.png", "birds/silver-gull.png"], sounds=["birds/seagull.ogg"]),
     "bull": dict(emoji="ox", photos=["mammals/bovines/bull.png"], sounds=["mammals/bovines/bull.ogg"]),
-    "frog": dict(emoji="frog", photos=["amphibians/frog-1.png", "amphibians/frog.png"], sounds=["amphibians/frog.ogg"]),
+    "frog": dict(emoji="frog", photos=["amphibians/frog-1.png", "amphibians/frog.png"], sounds=["amphibians/frog.ogg", FROGS]),
     "bee": dict(emoji="honeybee", photos=[ERASE + "bee.webp", "insects/bee.png"], sounds=["insects/bee.ogg"]),
     "owl": dict(emoji="owl", photos=[FARM + "owl.webp", "birds/owl.png"], sounds=["birds/owl.ogg", FARM + "owl.ogg"]),
     "crow": dict(emoji="blackbird", photos=["birds/crow.png"], sounds=["birds/crow.ogg"]),
-    "lark": dict(emoji="bird", tint=dict(hue=28, sat=0.6, gamma=1.7), photos=["birds/lark.png"],
+    "lark": dict(card=["fluent", "cutout"], emoji="bird", tint=dict(hue=28, sat=0.6, gamma=1.7), photos=["birds/lark.png"],
                  sounds=["birds/lark.ogg"]),
     "squirrel": dict(emoji="chipmunk", photos=[ERASE + "squirrel.webp", "mammals/rodents/squirrel.png"],
                      sounds=["mammals/rodents/squirrel.ogg"]),
     "fox": dict(emoji="fox", photos=["mammals/dogs/fox.png"], sounds=["mammals/dogs/fox.ogg"]),
-    "heron": dict(emoji="flamingo", tint=dict(hue=210, sat=0.3, gamma=1.1),
+    "heron": dict(card=["cutout", "fluent"], emoji="flamingo", tint=dict(hue=210, sat=0.3, gamma=1.1),
                   photos=[ERASE + "heron.webp", "birds/heron_greatblue.png"],
                   sounds=["birds/heron_greatblue_flying.ogg"]),
     "bear": dict(emoji="bear", photos=["mammals/bears/european-bear.png", "mammals/bears/bear.png"],
@@ -92,34 +104,49 @@ ANIMALS = {
     "tiger": dict(emoji="tiger", photos=["mammals/cats/tiger_sumatran.png", "mammals/cats/tiger.png"],
                   sounds=["mammals/cats/tiger.ogg"], desc="mammals/cats/tiger.txt"),
     "elephant": dict(emoji="elephant", photos=["mammals/elephant.png"], sounds=["mammals/elephant.ogg"]),
-    "vulture": dict(emoji="eagle", tint=dict(sat=0.35, gamma=1.8), photos=["birds/vulture.png"],
+    "vulture": dict(card=["fluent", "cutout"], emoji="eagle", tint=dict(sat=0.35, gamma=1.8), photos=["birds/vulture.png"],
                     sounds=["birds/vulture.ogg"]),
     "zebra": dict(emoji="zebra", photos=["mammals/equines/zebra.png"], sounds=["mammals/equines/zebra.ogg"]),
-    "monkey": dict(emoji="monkey", photos=[ERASE + "macaque.webp", "mammals/apes/chimp.png"],
+    "monkey": dict(emoji="monkey", photos=[ERASE + "macaque.webp", ERASE + "long_nosed_monkey.webp"],
                    sounds=["mammals/apes/chimp.ogg"]),
     "gorilla": dict(emoji="gorilla", photos=[ERASE + "gorilla.webp", "mammals/apes/gorilla.png"],
                     sounds=["mammals/apes/gorilla.ogg"]),
     "deer": dict(emoji="deer", desc="mammals/deer/deer.txt", photos=["mammals/deer/doe.png", "mammals/deer/deer.png"],
                  sounds=["mammals/deer/deer.ogg", "mammals/deer/doe.ogg"]),
-    "camel": dict(emoji="two-hump-camel", photos=[ERASE + "camels.webp", "mammals/camel/camel.png"],
+    # From 2.24 s on, camel.ogg is dromedary.ogg.
+    "camel": dict(emoji="two-hump-camel", until=2.2, photos=[ERASE + "camels.webp", "mammals/camel/camel.png"],
                   sounds=["mammals/camel/camel.ogg"]),
     "dromedary": dict(emoji="camel", photos=["mammals/camel/dromedary.png"], sounds=["mammals/camel/dromedary.ogg"]),
     "hippo": dict(emoji="hippopotamus", photos=["mammals/hippopotamus.png"], sounds=["mammals/hippopotamus.ogg"]),
     "koala": dict(emoji="koala", photos=[WORLD + "koala.webp", "marsupials/koala.png"], sounds=["marsupials/koala.ogg"]),
-    "penguin": dict(emoji="penguin", photos=[ERASE + "penguin.webp", "birds/penguin.png"], sounds=["birds/penguin.ogg"]),
-    "dolphin": dict(emoji="dolphin", photos=[ERASE + "dolphin.webp", "mammals/aquatic/dolphin.png"],
+    "penguin": dict(backdrop="sea", emoji="penguin", photos=[ERASE + "penguin.webp", "birds/penguin.png"], sounds=["birds/penguin.ogg"]),
+    "dolphin": dict(backdrop="sea", emoji="dolphin", photos=[ERASE + "dolphin.webp", "mammals/aquatic/dolphin.png"],
                     sounds=["mammals/aquatic/dolphin.ogg"]),
-    "whale": dict(emoji="whale", photos=["mammals/aquatic/whale.png"], sounds=["mammals/aquatic/whale.ogg"]),
-    "seal": dict(emoji="seal", photos=["mammals/aquatic/sea_lion.png"], sounds=["mammals/aquatic/sea_lion.ogg"]),
-    "orca": dict(emoji="dolphin", tint=dict(sat=0.0, dark=0.85), photos=["mammals/aquatic/orca.png"],
+    "whale": dict(backdrop="sea", emoji="whale", photos=["mammals/aquatic/whale.png"], sounds=["mammals/aquatic/whale.ogg"]),
+    "seal": dict(emoji="seal", card=["twemoji", "cutout"], backdrop="sea", photos=["mammals/aquatic/sea_lion.png"], sounds=["mammals/aquatic/sea_lion.ogg"]),
+    "orca": dict(card=["fluent", "cutout"], backdrop="sea", emoji="dolphin", tint=dict(sat=0.0, dark=0.85), photos=["mammals/aquatic/orca.png"],
                  sounds=["mammals/aquatic/orca.ogg"]),
     "beaver": dict(emoji="beaver", photos=["mammals/rodents/beaver.png"], sounds=["mammals/rodents/beaver.ogg"]),
     "bison": dict(emoji="bison", photos=[WORLD + "bison.webp", "mammals/bovines/bison.png"],
                   sounds=["mammals/bovines/bison.ogg"]),
-    "hornet": dict(emoji="honeybee", tint=dict(shift=-12, sat=1.1), photos=["insects/hornet.png"],
+    "hornet": dict(card=["fluent", "cutout"], emoji="honeybee", tint=dict(shift=-12, sat=1.1), photos=["insects/hornet.png"],
                    sounds=["insects/hornet.ogg"]),
 }
 
+
+# The Twemoji drawing (its file name) of each fluentui-emoji animal the catalogue uses: the
+# second illustration of an animal without two large photographs.
+TWEMOJI = {
+    "cat": "1f408", "dog": "1f415", "cow": "1f404", "horse": "1f40e", "pig": "1f416", "ewe": "1f411",
+    "goat": "1f410", "chicken": "1f414", "rooster": "1f413", "duck": "1f986", "goose": "1fabf",
+    "donkey": "1facf", "bird": "1f426", "turkey": "1f983", "rabbit": "1f407", "mouse": "1f401",
+    "cricket": "1f997", "ox": "1f402", "frog": "1f438", "honeybee": "1f41d", "owl": "1f989",
+    "blackbird": "1f426-200d-2b1b", "chipmunk": "1f43f", "fox": "1f98a", "flamingo": "1f9a9",
+    "bear": "1f43b", "lion": "1f981", "tiger": "1f405", "elephant": "1f418", "eagle": "1f985",
+    "zebra": "1f993", "monkey": "1f412", "gorilla": "1f98d", "deer": "1f98c", "two-hump-camel": "1f42b",
+    "camel": "1f42a", "hippopotamus": "1f99b", "koala": "1f428", "penguin": "1f427", "dolphin": "1f42c",
+    "whale": "1f40b", "seal": "1f9ad", "beaver": "1f9ab", "bison": "1f9ac",
+}
 
 # Spoken descriptions accepted as a name voice although they spell the name
 # another way: (animal, language) -> the stamp's description file.  A name

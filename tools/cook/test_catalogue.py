@@ -21,13 +21,14 @@ CLDR = "/usr/share/unicode/cldr/common/annotations/"
 LANG = {"string1": "ru", "string1_EN": "en", "string1_ES": "es", "string1_FR": "fr",
         "string1_DE": "de", "string1_HI": "hi", "string1_FI": "fil", "string1_IN": "id"}
 
-# The emoji that shows each animal, where Unicode has one that CLDR (41) names.
+# The emoji that shows each animal, where Unicode has one that CLDR (41) names (the sea lion,
+# `seal`, has none: 🦭 is the seal).
 EMOJI = dict(cat="🐈", dog="🐕", cow="🐄", horse="🐎", pig="🐖", sheep="🐑", goat="🐐", hen="🐔",
              rooster="🐓", duck="🦆", turkey="🦃", rabbit="🐇", mouse="🐁", grasshopper="🦗",
              bull="🐂", frog="🐸", bee="🐝", owl="🦉", squirrel="🐿",
              fox="🦊", bear="🐻", lion="🦁", tiger="🐅", elephant="🐘",
              zebra="🦓", monkey="🐒", gorilla="🦍", deer="🦌", camel="🐫", dromedary="🐪", hippo="🦛",
-             koala="🐨", penguin="🐧", dolphin="🐬", whale="🐋", seal="🦭", beaver="🦫", bison="🦬")
+             koala="🐨", penguin="🐧", dolphin="🐬", whale="🐋", beaver="🦫", bison="🦬")
 
 # Names that differ from every CLDR name and keyword of the emoji, on purpose.
 CLDR_DEVIATIONS = {
@@ -51,7 +52,6 @@ CLDR_DEVIATIONS = {
     ("hippo", "fil"): "Filipino hipopotamo instead of CLDR's English 'hippopotamus'",
     ("penguin", "fil"): "Filipino pengguwin instead of CLDR's English 'penguin'",
     ("dolphin", "fil"): "Tagalog lumba-lumba instead of CLDR's English 'dolphin'",
-    ("seal", "fil"): "Filipino poka instead of CLDR's English 'seal'",
     ("beaver", "fil"): "Filipino kastor instead of CLDR's English 'beaver'",
 }
 
@@ -135,20 +135,20 @@ class CatalogueTest(unittest.TestCase):
 
     @unittest.skipUnless(os.path.isdir(sources.STAMPS) and os.path.isdir(sources.GCOMPRIS),
                          "needs tuxpaint-stamps-default and gcompris-qt-data")
-    def test_photographs_are_the_largest_there_are(self):
+    def test_photographs_large_enough_for_the_card_come_first(self):
+        # The card takes the first two that fit; an animal with fewer gets illustrations, and
+        # one whose `card` list names the cut-out has one to show.
         import cook
-        small = set()
         for e in load():
             s = sources.ANIMALS[e["image1"]]
-            sizes = [cook.photo_size(r) for r in s["photos"]]
+            fits = [manifest.photo_fits(cook.photo_size(r)) for r in s["photos"]]
             with self.subTest(e["image1"]):
-                if max(min(x) for x in sizes) >= manifest.MIN_PHOTO_SIDE:
-                    self.assertGreaterEqual(min(sizes[0]), manifest.MIN_PHOTO_SIDE, "a large photograph first")
-                else:
-                    self.assertEqual(sizes[0][0] * sizes[0][1], max(w * h for w, h in sizes), "the largest first")
-            if min(sizes[0]) < manifest.MIN_PHOTO_SIDE:
-                small.add(e["image1"])
-        self.assertEqual(small, manifest.NO_LARGE_PHOTO)
+                self.assertEqual(fits, sorted(fits, reverse=True), "the photographs that fit the card first")
+                kinds = s.get("card", ["fluent", "twemoji"])
+                self.assertEqual(len(set(kinds)), len(kinds))
+                self.assertGreaterEqual(sum(fits) + len(kinds), 2, "two card pictures")
+                if "twemoji" in kinds:
+                    self.assertIn(s["emoji"], sources.TWEMOJI)
 
     def test_no_recording_serves_two_animals(self):
         owner = {}

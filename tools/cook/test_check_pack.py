@@ -16,6 +16,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import check_pack  # noqa: E402
 import clips  # noqa: E402
+import loudness  # noqa: E402
 import manifest  # noqa: E402
 
 ANIMAL = {"image1": "cat", "string1": "кошка", "string1_EN": "cat", "string1_ES": "gato",
@@ -29,9 +30,9 @@ CREDITS = """== tuxpaint-stamps-default 1 (Debian package)
 Licence: GPL-2+
   a/cat.ogg -> Music/cat1.ogg, Music/cat2.ogg
   a/dog.ogg -> Music/dog1.ogg, Music/dog2.ogg
-  a/cat.png (800x600) -> Sprites/cat1.png, Sprites/cat2.png (mirrored)
+  a/cat.png (800x600) -> Sprites/cat1.png
   a/dog.png (1600x1200) -> Sprites/dog1.png
-  a/dog2.png (80x60) -> Sprites/dog2.png
+  a/dog2.png (80x60) -> Sprites/dog2.png (x1.50)
   a/cat_desc.ogg -> Music/cat_desc_en.ogg, Music/cat_golos_en.ogg
   a/cat_desc_ru.ogg -> Music/cat_golos.ogg
   a/cat_desc_es.ogg -> Music/cat_golos_es.ogg
@@ -42,6 +43,12 @@ Licence: GPL-2+
   a/dog_desc_fr.ogg -> Music/dog_golos_fr.ogg
   a/cat.txt -> texts/cat.txt, texts/cat.ru.txt
 
+== fluentui-emoji 1 (npm)
+  icons/cat.svg -> Sprites/cat2.png
+
+== this game's own artwork
+  art/backdrop.svg -> Sprites/cat2.png, Sprites/dog2.png
+
 == espeak-ng 1 (Debian package)
   espeak-ng voice de -> Music/cat_golos_de.ogg, Music/dog_golos_de.ogg
   espeak-ng voice hi -> Music/cat_golos_hi.ogg, Music/dog_golos_hi.ogg
@@ -51,20 +58,60 @@ Licence: GPL-2+
                 if c != "Music/cat_desc_en")
 
 
-def png(w, h, profile=False):
+# The pack's card pictures: photographs cooked to 760 px, illustrations of 1080x810, each its own.
+CARD_PICTURES = {"Sprites/cat1": (760, 570, "left"), "Sprites/cat2": (1080, 810, "top"),
+                 "Sprites/dog1": (760, 570, "top"), "Sprites/dog2": (1080, 810, "left")}
+
+
+def png(w, h, profile=False, dark=None):
+    """A PNG of one colour, or with its `dark` half ("left", "right" or "top") darker."""
     def chunk(kind, body):
         return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-    rows = b"".join(b"\0" + b"\x80\x40\x20\xff" * w for _ in range(h))
+    light, shade = b"\x80\x40\x20\xff", b"\x10\x08\x04\xff"
+
+    def row(y):
+        if dark == "top":
+            return (shade if y < h // 2 else light) * w
+        if dark in ("left", "right"):
+            first, second = (shade, light) if dark == "left" else (light, shade)
+            return first * (w // 2) + second * (w - w // 2)
+        return light * w
+    rows = b"".join(b"\0" + row(y) for y in range(h))
     icc = chunk(b"iCCP", b"camera\0\0" + zlib.compress(b"profile")) if profile else b""
     return (check_pack.PNG_SIG + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)) + icc
             + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
-def tone(path, seconds, freq=1000, lufs=-18.0):
-    """A sine tone measuring about `lufs`."""
+def tone(path, seconds, freq=1000, lufs=-18.0, fade=0.05, tremolo=None):
+    """A sine tone measuring about `lufs`, faded in over `fade` seconds, its
+    level going up and down `tremolo` times a second if given."""
     amp = 10 ** ((lufs + 3.01) / 20)
     subprocess.run(["sox", "-R", "-n", "-r", "44100", "-c", "1", path, "synth", str(seconds), "sine", str(freq),
-                    "vol", "%.4f" % amp], check=True)
+                    "vol", "%.4f" % amp] + (["tremolo", str(tremolo), "30"] if tremolo else [])
+                   + (["fade", "t", str(fade)] if fade else []), check=True)
+    if tremolo:   # back to `lufs`
+        raised = path + ".tmp" + os.path.splitext(path)[1]
+        subprocess.run(["sox", path, raised, "gain", "%.2f" % (lufs - loudness.lufs(path))], check=True)
+        os.replace(raised, path)
+
+
+def sound(path, x):
+    """Mono samples `x` (44.1 kHz) as a 16-bit WAV at the pack's loudness (not dithered, so that a
+    run of equal samples stays one)."""
+    def write(y, encoding):
+        subprocess.run(["sox", "-D", "-t", "f32", "-r", "44100", "-c", "1", "-"] + encoding + [path],
+                       input=y.astype("<f4").tobytes(), check=True)
+    write(x, ["-e", "floating-point", "-b", "32"])
+    write(x * 10 ** ((manifest.TARGET_LUFS - loudness.lufs(path)) / 20), ["-b", "16"])
+
+
+def sounds(rel, make, seconds=0.8):
+    """A damage that replaces animal sound clip `rel` by the WAV of samples make(numpy, time)."""
+    def damage(p):
+        import numpy as np
+        os.remove(os.path.join(p, rel + ".ogg"))
+        sound(os.path.join(p, rel + ".wav"), make(np, np.arange(int(seconds * 44100)) / 44100))
+    return damage
 
 
 def put(pack, rel, data):
@@ -84,9 +131,13 @@ class CheckPackTest(unittest.TestCase):
         put(cls.good, "music.json", json.dumps(cat, ensure_ascii=False).encode("utf-8"))
         for name in manifest.all_pictures(cat):
             put(cls.good, name + ".png", png(8, 6))
-        # Every clip its own tone, so that no two animals share a recording.
+        for name, (w, h, dark) in CARD_PICTURES.items():
+            put(cls.good, name + ".png", png(w, h, dark=dark))
+        # Every clip its own tone, so that no two animals share a recording, the animal sounds
+        # each going up and down at its own pace.
+        rhythm = {c: 3 + 2.5 * i for i, c in enumerate(c for e in cat for c in manifest.animal_sound_clips(e))}
         for i, name in enumerate(manifest.all_clips(cat)):
-            tone(os.path.join(cls.tmp, "clip.ogg"), 0.5, 500 + 3 * i)
+            tone(os.path.join(cls.tmp, "clip.ogg"), 0.5, 500 + 3 * i, tremolo=rhythm.get(name))
             with open(os.path.join(cls.tmp, "clip.ogg"), "rb") as f:
                 put(cls.good, name + ".ogg", f.read())
         put(cls.good, "texts/cat.txt", "A cat.\n".encode("utf-8"))
@@ -157,14 +208,17 @@ class CheckPackTest(unittest.TestCase):
             ("clip not audio", write("Music/gde.ogg", b"OggS nonsense"), "clip Music/gde: does not decode"),
             ("missing effect with odd name", remove("Music/line_open (1).ogg"), "clip Music/line_open (1): missing"),
             ("missing picture", remove("Sprites/cat2.png"), "picture Sprites/cat2: missing"),
-            ("picture too big", write("Sprites/ui/bg1.png", png(600, 4)), "picture Sprites/ui/bg1: 600x4 is larger"),
+            ("picture too big", write("Sprites/ui/panel.png", png(600, 4)), "picture Sprites/ui/panel: 600x4 is larger"),
+            ("background too big", write("Sprites/ui/bg1.png", png(1928, 4)),
+             "picture Sprites/ui/bg1: 1928x4 is larger than 1920"),
             ("picture cut short", write("Sprites/cat.png", png(8, 6)[:40]), "picture Sprites/cat: damaged"),
             ("picture with a colour profile", write("Sprites/cat.png", png(8, 6, profile=True)),
              "picture Sprites/cat: carries a colour profile"),
             ("missing text", remove("texts/cat.txt"), "text texts/cat: missing"),
             ("text variant empty", write("texts/cat.ru.txt", b"\n"), "text texts/cat.ru: empty"),
             ("button picture too big", write("Sprites/cat.png", png(513, 4)), "picture Sprites/cat: 513x4 is larger than 512"),
-            ("card picture too big", write("Sprites/dog1.png", png(764, 573)), "picture Sprites/dog1: 764x573 is larger than 760"),
+            ("card picture too big", write("Sprites/dog1.png", png(1088, 816, dark="top")),
+             "picture Sprites/dog1: 1088x816 is larger than 1080"),
             ("clip too loud", lambda p: tone(os.path.join(p, "Music/dog_golos.ogg"), 0.5, 900, -12.0),
              "clip Music/dog_golos: loudness -12"),
             ("clip too quiet", lambda p: tone(os.path.join(p, "Music/victory.ogg"), 0.5, 900, -20.0),
@@ -178,19 +232,43 @@ class CheckPackTest(unittest.TestCase):
              "clip Music/dog2: the same recording as one of cat"),
             ("same recording encoded again", lambda p: (
                 subprocess.run(["sox", "-R", "-n", "-r", "44100", "-c", "1", os.path.join(p, "Music/cat1.ogg"),
-                                "synth", "0.8", "sine", "1000", "tremolo", "4", "90", "vol", "0.3"], check=True),
+                                "synth", "0.8", "sine", "1000", "tremolo", "4", "90", "vol", "0.3", "fade", "t", "0.05"],
+                               check=True),
                 subprocess.run(["sox", "-R", os.path.join(p, "Music/cat1.ogg"), os.path.join(p, "Music/dog1.ogg"),
                                 "gain", "-0.3"], check=True)),
              "clip Music/dog1: sounds like the same recording as Music/cat1"),
             ("no source for a sound", credits("a/dog.ogg -> Music/dog1.ogg, Music/dog2.ogg", "a/dog.ogg -> Music/dog1.ogg"),
              "CREDITS: no source for Music/dog2.ogg"),
-            ("picture stretched", credits("(80x60)", "(80x80)"),
-             "picture Sprites/dog2: 8x6 does not keep the proportions of its source 80x80"),
-            ("picture enlarged", credits("(80x60)", "(4x3)"), "picture Sprites/dog2: enlarged 2.0 times"),
-            ("small photograph first", credits("(1600x1200)", "(160x120)"),
-             "picture Sprites/dog1: source 160x120 is under 400 px"),
-            ("picture not a photograph", credits("a/dog2.png (80x60)", "icons/dog.svg"),
-             "CREDITS: Sprites/dog2.png comes from icons/dog.svg, not a photograph"),
+            ("picture stretched", credits("(1600x1200)", "(1600x1600)"),
+             "picture Sprites/dog1: 760x570 does not keep the proportions of its source 1600x1600"),
+            ("photograph too small for the card", credits("(1600x1200)", "(400x300)"),
+             "picture Sprites/dog1: its source a/dog.png (400x300) is drawn 2.70 times its size in a 1080x1080 px box"),
+            ("cut-out placed too large", credits("(x1.50)", "(x2.00)"),
+             "picture Sprites/dog2: its source a/dog2.png (80x60) is drawn 2.00 times its size in a 1080x1080 px box"),
+            ("cut-out of unknown size", credits("a/dog2.png (80x60)", "a/dog2.png"),
+             "CREDITS: Sprites/dog2.png comes from a/dog2.png, a picture of unknown size"),
+            ("cut-out without its scale", credits(" (x1.50)", ""),
+             "CREDITS: Sprites/dog2.png is made of a/dog2.png and more, without the scale it was placed at"),
+            ("illustration rendered too small", write("Sprites/cat2.png", png(640, 480, dark="top")),
+             "picture Sprites/cat2: 640x480 is drawn 1.69 times its size in a 1080x1080 px box"),
+            ("second picture the first mirrored", write("Sprites/cat2.png", png(760, 570, dark="right")),
+             "picture Sprites/cat2: the mirror image of Sprites/cat1"),
+            ("second picture the first again", write("Sprites/dog2.png", png(1080, 810, dark="top")),
+             "picture Sprites/dog2: the same picture as Sprites/dog1"),
+            ("sound clipped", sounds("Music/cat1", lambda np, t: np.clip(np.sin(2 * np.pi * 300 * t) * 3, -1, 1)
+                                     * np.minimum(t / 0.05, 1)),
+             "clip Music/cat1: clipped: flat factor"),
+            # 100 ms 10.5 dB above a held sound: the 400 ms blocks of the loudness measure hold it
+            # with some of the rest, and those without it pass the gate.
+            ("sound with a burst", sounds("Music/dog2", lambda np, t: np.sin(2 * np.pi * 440 * t) * 0.5
+                                          * np.minimum(t / 0.05, 1) * np.where(abs(t - 1.0) < 0.05, 1.0, 0.3), 2.0),
+             "clip Music/dog2: its loudest 100 ms are"),
+            ("sound starting at full level", sounds("Music/dog1", lambda np, t: np.sin(2 * np.pi * 440 * t) * 0.3),
+             "clip Music/dog1: reaches its full level 0 ms after it starts"),
+            ("second sound the first's start again", lambda p: subprocess.run(
+                ["sox", os.path.join(p, "Music/cat1.ogg"), os.path.join(p, "Music/cat2.wav"), "trim", "0", "0.3"],
+                check=True) and None or os.remove(os.path.join(p, "Music/cat2.ogg")),
+             "clip Music/cat2: the start of Music/cat1 again"),
             ("name voice without a source", credits("Music/cat_golos_hi.ogg, ", ""),
              "CREDITS: no source for Music/cat_golos_hi.ogg"),
             ("name voices synthesised", write("CREDITS", CREDITS.replace(
@@ -242,6 +320,28 @@ class CheckPackTest(unittest.TestCase):
                 subprocess.run(["sox", "-R", breath, words, clip], check=True)
                 self.assertEqual(check_pack.edge_problem(clip), expected)
 
+    def test_card_pictures_are_checked_against_the_box_given(self):
+        # The 760x570 photographs hold up to a box of 1140x855 px (1.5 times), the 1080x810
+        # illustrations to 1620x1215, the cut-out placed at 1.5 times only up to its picture's size.
+        cases = [
+            ("1080", []),
+            ("1140x900", ["picture Sprites/dog2: its source a/dog2.png (80x60) is drawn 1.58 times its size"
+                          " in a 1140x900 px box"]),
+            ("1200", ["picture Sprites/cat1: 760x570 is drawn 1.58 times its size in a 1200x1200 px box",
+                      "picture Sprites/dog1: 760x570 is drawn 1.58 times its size in a 1200x1200 px box",
+                      "picture Sprites/dog2: its source a/dog2.png (80x60) is drawn 1.67 times its size"
+                      " in a 1200x1200 px box"]),
+        ]
+        with open(os.path.join(self.good, "CREDITS"), encoding="utf-8") as f:
+            sources = check_pack.credit_sources(f.read())
+        for box, expected in cases:
+            with self.subTest(box=box):
+                self.assertEqual(check_pack.picture_problems(self.good, CATALOGUE, sources, check_pack.box_size(box)),
+                                 expected)
+        r = subprocess.run([sys.executable, os.path.join(HERE, "check_pack.py"), self.good, "--card-box", "1140x900",
+                            "--scene", os.path.join(self.tmp, "none.json")], stdout=subprocess.PIPE, text=True)
+        self.assertEqual((r.returncode, r.stdout.splitlines()[1:]), (1, ["  " + p for p in cases[1][1]]))
+
     def test_the_record_of_clips_must_match_them(self):
         def edit(change):
             def damage(p):
@@ -288,7 +388,7 @@ class CheckPackTest(unittest.TestCase):
         p = self.pack()
         os.remove(os.path.join(p, "Music/cat2.ogg"))
         subprocess.run(["sox", "-n", "-r", "48000", "-c", "2", os.path.join(p, "Music/cat2.wav"),
-                        "synth", "0.4", "sine", "1000", "vol", "0.178"], check=True)
+                        "synth", "0.4", "sine", "1000", "vol", "0.178", "fade", "t", "0.05"], check=True)
         os.rename(os.path.join(p, "texts/cat.txt"), os.path.join(p, "texts/cat"))
         clips.write(p)  # the WAV's rate, channels and length as sox reads them
         self.assertEqual(clips.read(p)["clips"]["Music/cat2.wav"]["channels"], 2)

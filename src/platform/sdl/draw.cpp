@@ -757,6 +757,8 @@ void SceneDrawer::draw(const Scene& scene, const View& view, double t) {
   ++frame_;
   pictures_.beginFrame(frame_);
   pictures_.takeArrivals();  // a picture that arrives changes its objects' state (below)
+  for (const auto& p : scene.picturesSoon())
+    if (p) pictures_.prefetch(p->path.native());
   bool fresh = false;
   const bool kept = keepPicture(fresh);
   const SDL_Rect area = viewArea(view);

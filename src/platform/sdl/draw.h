@@ -99,12 +99,21 @@ struct Placed {
   bool moving = false;
 };
 
+// A page background as a texture: 1920x1080 in the desktop's pack, 1280x720 in the site's.
+#ifdef __EMSCRIPTEN__
+inline constexpr std::size_t kBackgroundBytes = std::size_t{1280} * 720 * 4;
+#else
+inline constexpr std::size_t kBackgroundBytes = std::size_t{1920} * 1080 * 4;
+#endif
+
 class SceneDrawer {
  public:
-  // About what the pictures of one page of animals take (6.7 MiB with its controls); a card or a
-  // quiz over it may take more while it shows, and a page left is decoded again when it comes
-  // back (on the decoding thread, while the page's buttons appear one by one).
-  static constexpr std::size_t kDefaultTextureBudget = std::size_t{6} << 20;
+  // About what the pictures of one page of animals take (6.7 MiB with its controls), and the
+  // backgrounds of that page and of the two pages beside it, decoded ahead; a card or a quiz
+  // over it may take more while it shows, and a page left is decoded again when it comes back
+  // (on the decoding thread, while the page's buttons appear one by one).
+  static constexpr std::size_t kDefaultTextureBudget =
+      (std::size_t{6} << 20) + 3 * kBackgroundBytes;
   // Frames drawn (60 a second while the scene changes, 15 while only animations move) after
   // which a text no longer drawn is let go.
   static constexpr std::uint64_t kTextFrames = 120;

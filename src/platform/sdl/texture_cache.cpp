@@ -156,6 +156,35 @@ void TextureCache::touch(const std::string& path) {
   if (auto it = textures_.find(path); it != textures_.end()) it->second.used = frame_;
 }
 
+void TextureCache::prefetch(const std::string& path) {
+  if (auto it = textures_.find(path); it != textures_.end()) {
+    it->second.used = frame_;
+    return;
+  }
+  if (arrival_ && !arrival_->arrived(path)) return;
+  if (worker_.joinable()) {
+    Tex& t = textures_[path];
+    t.used = frame_;
+    t.requested = true;
+    ++waiting_;
+    {
+      std::lock_guard lock(m_);
+      todo_.push_back(path);
+    }
+    cv_.notify_one();
+    return;
+  }
+  // Without a worker: only where frames keep to a decoding budget (a screenshot decodes what
+  // it shows when it asks), and only in a frame that has decoded nothing yet.
+  if (decodeBudgetMs_ <= 0 || decodedMs_ > 0) return;
+  const std::uint64_t t0 = SDL_GetPerformanceCounter();
+  Tex& t = textures_[path];
+  t.used = frame_;
+  makeTexture(t, loadPicture(path));
+  decodedMs_ += static_cast<double>(SDL_GetPerformanceCounter() - t0) * 1000.0 /
+                static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
 SDL_Texture* TextureCache::pictureNow(const std::string& path) {
   auto it = textures_.find(path);
   if (it != textures_.end()) return it->second.tex;  // held, or on its way from the worker

@@ -40,6 +40,11 @@ class TextureCache {
   SDL_Texture* pictureNow(const std::string& path);
   // Counts the picture at `path` as used in this frame if it is held (it stays on screen).
   void touch(const std::string& path);
+  // The picture at `path` will likely be shown soon: it is decoded ahead on the worker (without
+  // one, at most one such picture a frame, in a frame that decoded nothing else, when frames
+  // have a decoding time budget) and, once held, kept as if in use. It does not hurry a pack
+  // still arriving.
+  void prefetch(const std::string& path);
   // Whether a picture became a texture since the latest call (what is shown changes).
   bool takeArrivals() {
     const bool a = arrivals_;
