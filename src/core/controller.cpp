@@ -91,6 +91,8 @@ const std::map<std::string, Op, std::less<>>& operations() {
          return true;
        }},
       {"GateClose", plain<&Controller::GateClose>()},
+      {"GateOk", plain<&Controller::GateOk>()},
+      {"GateErase", plain<&Controller::GateErase>()},
       {"StartGame", plain<&Controller::StartGame>()},
       {"LeftPesni", plain<&Controller::LeftPesni>()},
       {"RightPesni", plain<&Controller::RightPesni>()},
@@ -271,7 +273,7 @@ bool Controller::invoke(std::string_view op, std::string_view arg) {
   const auto& ops = operations();
   auto it = ops.find(op);
   // At night only the way to the gate and the gate itself answer: every other control is silent.
-  if (night_ && op != "EndNight" && op != "GateKey" && op != "GateClose")
+  if (night_ && op != "EndNight" && op.rfind("Gate", 0) != 0)
     return it != ops.end() || routineName(op);
   if (StartCoroutine(op)) return true;
   return it != ops.end() && it->second(*this, arg);

@@ -154,8 +154,9 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   std::string gateTyped;     // the digits typed so far
   int gateWrong = 0;         // wrong answers in a row (a right one starts again from 0)
   double gateWaitUntil = 0;  // real-time seconds until which the gate takes no answer
-  // The digits of every answer, each of which varies (sums of 100-499 and 100-499).
-  static constexpr int kGateDigits = 3;
+  // The digits of every answer, each of which varies (sums of 1000-4999 and 100-999), typed and
+  // then confirmed.
+  static constexpr int kGateDigits = 4;
   // After this many wrong answers in a row the gate pauses before the next try; every further
   // wrong answer pauses it again, twice as long each time (up to kGateMaxPause).
   static constexpr int kGateTries = 3;
@@ -250,9 +251,14 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   void Exit();
   // Opens the link `site` that the button gives, once past the gate.
   void onOpenWeb(std::string_view site);
-  // A number key of the grown-ups' gate: the second digit closes it and, when the sum is right,
-  // does what waited behind it.
+  // A number key of the grown-ups' gate: one more digit of the answer; a digit beyond the
+  // answer's places is a wrong answer.
   void GateKey(int digit);
+  // The gate's confirm key: judges what was typed; the gate closes and, when the sum is right,
+  // what waited behind it happens.
+  void GateOk();
+  // The gate's erase key: takes the last digit typed back.
+  void GateErase();
   // Closes the gate; what waited behind it does not happen.
   void GateClose();
   // The game is locked exactly when the controls of Pn_Block are hidden.
@@ -491,6 +497,8 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   bool night_ = false;
   // The routines of the sleep timer run under this owner, apart from the game's others.
   const void* timerOwner() const { return &TimerSon; }
+  // Closes the gate with the answer typed judged: counts a wrong one, and does what waited.
+  void judgeGate();
   // Poses a new sum and shows the gate; `what` runs once the right answer is typed.
   void openGate(GateFor what, std::string_view site = {});
   void closeGate();

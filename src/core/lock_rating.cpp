@@ -6,9 +6,9 @@
 // (passed, the game unlocks and offers the exit; see onBack), links and quitting do nothing, and
 // locking closes the dialogs that lead out and makes playback calm (loop off, normal speed).
 // Turning the lock off takes the long hold and then the gate. Every link (the store page, the
-// feedback mail, a button's link) first shows the gate Pn_Gate: a sum of two three-digit numbers
-// whose three-digit answer is typed on its keys. A wrong answer closes the gate; the right one
-// carries out what was asked for. After three wrong answers in a row the gate pauses a minute
+// feedback mail, a button's link) first shows the gate Pn_Gate: a sum whose four-digit answer is
+// typed on its keys and confirmed. A wrong answer closes the gate; the right one carries out what
+// was asked for. After three wrong answers in a row the gate pauses a minute
 // before the next try, and every further wrong answer pauses it twice as long.
 #include <algorithm>
 #include <cmath>
@@ -141,7 +141,7 @@ void Controller::onOpenWeb(std::string_view site) {
 /* THE GROWN-UPS' GATE */
 
 namespace {
-// The places of the answer, "_ _ _", filled as digits are typed: "4 _ _", "4 7 _".
+// The places of the answer, "_ _ _ _", filled as digits are typed: "4 _ _ _", "4 7 _ _".
 void showTyped(eng::GameObject* answer, const std::string& typed) {
   char shown[2 * Controller::kGateDigits] = {};
   for (std::size_t i = 0; i < static_cast<std::size_t>(Controller::kGateDigits); ++i) {
@@ -174,10 +174,10 @@ void Controller::poseGate() {
   gateWaitUntil = 0;
   gateShownWait_ = -1;
   if (!gateRng_) gateRng_ = engine().random().generator();
-  // Two numbers of 100 to 499: every digit of the answer (200 to 998) varies, and mashing the
-  // keys hits a given three-digit answer once in a thousand tries.
-  const int a = gateRng_->range(100, 500);
-  const int b = gateRng_->range(100, 500);
+  // 1000-4999 and 100-999: every digit of the answer (1100 to 5998) varies, and random presses of
+  // the gate's twelve keys type it and confirm it (five keys in a row) about once in 250,000.
+  const int a = gateRng_->range(1000, 5000);
+  const int b = gateRng_->range(100, 1000);
   gateAnswer = a + b;
   setText(GateSum, std::to_string(a) + " + " + std::to_string(b) + " = ?");
 }
@@ -211,11 +211,28 @@ void Controller::GateKey(int digit) {
   if (gateFor == GateFor::None || digit < 0 || digit > 9) return;
   if (engine().clock().realtimeSinceStartup() < gateWaitUntil) return;
   gateTyped += static_cast<char>('0' + digit);
+  // A digit more than the answer has: keys pressed at random, judged wrong at once.
+  if (gateTyped.size() > static_cast<std::size_t>(kGateDigits)) return judgeGate();
   showTyped(GateAnswer, gateTyped);
-  if (gateTyped.size() < static_cast<std::size_t>(kGateDigits)) return;
+}
+
+void Controller::GateErase() {
+  if (gateFor == GateFor::None || gateTyped.empty()) return;
+  gateTyped.pop_back();
+  showTyped(GateAnswer, gateTyped);
+}
+
+void Controller::GateOk() {
+  if (gateFor == GateFor::None) return;
+  if (engine().clock().realtimeSinceStartup() < gateWaitUntil) return;
+  judgeGate();
+}
+
+void Controller::judgeGate() {
   int typed = 0;
   for (const char c : gateTyped) typed = typed * 10 + (c - '0');
-  const bool right = typed == gateAnswer;
+  const bool right =
+      gateTyped.size() == static_cast<std::size_t>(kGateDigits) && typed == gateAnswer;
   const GateFor what = gateFor;
   const std::string site = gateSite;
   closeGate();

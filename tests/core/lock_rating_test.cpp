@@ -31,16 +31,17 @@ int gateAnswer(support::Game& game) {
   const std::string sum = game.dump("GateSum")["text"];
   int a = 0, b = 0;
   EXPECT_EQ(std::sscanf(sum.c_str(), "%d + %d = ?", &a, &b), 2) << sum;
-  EXPECT_GE(a + b, 100) << "three digits to type";
-  EXPECT_LE(a + b, 999) << "three digits to type";
+  EXPECT_GE(a + b, 1000) << "four digits to type";
+  EXPECT_LE(a + b, 9999) << "four digits to type";
   return a + b;
 }
 
-// Types a number on the gate's keys; with `direct`, calls the keys' operation (as a key press
-// that arrives after the gate has closed would).
+// Types a number on the gate's keys and confirms it; with `direct`, calls the keys' operations
+// (as key presses that arrive after the gate has closed would).
 void type(support::Game& game, int number, bool direct = false) {
   for (const char digit : std::to_string(number))
     game.run((direct ? "call GateKey " : "click GateKey") + std::string(1, digit));
+  game.run(direct ? "call GateOk" : "click GateOk");
 }
 
 bool shown(support::Game& game, const std::string& name) {
@@ -238,7 +239,7 @@ TEST(Gate, OnlyTheRightAnswerOpensALink) {
       l.game.mark();
       l.game.run(w.command);
       ASSERT_TRUE(shown(l.game, "Pn_Gate"));
-      EXPECT_EQ(l.game.dump("GateAnswer")["text"], "_ _ _");
+      EXPECT_EQ(l.game.dump("GateAnswer")["text"], "_ _ _ _");
       const int answer = gateAnswer(l.game);
       if (end == Right) type(l.game, answer);
       if (end == Wrong) type(l.game, answer + 1);
@@ -268,9 +269,9 @@ TEST(Gate, AsksANewSumEachTime) {
     sums.insert(l.game.dump("GateSum")["text"].get<std::string>());
     const std::string answer = std::to_string(gateAnswer(l.game));
     l.game.run(std::string("click GateKey") + answer[0]);
-    EXPECT_EQ(l.game.dump("GateAnswer")["text"], std::string(1, answer[0]) + " _ _");
+    EXPECT_EQ(l.game.dump("GateAnswer")["text"], std::string(1, answer[0]) + " _ _ _");
     l.game.run(std::string("click GateKey") + answer[1]);
-    EXPECT_EQ(l.game.dump("GateAnswer")["text"], answer.substr(0, 1) + " " + answer[1] + " _");
+    EXPECT_EQ(l.game.dump("GateAnswer")["text"], answer.substr(0, 1) + " " + answer[1] + " _ _");
     l.game.run("click Pn_Gate_Close");
   }
   EXPECT_GE(sums.size(), 4u);

@@ -67,6 +67,7 @@ struct Recorder {
     ASSERT_EQ(std::sscanf(sum.c_str(), "%d + %d", &a, &b), 2) << sum;
     const int n = right ? a + b : a + b + 1;
     for (const char d : std::to_string(n)) game->run(std::string("click GateKey") + d);
+    game->run("click GateOk");
   }
   std::string status() { return game->dump("VoiceStatus")["text"]; }
   bool shown(const std::string& name) { return game->dump(name)["activeInHierarchy"]; }

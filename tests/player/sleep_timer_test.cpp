@@ -281,10 +281,12 @@ TEST(SleepTimer, TheNightFollowsWhateverIsPlayed) {
     ASSERT_TRUE(t.game.dump("Pn_Gate")["active"]);
     int answer = support::gateAnswer(t.game.engine().scene());
     for (const char d : std::to_string(answer + 1)) t.game.run(std::string("click GateKey") + d);
+    t.game.run("click GateOk");
     EXPECT_TRUE(t.game.dump("Pn_Night")["active"]);
     t.game.run("click NightEnd");
     answer = support::gateAnswer(t.game.engine().scene());
     for (const char d : std::to_string(answer)) t.game.run(std::string("click GateKey") + d);
+    t.game.run("click GateOk");
     EXPECT_FALSE(t.game.dump("Pn_Night")["active"]);
     EXPECT_EQ(t.display(), "00:00");
     EXPECT_EQ(t.game.state()["TimerSon"], 0);

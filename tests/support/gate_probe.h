@@ -26,18 +26,15 @@ inline int gateAnswer(const eng::Scene& scene) {
   return a + b;
 }
 
-// The gate key that would complete the right answer now ("GateKeyD"), or "" when the gate is not
-// shown or what has been typed is not the answer but for its last digit: the gate shows
-// "A + B = ?" and the typed digits as "D D _".
+// The gate key that would pass it now ("GateOk"), or "" when the gate is not shown or what has
+// been typed is not the answer: the gate shows "A + B = ?" and the typed digits as "D D _ _".
 inline std::string gatePassingKey(const eng::Scene& scene) {
   const int answer = gateAnswer(scene);
   if (answer < 0) return "";
-  const std::string digits = std::to_string(answer);
   std::string typed;
   for (const char c : textOf(scene, "GateAnswer"))
     if (c >= '0' && c <= '9') typed += c;
-  if (typed.size() + 1 != digits.size() || digits.compare(0, typed.size(), typed) != 0) return "";
-  return std::string("GateKey") + digits.back();
+  return typed == std::to_string(answer) ? "GateOk" : "";
 }
 
 }  // namespace support

@@ -95,6 +95,7 @@ try {
   const sum = ((await dump('GateSum')).text || '').match(/(\d+)\s*\+\s*(\d+)/);
   check(sum !== null, 'the grown-ups\' gate shows a sum: ' + JSON.stringify((await dump('GateSum')).text));
   if (sum) for (const d of String(Number(sum[1]) + Number(sum[2]))) await tapOn('GateKey' + d);
+  if (sum) await tapOn('GateOk');
 
   const colours = colourCount(await page.locator('#canvas').screenshot());
   check(colours > 50, 'the canvas shows the game (' + colours + ' colours)');
