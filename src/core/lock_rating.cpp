@@ -156,8 +156,8 @@ void Controller::openGate(GateFor what, std::string_view site) {
   if (!Pn_Gate) return;
   gateFor = what;
   gateSite = site;
-  poseGate();
   Pn_Gate->setActive(true);
+  poseGate();
 }
 
 void Controller::poseGate() {

@@ -389,6 +389,77 @@ TEST(ChildLock, LeavingALockedGameGoesThroughTheGate) {
   }
 }
 
+// The lock is remembered: a game locked when it was left starts locked (silently, with the way
+// out still behind the gate), and one unlocked starts unlocked.
+TEST(ChildLock, IsRememberedAcrossStarts) {
+  support::Pack pack;
+  const std::string dir = (pack.root() / "prefs").string();
+  {
+    Lock l(pack, {"--prefs-dir", dir});
+    ASSERT_TRUE(l.unlocked());
+    l.hold("2");
+    ASSERT_FALSE(l.unlocked());
+  }
+  {
+    support::Game game(pack, {"--prefs-dir", dir});
+    EXPECT_FALSE(game.dump("Pn_Block")["active"]) << "locked from the first frame";
+    EXPECT_FALSE(game.dump("Pn_Block2")["active"]);
+    EXPECT_FALSE(game.saw(kLockSound));
+    Lock l(pack, {"--prefs-dir", dir});
+    EXPECT_FALSE(l.unlocked());
+    EXPECT_EQ(l.hint(), "");
+    l.game.run("key back");
+    l.game.run("frames 1");
+    EXPECT_TRUE(shown(l.game, "Pn_Gate")) << "the way out goes through the gate";
+    l.game.run("click Pn_Gate_Close");
+    l.hold("2");
+    type(l.game, gateAnswer(l.game));
+    ASSERT_TRUE(l.unlocked());
+  }
+  Lock next(pack, {"--prefs-dir", dir});
+  EXPECT_TRUE(next.unlocked());
+}
+
+// Three wrong answers in a row pause the gate for a minute: it shows the time left and takes no
+// answer, not even the right one; then it asks a new sum. Each further wrong answer pauses it
+// twice as long; a right answer starts the count again.
+TEST(Gate, PausesAfterThreeWrongAnswers) {
+  support::Pack pack;
+  Lock l(pack);
+  auto wrong = [&] {
+    l.game.run("call ButtonRate");
+    type(l.game, gateAnswer(l.game) + 1);
+  };
+  for (int i = 0; i < 3; ++i) wrong();
+  l.game.run("call ButtonRate");
+  ASSERT_TRUE(shown(l.game, "Pn_Gate"));
+  EXPECT_EQ(l.game.dump("GateSum")["text"], "");
+  EXPECT_EQ(l.game.dump("GateHint")["text"], "Three wrong answers. Try again in 60 s");
+  l.game.run("wait 20.5");
+  EXPECT_EQ(l.game.dump("GateHint")["text"], "Three wrong answers. Try again in 40 s");
+  l.game.mark();
+  for (const char* k : {"GateKey1", "GateKey2", "GateKey3", "GateKey4", "GateKey5", "GateOk"})
+    l.game.run(std::string("click ") + k);
+  EXPECT_EQ(l.game.dump("GateAnswer")["text"], "_ _ _ _") << "no key answers";
+  EXPECT_TRUE(shown(l.game, "Pn_Gate"));
+  l.game.run("wait 40");
+  EXPECT_EQ(l.game.dump("GateHint")["text"], "To go on, type the answer");
+  const int answer = gateAnswer(l.game);
+  wrong();  // a fourth: two minutes
+  l.game.run("call ButtonRate");
+  EXPECT_EQ(l.game.dump("GateHint")["text"], "Three wrong answers. Try again in 120 s");
+  l.game.run("click Pn_Gate_Close");
+  l.game.run("wait 120");
+  l.game.run("call ButtonRate");
+  l.game.mark();
+  type(l.game, gateAnswer(l.game));
+  EXPECT_EQ(l.game.effects(), std::vector<std::string>{kStore});
+  EXPECT_GE(answer, 1000);
+  for (int i = 0; i < 2; ++i) wrong();
+  l.game.run("call ButtonRate");
+  EXPECT_NE(l.game.dump("GateSum")["text"], "") << "two wrong answers after a right one: no pause";
+}
+
 TEST(Rating, FeedbackSettingsCannotAddPartsToTheMailLink) {
   // An address and a subject holding the link's own separators stay one part each.
   support::Pack pack;
