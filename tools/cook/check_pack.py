@@ -492,6 +492,30 @@ def same_recording_problems(pack, cat):
     return problems
 
 
+def alike_button_problems(pack, cat):
+    """Catalogue buttons of two animals that a child cannot tell apart: drawn
+    on white at 32x32 px, their mean difference per channel under 0.05 (one
+    icon recoloured a little, or two icons of one shape and colour; the
+    distinct buttons of the pack differ by 0.07 or more)."""
+    import numpy as np
+    from PIL import Image
+    drawn_on_white = []
+    for e in cat:
+        name = manifest.animal_pictures(e)[0]
+        try:
+            im = Image.open(os.path.join(pack, name + ".png")).convert("RGBA").resize((32, 32), Image.LANCZOS)
+        except (OSError, ValueError):
+            continue  # reported as a picture problem
+        a = np.asarray(im).astype("float64") / 255.0
+        drawn_on_white.append((e["image1"], name, a[..., :3] * a[..., 3:] + (1.0 - a[..., 3:])))
+    problems = []
+    for i, (a, na, pa) in enumerate(drawn_on_white):
+        for b, nb, pb in drawn_on_white[i + 1:]:
+            if a != b and np.abs(pa - pb).mean() < 0.05:
+                problems.append("picture %s: looks like the button of %s" % (nb, a))
+    return problems
+
+
 def pack_size(root):
     total = 0
     for d, _, files in os.walk(root):
@@ -590,6 +614,7 @@ def check(pack, scene_path=None, game=None):
     except OSError:
         problems.append("CREDITS: missing")
     problems += same_recording_problems(pack, cat)
+    problems += alike_button_problems(pack, cat)
     problems += record_problems(pack)
     if game:
         problems += play_languages(game, pack, cat)

@@ -466,18 +466,25 @@ def tint(im, hue=None, shift=0.0, sat=1.0, gamma=1.0, dark=0.0):
     return out
 
 
-def job_button(out, src, side, colours=None):
+def job_button(out, src, side, colours=None, mirror=False):
     """A catalogue button picture: the icon at `side`, recoloured by
-    `colours` (tint's arguments) for an animal without an emoji of its own."""
+    `colours` (tint's arguments) and facing the other way with `mirror`, for
+    an animal without an emoji of its own or one whose emoji looks like
+    another animal's."""
     def build(tmp, d):
-        if not colours:
+        if not colours and not mirror:
             run(svg_cmd(src, tmp, side))
             return
-        from PIL import Image
+        from PIL import Image, ImageOps
         raw = os.path.join(d, "icon.png")
         run(svg_cmd(src, raw, side))
-        tint(Image.open(raw).convert("RGBA"), **colours).save(tmp, "PNG", optimize=True)
-    return Job(out, ["button", side, colours], build, [src], [src])
+        im = Image.open(raw).convert("RGBA")
+        if colours:
+            im = tint(im, **colours)
+        if mirror:
+            im = ImageOps.mirror(im)
+        im.save(tmp, "PNG", optimize=True)
+    return Job(out, ["button", side, colours] + (["mirror"] if mirror else []), build, [src], [src])
 
 
 def job_composite(out, base, layers, size=None):
@@ -570,7 +577,8 @@ class Plan:
                 raise SystemExit("cook: no sources for animal %r in sources.py" % key)
             s = sources.ANIMALS[key]
             pics = manifest.animal_pictures(e)
-            self.add(job_button(pics[0] + ".png", self.fl(s["emoji"]), button_side, s.get("tint")))
+            self.add(job_button(pics[0] + ".png", self.fl(s["emoji"]), button_side, s.get("tint"),
+                                s.get("mirror", False)))
             photos = s["photos"]
             self.add(job_photo(pics[1] + ".png", photos[0]))
             if len(photos) > 1:

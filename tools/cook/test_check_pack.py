@@ -50,10 +50,10 @@ Licence: GPL-2+
                 if c != "Music/cat_desc_en")
 
 
-def png(w, h, profile=False):
+def png(w, h, profile=False, colour=b"\x80\x40\x20\xff"):
     def chunk(kind, body):
         return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-    rows = b"".join(b"\0" + b"\x80\x40\x20\xff" * w for _ in range(h))
+    rows = b"".join(b"\0" + colour * w for _ in range(h))
     icc = chunk(b"iCCP", b"camera\0\0" + zlib.compress(b"profile")) if profile else b""
     return (check_pack.PNG_SIG + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)) + icc
             + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
@@ -83,6 +83,7 @@ class CheckPackTest(unittest.TestCase):
         put(cls.good, "music.json", json.dumps(cat, ensure_ascii=False).encode("utf-8"))
         for name in manifest.all_pictures(cat):
             put(cls.good, name + ".png", png(8, 6))
+        put(cls.good, "Sprites/dog.png", png(8, 6, colour=b"\x20\x60\xc0\xff"))  # its own button
         # Every clip its own tone, so that no two animals share a recording.
         for i, name in enumerate(manifest.all_clips(cat)):
             tone(os.path.join(cls.tmp, "clip.ogg"), 0.5, 500 + 3 * i)
@@ -164,6 +165,8 @@ class CheckPackTest(unittest.TestCase):
              "CREDITS: Music/cat1.ogg comes from espeak-ng voice de (espeak-ng 1 (Debian package)), not a recording"),
             ("recording shared", credits("a/dog.ogg -> Music/dog1.ogg, ", "a/cat.ogg -> Music/dog1.ogg\n  a/dog.ogg -> "),
              "CREDITS: a/cat.ogg serves both cat and dog"),
+            ("buttons alike", write("Sprites/dog.png", png(8, 6, colour=b"\x84\x44\x20\xff")),
+             "picture Sprites/dog: looks like the button of cat"),
             ("same clip for two animals", copy("Music/cat1.ogg", "Music/dog2.ogg"),
              "clip Music/dog2: the same recording as one of cat"),
             ("same recording encoded again", lambda p: (
