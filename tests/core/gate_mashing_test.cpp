@@ -69,8 +69,8 @@ TEST(GateMashing, ALockedGameHoldsAgainstMashing) {
         game.run(tapIn(lock, rng, 0.2 + 2.8 * u(rng)));  // a hold of 0.2-3 s
       } else if (pick < 0.6 && gateOpen) {
         // Any of the twelve keys: ten digits, erase and confirm.
-        static const char* const keys[] = {"GateKey0", "GateKey1", "GateKey2", "GateKey3",
-                                           "GateKey4", "GateKey5", "GateKey6", "GateKey7",
+        static const char* const keys[] = {"GateKey0", "GateKey1", "GateKey2",  "GateKey3",
+                                           "GateKey4", "GateKey5", "GateKey6",  "GateKey7",
                                            "GateKey8", "GateKey9", "GateErase", "GateOk"};
         game.run(tapIn(rectOf(game, keys[static_cast<int>(u(rng) * 12)]), rng, 0.1));
       } else if (pick < 0.95) {
@@ -90,10 +90,10 @@ TEST(GateMashing, ALockedGameHoldsAgainstMashing) {
     EXPECT_FALSE(open) << "the toddler unlocked the game";
     EXPECT_FALSE(left) << "something left the game";
   }
-  std::printf("gate mashing: %d runs of 400 actions, %d unlocked; per run %.1f gates opened, %.2f "
-              "wrong answers judged\n",
-              runs, unlocked, static_cast<double>(gates) / runs,
-              static_cast<double>(wrong) / runs);
+  std::printf(
+      "gate mashing: %d runs of 400 actions, %d unlocked; per run %.1f gates opened, %.2f "
+      "wrong answers judged\n",
+      runs, unlocked, static_cast<double>(gates) / runs, static_cast<double>(wrong) / runs);
 }
 
 }  // namespace
