@@ -24,7 +24,8 @@ bool AnimalButton::invoke(std::string_view op, std::string_view arg) {
 }
 
 void AnimalButton::PlaySndButton(int typepesnia) {
-  if (!GM) return;
+  // At night a touch on an animal makes no sound and changes nothing.
+  if (!GM || GM->night()) return;
   Controller& g = *GM;
   eng::Scene& scene = gameObject().scene();
   scene.forEachWithTag("Finish", [&](eng::GameObject& o) { scene.destroy(o); });

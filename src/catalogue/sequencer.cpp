@@ -156,6 +156,13 @@ void Controller::SndRandom() {
 
 void Controller::Stop() {
   if (!audio_src) return;
+  // During random play, whether an animal sounds or the sequence is between two of them, the
+  // button ends the sequence and its sound.
+  if (TypePesnia == 2 && bsound) {
+    endRandomPlay();
+    bsound = false;
+    return;
+  }
   if (audio_src->isPlaying()) {
     if (ButAnimRandom) ButAnimRandom->enabled = false;
     audio_src->stop();

@@ -91,7 +91,7 @@ std::string Controller::descriptionVoice(const AnimalRecord& q, std::string_view
 }
 
 void Controller::PlaySnd(std::string_view sm) {
-  if (!music_src) return;
+  if (!music_src || night_) return;
   music_src->setClip(engine().resources().clip("Music/" + std::string(sm)));
   music_src->play();
 }

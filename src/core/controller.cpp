@@ -36,6 +36,14 @@ std::string languageCode(std::string_view sys) {
   return code;
 }
 
+// The routines StartCoroutine starts by name.
+bool routineName(std::string_view op) {
+  for (std::string_view n : {"PlaySndPesnia", "PlaySndPesnia2", "Start_UgadaiNew", "Prava",
+                             "Neprav", "Start_UgadaiZvukIE", "Start_UgadaiKartinkuIE", "Night"})
+    if (op == n) return true;
+  return false;
+}
+
 using Op = std::function<bool(Controller&, std::string_view)>;
 
 template <void (Controller::*F)()>
@@ -83,6 +91,8 @@ const std::map<std::string, Op, std::less<>>& operations() {
          return true;
        }},
       {"GateClose", plain<&Controller::GateClose>()},
+      {"GateOk", plain<&Controller::GateOk>()},
+      {"GateErase", plain<&Controller::GateErase>()},
       {"StartGame", plain<&Controller::StartGame>()},
       {"LeftPesni", plain<&Controller::LeftPesni>()},
       {"RightPesni", plain<&Controller::RightPesni>()},
@@ -123,6 +133,7 @@ const std::map<std::string, Op, std::less<>>& operations() {
       {"TimerOn", plain<&Controller::TimerOn>()},
       {"TimerOFF", plain<&Controller::TimerOFF>()},
       {"ShowTimer", plain<&Controller::ShowTimer>()},
+      {"EndNight", plain<&Controller::EndNight>()},
       {"Play_ReklamaMini", plain<&Controller::Play_ReklamaMini>()},
       {"Play_ReklamaBig", plain<&Controller::Play_ReklamaBig>()},
       {"OpenVoice",
@@ -157,6 +168,7 @@ const std::map<std::string, Op, std::less<>>& operations() {
 
 Controller::~Controller() {
   engine().routines().stopAll(this);
+  engine().routines().stopAll(timerOwner());
 }
 
 /* ROUTINES */
@@ -171,7 +183,7 @@ bool Controller::StartCoroutine(std::string_view name) {
   if (name == "Start_UgadaiZvukIE") return r.start(this, Start_UgadaiZvukIE(), name, true), true;
   if (name == "Start_UgadaiKartinkuIE")
     return r.start(this, Start_UgadaiKartinkuIE(), name, true), true;
-  if (name == "Night") return r.start(this, Night(), name, true), true;
+  if (name == "Night") return r.start(timerOwner(), Night(), name, true), true;
   return false;
 }
 
@@ -181,6 +193,7 @@ eng::RoutineId Controller::StartCoroutine(eng::Routine r, std::string_view name)
 
 void Controller::StopCoroutine(std::string_view name) {
   engine().routines().stop(this, name);
+  engine().routines().stop(timerOwner(), name);
 }
 
 void Controller::StopAllCoroutines() {
@@ -221,6 +234,8 @@ void Controller::Start() {
   setText(gameObject().scene().find("Text_Begin"), greeting(greet));
   lng = russian ? "ru" : "en";
   writeLngTexts();
+  // A game locked when it was left starts locked.
+  if (engine().prefs().getInt("lock", 0) == 1) lockNow(false);
 }
 
 void Controller::Update() {
@@ -228,6 +243,7 @@ void Controller::Update() {
   if (voiceStep == VoiceStep::Keeping) pollKeep();
   if (engine().input().backDown()) onBack();
   syncQuizHeader();
+  if (gateWaitUntil > 0) syncGatePause();
 }
 
 // The back key closes what is open on top first: the grown-ups' gate (also while the game is
@@ -240,7 +256,16 @@ void Controller::onBack() {
     closeGate();
     return;
   }
-  if (locked()) return;
+  // At night and in a locked game the way out goes through the gate: a grown-up who passes it
+  // ends the night, or unlocks and is offered the exit.
+  if (night_) {
+    openGate(GateFor::Night);
+    return;
+  }
+  if (locked()) {
+    openGate(GateFor::Leave);
+    return;
+  }
   if (eng::GameObject* top = engine().modals().topOpen()) {
     const auto* m = top->get<eng::Modal>();
     eng::GameObject* close = m ? m->close.get() : nullptr;
@@ -254,9 +279,12 @@ void Controller::onBack() {
 }
 
 bool Controller::invoke(std::string_view op, std::string_view arg) {
-  if (StartCoroutine(op)) return true;
   const auto& ops = operations();
   auto it = ops.find(op);
+  // At night only the way to the gate and the gate itself answer: every other control is silent.
+  if (night_ && op != "EndNight" && op.rfind("Gate", 0) != 0)
+    return it != ops.end() || routineName(op);
+  if (StartCoroutine(op)) return true;
   return it != ops.end() && it->second(*this, arg);
 }
 
@@ -382,6 +410,9 @@ std::unique_ptr<eng::Component> Controller::load(const eng::JsonNode& n, eng::Sc
   gm->AdFull_Title = obj("AdFull_Title");
   gm->AdFull_Play_Text = obj("AdFull_Play_Text");
   gm->QuizLeave = obj("QuizLeave");
+  gm->Pn_Night = obj("Pn_Night");
+  gm->NightText = obj("NightText");
+  gm->NightEnd = obj("NightEnd");
   const eng::JsonNode pal = n.member("colorar");
   for (std::size_t i = 0; i < pal.count(); ++i)
     if (auto c = link.color(pal.at(i))) gm->colorar.push_back(*c);

@@ -137,8 +137,9 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
 
   /* GROWN-UPS' GATE (core/lock_rating.cpp) AND THE TEXTS OF THE HOUSE ADVERTS */
   // What waits behind the gate: the rating answer, the feedback answer, a button's link,
-  // turning the child lock off, or the recorder.
-  enum class GateFor { None, Rate, RateExit, Web, Unlock, Voice };
+  // turning the child lock off, the recorder, leaving a locked game (unlocked, then the exit
+  // dialog), or ending the night after the sleep timer.
+  enum class GateFor { None, Rate, RateExit, Web, Unlock, Voice, Leave, Night };
   eng::GameObject* Pn_Gate = nullptr;
   eng::GameObject* GateTitle = nullptr;
   eng::GameObject* GateHint = nullptr;
@@ -148,9 +149,19 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   eng::GameObject* AdFull_Title = nullptr;
   eng::GameObject* AdFull_Play_Text = nullptr;
   GateFor gateFor = GateFor::None;
-  std::string gateSite;   // the link of GateFor::Web
-  int gateAnswer = 0;     // the sum asked for, always two digits
-  std::string gateTyped;  // the digits typed so far
+  std::string gateSite;      // the link of GateFor::Web
+  int gateAnswer = 0;        // the sum asked for, always kGateDigits digits
+  std::string gateTyped;     // the digits typed so far
+  int gateWrong = 0;         // wrong answers in a row (a right one starts again from 0)
+  double gateWaitUntil = 0;  // real-time seconds until which the gate takes no answer
+  // The digits of every answer, each of which varies (sums of 1000-4999 and 100-999), typed and
+  // then confirmed.
+  static constexpr int kGateDigits = 4;
+  // After this many wrong answers in a row the gate pauses before the next try; every further
+  // wrong answer pauses it again, twice as long each time (up to kGateMaxPause).
+  static constexpr int kGateTries = 3;
+  static constexpr double kGatePause = 60;
+  static constexpr double kGateMaxPause = 960;
 
   /* THE FAMILY'S OWN VOICE (core/voice_recorder.cpp) */
   // The recorder: a grown-up records the selected animal's name, or one of the game's words (its
@@ -267,15 +278,23 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   void Exit();
   // Opens the link `site` that the button gives, once past the gate.
   void onOpenWeb(std::string_view site);
-  // A number key of the grown-ups' gate: the second digit closes it and, when the sum is right,
-  // does what waited behind it.
+  // A number key of the grown-ups' gate: one more digit of the answer; a digit beyond the
+  // answer's places is a wrong answer.
   void GateKey(int digit);
+  // The gate's confirm key: judges what was typed; the gate closes and, when the sum is right,
+  // what waited behind it happens.
+  void GateOk();
+  // The gate's erase key: takes the last digit typed back.
+  void GateErase();
   // Closes the gate; what waited behind it does not happen.
   void GateClose();
   // The game is locked exactly when the controls of Pn_Block are hidden.
   bool locked() const;
-  // Writes the texts of the gate and of the house adverts in the language `lng`.
+  // Writes the texts of the gate, of the night screen and of the house adverts in the language
+  // `lng`.
   void writeLngTexts();
+  // The gate's note while it pauses after wrong answers, with the seconds left, in `lng`.
+  std::string gateWaitText(int seconds) const;
 
   /* CATALOGUE (catalogue/) */
   // Builds catalogue page `str` (and its background): the old animal buttons go, the new ones
@@ -373,13 +392,25 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   void ClickPlivi();
   // Sleep timer start: reads the typed minutes and starts the countdown.
   void TimerOn();
-  // Switches the sleep timer off and puts the animal sound back at full volume.
+  // Switches the sleep timer off and puts the animal sound back at full volume (not at night:
+  // only the gate ends the night).
   void TimerOFF();
   // Opens the sleep timer panel.
   void ShowTimer();
   // The bedtime countdown: shows the time left every second, fades the animal sound to silence,
-  // and when time is up stops the sound and every routine.
+  // and when time is up begins the night. It is the timer's own routine: stopping every routine
+  // of the game (random play, a quiz, a language change, a page build) leaves it running; only
+  // TimerOFF (or the night it begins) ends it.
   eng::Routine Night();
+  // The night screen's button: asks the grown-ups' gate to end the night.
+  void EndNight();
+  // The night after the sleep timer: every sound stopped, random play and sequences ended, the
+  // night screen shown and every touch silent, until a grown-up ends it through the gate (or
+  // the game starts again).
+  bool night() const { return night_; }
+  eng::GameObject* Pn_Night = nullptr;
+  eng::GameObject* NightText = nullptr;
+  eng::GameObject* NightEnd = nullptr;
 
   /* ADVERTS (services/) */
   // Asks the advert service to show the banner.
@@ -478,8 +509,26 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   void endRandomPlay();
   // The back key: closes what is open on top, or offers the exit.
   void onBack();
-  // Turns the child lock off (once past the gate).
+  // Locks the game: hides the controls, closes the ways out and makes playback calm (loop off,
+  // normal speed); remembers it for the next start. `sound`: the lock's sound plays.
+  void lockNow(bool sound);
+  // Turns the child lock off (once past the gate) and remembers that for the next start.
   void unlockNow();
+  // Loop off and every speed back to normal, with their buttons.
+  void calmPlayback();
+  // Writes a new sum on the gate, or while it pauses the time left.
+  void poseGate();
+  // Each frame while the gate pauses: counts the seconds down and poses a sum at the end.
+  void syncGatePause();
+  int gateShownWait_ = -1;  // the seconds of the pause shown, -1 when none
+  // The night begins (the sleep timer has run out) and ends (past the gate).
+  void beginNight();
+  void endNight();
+  bool night_ = false;
+  // The routines of the sleep timer run under this owner, apart from the game's others.
+  const void* timerOwner() const { return &TimerSon; }
+  // Closes the gate with the answer typed judged: counts a wrong one, and does what waited.
+  void judgeGate();
   // Poses a new sum and shows the gate; `what` runs once the right answer is typed.
   void openGate(GateFor what, std::string_view site = {});
   void closeGate();

@@ -38,28 +38,36 @@ struct LngTexts {
   const char* whoSays;
   const char* whereIs;
   const char* whoInPicture;
+  const char* night;     // the night screen after the sleep timer
+  const char* gateWait;  // the gate's pause after wrong answers ("%d" is the seconds left)
 };
 constexpr std::array<LngTexts, 8> kTexts = {{
     {"ru", "Для взрослых", "Чтобы продолжить, наберите ответ", "Наши другие игры для детей",
-     "Играть дальше", "Кто так говорит?", "Где %s?", "Кто на картинке?"},
+     "Играть дальше", "Кто так говорит?", "Где %s?", "Кто на картинке?", "Спокойной ночи",
+     "Три неверных ответа. Попробуйте снова через %d с"},
     {"en", "For grown-ups", "To go on, type the answer", "Our other games for kids", "Keep playing",
-     "Who says this?", "Where is the %s?", "Who is in the picture?"},
+     "Who says this?", "Where is the %s?", "Who is in the picture?", "Good night",
+     "Three wrong answers. Try again in %d s"},
     {"es", "Para adultos", "Para continuar, escriba la respuesta",
      "Nuestros otros juegos para niños", "Seguir jugando", "¿Quién hace este sonido?", "Busca: %s",
-     "¿Qué animal hay en la foto?"},
+     "¿Qué animal hay en la foto?", "Buenas noches",
+     "Tres respuestas incorrectas. Inténtelo de nuevo en %d s"},
     {"fr", "Pour les adultes", "Pour continuer, tapez la réponse", "Nos autres jeux pour enfants",
-     "Continuer à jouer", "Qui fait ce bruit ?", "Trouve : %s", "Quel animal est sur l'image ?"},
+     "Continuer à jouer", "Qui fait ce bruit ?", "Trouve : %s", "Quel animal est sur l'image ?",
+     "Bonne nuit", "Trois mauvaises réponses. Réessayez dans %d s"},
     {"de", "Für Erwachsene", "Zum Fortfahren die Antwort eintippen",
      "Unsere anderen Spiele für Kinder", "Weiterspielen", "Wer macht dieses Geräusch?", "Finde: %s",
-     "Welches Tier ist auf dem Bild?"},
+     "Welches Tier ist auf dem Bild?", "Gute Nacht", "Dreimal falsch. Erneut versuchen in %d s"},
     {"hi", "बड़ों के लिए", "आगे बढ़ने के लिए उत्तर लिखें", "बच्चों के लिए हमारे दूसरे खेल", "खेलते रहें",
-     "यह आवाज़ किसकी है?", "%s कहाँ है?", "तस्वीर में कौन है?"},
+     "यह आवाज़ किसकी है?", "%s कहाँ है?", "तस्वीर में कौन है?", "शुभ रात्रि",
+     "तीन गलत उत्तर। %d सेकंड बाद फिर से कोशिश करें"},
     {"fi", "Para sa matatanda", "Upang magpatuloy, i-type ang sagot",
      "Iba pa naming laro para sa mga bata", "Maglaro pa", "Kaninong tunog ito?", "Nasaan ang %s?",
-     "Anong hayop ang nasa larawan?"},
+     "Anong hayop ang nasa larawan?", "Magandang gabi",
+     "Tatlong maling sagot. Subukang muli pagkalipas ng %d s"},
     {"in", "Untuk orang dewasa", "Untuk melanjutkan, ketik jawabannya",
      "Permainan kami lainnya untuk anak-anak", "Lanjut bermain", "Suara siapa ini?", "Di mana %s?",
-     "Hewan apa di gambar ini?"},
+     "Hewan apa di gambar ini?", "Selamat tidur", "Tiga jawaban salah. Coba lagi dalam %d detik"},
 }};
 
 constexpr const char* kRate5Ru = "ПОСТАВИТЬ 5 ЗВЕЗД";
@@ -131,6 +139,12 @@ constexpr std::array<DialogTexts, 8> kDialogs = {{
      "Saya membuat permainan ini untuk anak-anak saya\ndan berharap anak-anak Anda juga "
      "menyukainya!\n\n <color=yellow>Pilih bahasa:</color>"},
 }};
+
+const LngTexts& lngTexts(std::string_view code) {
+  for (const LngTexts& e : kTexts)
+    if (e.code == code) return e;
+  return kTexts[1];
+}
 
 const DialogTexts& dialogs(std::string_view code) {
   for (const DialogTexts& d : kDialogs)
@@ -264,16 +278,24 @@ std::string Controller::questionText() const {
 }
 
 void Controller::writeLngTexts() {
-  const LngTexts* t = &kTexts[1];
-  for (const LngTexts& e : kTexts)
-    if (e.code == lng) t = &e;
+  const LngTexts* t = &lngTexts(lng);
   setText(GateTitle, t->gateTitle);
   setText(GateHint, t->gateHint);
+  setText(NightText, t->night);
+  // The night screen's way to the gate says whom it is for.
+  if (NightEnd) setText(NightEnd->child(0), t->gateTitle);
   setText(AdBanner_Text, t->otherGames);
   setText(AdFull_Title, t->otherGames);
   setText(AdFull_Play_Text, t->playOn);
   // The scene's own labels, titles and hints.
   eng::translateTexts(gameObject().scene(), lng);
+}
+
+std::string Controller::gateWaitText(int seconds) const {
+  std::string text = lngTexts(lng).gateWait;
+  if (const auto at = text.find("%d"); at != std::string::npos)
+    text.replace(at, 2, std::to_string(seconds));
+  return text;
 }
 
 const char* Controller::whereTitle(std::string_view code) {

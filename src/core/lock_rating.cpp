@@ -1,12 +1,16 @@
 // The child lock (a long press on the lock button), the rating dialog, feedback and exit, and
 // the grown-ups' gate that stands before every link out of the game.
 //
-// While the game is locked nothing leaves it: the back key does nothing but close the gate (see
-// onBack), links and quitting do nothing, and locking closes the dialogs that lead out. Turning
-// the lock off takes the long hold and then the gate. Every link (the store page,
-// the feedback mail, a button's link) first shows the gate Pn_Gate: a sum of two numbers whose
-// two-digit answer is typed on its keys. A wrong answer closes the gate; the right one carries
-// out what was asked for.
+// The lock is remembered (the preference "lock"): a game locked when it was left starts locked.
+// While the game is locked nothing leaves it but through the gate: the back key asks the gate
+// (passed, the game unlocks and offers the exit; see onBack), links and quitting do nothing, and
+// locking closes the dialogs that lead out and makes playback calm (loop off, normal speed).
+// Turning the lock off takes the long hold and then the gate. Every link (the store page, the
+// feedback mail, a button's link) first shows the gate Pn_Gate: a sum whose four-digit answer is
+// typed on its keys and confirmed. A wrong answer closes the gate; the right one carries out what
+// was asked for. After three wrong answers in a row the gate pauses a minute
+// before the next try, and every further wrong answer pauses it twice as long.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -29,14 +33,7 @@ void Controller::ButUp() {
       (std::nextafter(timeNow, std::numeric_limits<float>::max()) - timeNow) / 2.0 + 1e-9;
   if (held + slack >= kLockHoldSeconds) {
     if (Pn_Block && Pn_Block->activeSelf()) {
-      Pn_Block->setActive(false);
-      if (Pn_Block2) Pn_Block2->setActive(false);
-      PlaySnd("DM-CGS-21");
-      setText(BlockText, "");
-      // The ways out that may be open stay shut while the game is locked.
-      if (Pn_Exit) Pn_Exit->setActive(false);
-      if (Pn_Rate) Pn_Rate->setActive(false);
-      closeGate();
+      lockNow(true);
     } else if (Pn_Gate) {
       // Toddlers hold buttons too: only a grown-up who passes the gate turns the lock off.
       openGate(GateFor::Unlock);
@@ -48,10 +45,27 @@ void Controller::ButUp() {
   if (BlockText) BlockText->setActive(false);
 }
 
+void Controller::lockNow(bool sound) {
+  if (!Pn_Block) return;
+  Pn_Block->setActive(false);
+  if (Pn_Block2) Pn_Block2->setActive(false);
+  if (sound) PlaySnd("DM-CGS-21");
+  setText(BlockText, "");
+  // The ways out that may be open stay shut while the game is locked.
+  if (Pn_Exit) Pn_Exit->setActive(false);
+  if (Pn_Rate) Pn_Rate->setActive(false);
+  closeGate();
+  // The loop and speed controls are hidden while locked: what they were set to must not keep an
+  // animal sounding for good or change every sound the child makes.
+  calmPlayback();
+  engine().prefs().setInt("lock", 1);
+}
+
 void Controller::unlockNow() {
   if (Pn_Block) Pn_Block->setActive(true);
   if (Pn_Block2) Pn_Block2->setActive(true);
   PlaySnd("DM-CGS-21");
+  engine().prefs().setInt("lock", 0);
 }
 
 bool Controller::locked() const {
@@ -127,29 +141,59 @@ void Controller::onOpenWeb(std::string_view site) {
 /* THE GROWN-UPS' GATE */
 
 namespace {
-// The two places of the answer, "_ _", filled as digits are typed: "1 _", "1 2".
+// The places of the answer, "_ _ _ _", filled as digits are typed: "4 _ _ _", "4 7 _ _".
 void showTyped(eng::GameObject* answer, const std::string& typed) {
-  const char shown[] = {typed.size() > 0 ? typed[0] : '_', ' ', typed.size() > 1 ? typed[1] : '_',
-                        '\0'};
+  char shown[2 * Controller::kGateDigits] = {};
+  for (std::size_t i = 0; i < static_cast<std::size_t>(Controller::kGateDigits); ++i) {
+    shown[2 * i] = i < typed.size() ? typed[i] : '_';
+    shown[2 * i + 1] = i + 1 < static_cast<std::size_t>(Controller::kGateDigits) ? ' ' : '\0';
+  }
   Controller::setText(answer, shown);
 }
 }  // namespace
 
 void Controller::openGate(GateFor what, std::string_view site) {
   if (!Pn_Gate) return;
-  if (!gateRng_) gateRng_ = engine().random().generator();
-  // Two numbers from 2 to 9 whose sum has two digits (10 to 18): a tap or two by chance does
-  // not make it.
-  const int a = gateRng_->range(2, 10);
-  const int b = gateRng_->range(10 - a > 2 ? 10 - a : 2, 10);
-  gateAnswer = a + b;
   gateFor = what;
   gateSite = site;
-  gateTyped.clear();
-  writeLngTexts();
-  setText(GateSum, std::to_string(a) + " + " + std::to_string(b) + " = ?");
-  showTyped(GateAnswer, gateTyped);
   Pn_Gate->setActive(true);
+  poseGate();
+}
+
+void Controller::poseGate() {
+  gateTyped.clear();
+  showTyped(GateAnswer, gateTyped);
+  writeLngTexts();
+  if (engine().clock().realtimeSinceStartup() < gateWaitUntil) {
+    // Paused after wrong answers: no sum to answer until the pause is over.
+    gateShownWait_ = -1;
+    setText(GateSum, "");
+    syncGatePause();
+    return;
+  }
+  gateWaitUntil = 0;
+  gateShownWait_ = -1;
+  if (!gateRng_) gateRng_ = engine().random().generator();
+  // 1000-4999 and 100-999: every digit of the answer (1100 to 5998) varies, and random presses of
+  // the gate's twelve keys type it and confirm it (five keys in a row) about once in 250,000.
+  const int a = gateRng_->range(1000, 5000);
+  const int b = gateRng_->range(100, 1000);
+  gateAnswer = a + b;
+  setText(GateSum, std::to_string(a) + " + " + std::to_string(b) + " = ?");
+}
+
+void Controller::syncGatePause() {
+  const double left = gateWaitUntil - engine().clock().realtimeSinceStartup();
+  if (left <= 0) {
+    gateWaitUntil = 0;
+    if (Pn_Gate && Pn_Gate->activeSelf()) poseGate();
+    return;
+  }
+  if (!Pn_Gate || !Pn_Gate->activeSelf()) return;
+  const int seconds = static_cast<int>(std::ceil(left));
+  if (seconds == gateShownWait_) return;
+  gateShownWait_ = seconds;
+  setText(GateHint, gateWaitText(seconds));
 }
 
 void Controller::closeGate() {
@@ -165,18 +209,55 @@ void Controller::GateClose() {
 
 void Controller::GateKey(int digit) {
   if (gateFor == GateFor::None || digit < 0 || digit > 9) return;
+  if (engine().clock().realtimeSinceStartup() < gateWaitUntil) return;
   gateTyped += static_cast<char>('0' + digit);
+  // A digit more than the answer has: keys pressed at random, judged wrong at once.
+  if (gateTyped.size() > static_cast<std::size_t>(kGateDigits)) return judgeGate();
   showTyped(GateAnswer, gateTyped);
-  if (gateTyped.size() < 2) return;
-  const bool right = (gateTyped[0] - '0') * 10 + (gateTyped[1] - '0') == gateAnswer;
+}
+
+void Controller::GateErase() {
+  if (gateFor == GateFor::None || gateTyped.empty()) return;
+  gateTyped.pop_back();
+  showTyped(GateAnswer, gateTyped);
+}
+
+void Controller::GateOk() {
+  if (gateFor == GateFor::None) return;
+  if (engine().clock().realtimeSinceStartup() < gateWaitUntil) return;
+  judgeGate();
+}
+
+void Controller::judgeGate() {
+  int typed = 0;
+  for (const char c : gateTyped) typed = typed * 10 + (c - '0');
+  const bool right =
+      gateTyped.size() == static_cast<std::size_t>(kGateDigits) && typed == gateAnswer;
   const GateFor what = gateFor;
   const std::string site = gateSite;
   closeGate();
-  // While locked, the gate only ever turns the lock off: nothing else leaves the game.
-  if (!right || (locked() && what != GateFor::Unlock)) return;
+  if (right) {
+    gateWrong = 0;
+  } else if (++gateWrong >= kGateTries) {
+    // A minute after the third wrong answer in a row, twice as long after each further one.
+    const int doublings = std::min(gateWrong - kGateTries, 4);
+    gateWaitUntil = engine().clock().realtimeSinceStartup() +
+                    std::min(kGatePause * static_cast<double>(1 << doublings), kGateMaxPause);
+  }
+  // While locked, the gate only turns the lock off, leaves (unlocked first) or ends the night.
+  const bool lockedWay =
+      what == GateFor::Unlock || what == GateFor::Leave || what == GateFor::Night;
+  if (!right || (locked() && !lockedWay)) return;
   switch (what) {
     case GateFor::Unlock:
       if (locked()) unlockNow();
+      break;
+    case GateFor::Leave:
+      if (locked()) unlockNow();
+      if (Pn_Exit) Pn_Exit->setActive(true);
+      break;
+    case GateFor::Night:
+      endNight();
       break;
     case GateFor::Rate:
       rateNow();

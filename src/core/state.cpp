@@ -86,7 +86,9 @@ std::string Controller::stateJson() const {
   j["Last"] = last ? nlohmann::ordered_json(last->name()) : nullptr;
   const eng::GameObject* made = test.get();
   j["test"] = made ? nlohmann::ordered_json(made->name()) : nullptr;
-  j["routines"] = engine().routines().names(this);
+  auto routines = engine().routines().names(this);
+  for (auto& n : engine().routines().names(timerOwner())) routines.push_back(std::move(n));
+  j["routines"] = routines;
   j["audio_src"] = source(audio_src);
   j["music_src"] = source(music_src);
   const eng::Scene& scene = gameObject().scene();

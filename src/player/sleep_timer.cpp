@@ -1,5 +1,8 @@
 // The bedtime timer: counts typed minutes down second by second, fades the animal sound to
-// silence and stops everything when the time is up.
+// silence, and when the time is up the night begins: every sound and sequence stops, the night
+// screen stays and touches are silent until a grown-up ends the night through the gate. The
+// countdown is the timer's own routine (Controller::timerOwner), so nothing that stops the
+// game's routines (random play, a quiz, a language change, a page build) stops it.
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -67,13 +70,41 @@ eng::Routine Controller::Night() {
     if (audio_src) audio_src->setVolume(audio_src->volume() - step);
   }
   // Time is up.
+  beginNight();
+}
+
+void Controller::beginNight() {
+  night_ = true;  // from here on nothing sounds
   if (audio_src) audio_src->stop();
+  if (music_src) music_src->stop();
+  if (asking()) LeaveQuiz();
+  if (voiceStep != VoiceStep::Closed) CloseVoice();
   StopAllCoroutines();
+  // A second countdown started beside this one ends with it.
+  engine().routines().stop(timerOwner(), "Night");
   if (audio_src) audio_src->setVolume(1.0f);
   if (ButAnimRandom) ButAnimRandom->enabled = false;
+  bsound = false;
+  chey_i = 100;
+  setPicture(soundman, sprite(6));
+  closeGate();
+  writeLngTexts();
+  if (Pn_Night) Pn_Night->setActive(true);
+}
+
+void Controller::endNight() {
+  if (!night_) return;
+  night_ = false;
+  if (Pn_Night) Pn_Night->setActive(false);
+  TimerOFF();
+}
+
+void Controller::EndNight() {
+  if (night_) openGate(GateFor::Night);
 }
 
 void Controller::TimerOFF() {
+  if (night_) return;
   TimerSon = 0;
   if (Pn_Timer) Pn_Timer->setActive(false);
   if (Text_TImer2) Text_TImer2->text = "00:00";

@@ -1,4 +1,5 @@
 // Playback speed (the three-state speed button and the slower/faster toggles) and the loop toggle.
+// While the game is locked (the controls hidden) playback stays calm: loop off, normal speed.
 #include "core/controller.h"
 
 namespace game {
@@ -27,6 +28,7 @@ void repitch(Controller& g, float pitch) {
 }  // namespace
 
 void Controller::Speed() {
+  if (locked()) return;
   speed = speed + 1 == 3 ? 0 : speed + 1;
   static constexpr float kPitch[3] = {1.0f, 1.5f, 0.6f};
   static constexpr int kSprite[3] = {17, 18, 19};
@@ -36,6 +38,7 @@ void Controller::Speed() {
 }
 
 void Controller::SndBad() {
+  if (locked()) return;
   if (!audio_src || !audio_src->isPlaying()) return;
   if (gspeed < 1.0f) {
     SndNormal();
@@ -54,6 +57,7 @@ void Controller::SndBad() {
 }
 
 void Controller::SndFast() {
+  if (locked()) return;
   if (!audio_src || !audio_src->isPlaying()) return;
   if (gspeed == 1.5f) {
     SndNormal();
@@ -81,7 +85,7 @@ void Controller::SndNormal() {
 }
 
 void Controller::SndLoop() {
-  if (!audio_src) return;
+  if (!audio_src || locked()) return;
   if (audio_src->loop()) {
     audio_src->setLoop(false);
     if (Text_TImer1) Text_TImer1->color = palette(0);
@@ -91,6 +95,23 @@ void Controller::SndLoop() {
     PlaySnd("button2");
     scale(Bt4, {1.3f, 1.3f, 1.3f});
     if (Text_TImer1) Text_TImer1->color = palette(4);
+  }
+}
+
+void Controller::calmPlayback() {
+  if (audio_src) audio_src->setLoop(false);
+  if (Text_TImer1) Text_TImer1->color = palette(0);
+  scale(Bt4, kNormal);
+  speed = 0;
+  gspeed = 1.0f;
+  for (eng::AudioSource* s : {audio_src, music_src})
+    if (s) s->setPitch(1.0f);
+  setPicture(SpeedButton, sprite(17));
+  scale(Bt1, kNormal);
+  scale(Bt2, kNormal);
+  if (eng::GameObject* last = Last.get()) {
+    animSpeed(last, 1.2f);
+    animSpeed(NamePesnia, 2.0f);
   }
 }
 

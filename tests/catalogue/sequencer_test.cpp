@@ -663,6 +663,30 @@ TEST(PlayStop, StopsPlayingOrPlaysTheSelectedAnimalWithoutTheRoutine) {
   EXPECT_FALSE(c.an(3)) << "no routine animates the button";
 }
 
+// During random play the button always ends it, whether an animal sounds or the sequence is
+// between two animals (its page build, its waits): pressed at 24 moments over two cycles, no
+// animal plays after the press and nothing of the sequence runs on.
+TEST(PlayStop, EndsRandomPlayAtAnyMoment) {
+  support::Pack pack;
+  for (int moment = 0; moment < 24; ++moment) {
+    const double at = 0.3 * moment;
+    SCOPED_TRACE("pressed " + std::to_string(at) + " s into random play");
+    Catalogue c(pack);
+    c.game.run("click ButAnimRandom");
+    c.game.run("wait " + std::to_string(at));
+    c.game.mark();
+    c.game.run("click ButPlayStop");
+    EXPECT_FALSE(c.state()["audio_src"]["playing"]);
+    c.game.run("wait 12");
+    EXPECT_TRUE(animalSounds(c.game).empty());
+    const json s = c.state();
+    EXPECT_FALSE(s["bsound"]);
+    for (const auto& r : s["routines"])
+      EXPECT_EQ(r.get<std::string>().rfind("PlaySndPesnia", 0), std::string::npos) << r;
+    EXPECT_FALSE(c.game.dump("ButAnimRandom")["anim"]["enabled"]);
+  }
+}
+
 TEST(PlayStop, StopikStopsTheRoutineAndLeavesTheSound) {
   support::Pack pack(48, 4.0);
   Catalogue c(pack);

@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/elements.h"
@@ -237,6 +239,60 @@ TEST(Dialogs, TheBackKeyClosesWhatIsOpenFirst) {
     EXPECT_FALSE(s.game.saw("device quit"));
     EXPECT_FALSE(s.game.state()["spaunimage"]) << "a card closed by the key leaves card mode";
     for (const std::string& p : c.stays) EXPECT_TRUE(s.shown(p)) << p;
+  }
+}
+
+// The lock, the rating and timer buttons and the clock stay clear of every dialog that lets the
+// game show around it (one without a cover of its own), on the screen shapes of phones, tablets
+// and wide screens: none of them is drawn over a dialog's panel.
+TEST(Dialogs, TheLockAndThePlayerControlsStayClearOfEveryPanel) {
+  const char* const shapes[] = {"720x1280", "1024x768", "1280x720", "1920x1080", "2400x1080"};
+  const std::pair<const char*, const char*> panels[] = {{"Pn_Timer", "Pn_Timer_bg"},
+                                                        {"Pn_Rate", "Pn_Rate_bg"},
+                                                        {"Pn_Exit", "Pn_Exit_bg"},
+                                                        {"Pn_Pesni", "Pn_Pesni_bg"},
+                                                        {"PnLng", "PnLng"}};
+  const char* const controls[] = {"LockButton",  "buttonrate",  "ButTimer",
+                                  "ButTimerOff", "Text_TImer2", "Pn_Block2_bg"};
+  support::Pack pack;
+  for (const char* shape : shapes) {
+    Screen s(pack, shape);
+    for (const auto& [panel, bg] : panels) {
+      SCOPED_TRACE(std::string(shape) + " " + panel);
+      const Panel* open = nullptr;
+      for (const Panel& p : kPanels)
+        if (std::string(p.name) == panel) open = &p;
+      ASSERT_NE(open, nullptr);
+      for (const std::string& c : open->open) s.game.run(c);
+      ASSERT_TRUE(s.shown(panel));
+      const json d = s.game.dump(bg)["rect"];
+      for (const char* c : controls) {
+        const json r = s.game.dump(c)["rect"];
+        const bool apart = d[0].get<double>() + d[2].get<double>() <= r[0] ||
+                           r[0].get<double>() + r[2].get<double>() <= d[0] ||
+                           d[1].get<double>() + d[3].get<double>() <= r[1] ||
+                           r[1].get<double>() + r[3].get<double>() <= d[1];
+        EXPECT_TRUE(apart) << c << " " << r << " is drawn over " << bg << " " << d;
+      }
+      s.game.run(std::string("hide ") + panel);
+      s.game.run("wait 0.5");
+    }
+  }
+}
+
+// The animal card's picture box takes at least a third of the screen on every shape.
+TEST(Dialogs, TheCardsPictureBoxTakesAThirdOfTheScreen) {
+  support::Pack pack;
+  for (const char* shape :
+       {"720x1280", "1024x768", "1280x720", "1920x1080", "2400x1080", "1080x1080", "1080x2400"}) {
+    SCOPED_TRACE(shape);
+    Screen s(pack, shape);
+    for (const std::string& c : kPanels[0].open) s.game.run(c);
+    ASSERT_TRUE(s.shown("PnAnimal"));
+    int w = 0, h = 0;
+    std::sscanf(shape, "%dx%d", &w, &h);
+    const json r = s.game.dump("PnAnimal_Image")["rect"];
+    EXPECT_GE(r[2].get<double>() * r[3].get<double>(), w * h / 3.0) << r;
   }
 }
 

@@ -238,7 +238,9 @@ TEST(LanguageButton, StepsOnFromThePositionThePanelSet) {
   }
 }
 
-TEST(LanguageButton, EndsTheSleepTimerAndKeepsTheFadedVolume) {
+// The sleep timer is no routine of the game's that a language change stops: it counts and
+// fades on.
+TEST(LanguageButton, LeavesTheSleepTimerRunning) {
   support::Pack pack;
   support::Game game(pack);
   game.run("click Lng_en");
@@ -250,14 +252,13 @@ TEST(LanguageButton, EndsTheSleepTimerAndKeepsTheFadedVolume) {
   const double faded = game.state()["audio_src"]["volume"];
   ASSERT_LT(faded, 0.9);
   ASSERT_GT(faded, 0.7);
-  const std::string display = text(game, "Text_TImer2");
 
   game.run("click ButLng");
   game.run("wait 5");
   const json s = game.state();
-  EXPECT_EQ(s["audio_src"]["volume"], faded);
-  EXPECT_EQ(text(game, "Text_TImer2"), display);
-  for (const auto& r : s["routines"]) EXPECT_NE(r, "Night");
+  EXPECT_NEAR(s["audio_src"]["volume"].get<double>(), faded - 5.0 / 60, 1e-5);
+  EXPECT_EQ(text(game, "Text_TImer2"), "0 : 45");
+  EXPECT_EQ(s["routines"], json::array({"Night"}));
 }
 
 TEST(LanguageScreens, ShowLngReopensThePanelAndChangeStartShowsTheSecondScreen) {

@@ -26,20 +26,22 @@ const char* const kMail =
     "%D0%A7%D1%82%D0%BE%20%D0%B4%D0%BE%D0%B1%D0%B0%D0%B2%D0%B8%D1%82%D1%8C%20%D0%B2"
     "%20%D0%B8%D0%B3%D1%80%D1%83%20%28What%20to%20add%20to%20the%20game%29";
 
-// The answer to the sum the gate shows ("7 + 5 = ?"), read as a grown-up reads it.
+// The answer to the sum the gate shows ("347 + 125 = ?"), read as a grown-up reads it.
 int gateAnswer(support::Game& game) {
   const std::string sum = game.dump("GateSum")["text"];
   int a = 0, b = 0;
   EXPECT_EQ(std::sscanf(sum.c_str(), "%d + %d = ?", &a, &b), 2) << sum;
-  EXPECT_GE(a + b, 10) << "two digits to type";
+  EXPECT_GE(a + b, 1000) << "four digits to type";
+  EXPECT_LE(a + b, 9999) << "four digits to type";
   return a + b;
 }
 
-// Types a two-digit number on the gate's keys; with `direct`, calls the keys' operation (as a
-// key press that arrives after the gate has closed would).
+// Types a number on the gate's keys and confirms it; with `direct`, calls the keys' operations
+// (as key presses that arrive after the gate has closed would).
 void type(support::Game& game, int number, bool direct = false) {
-  for (int digit : {number / 10 % 10, number % 10})
-    game.run((direct ? "call GateKey " : "click GateKey") + std::to_string(digit));
+  for (const char digit : std::to_string(number))
+    game.run((direct ? "call GateKey " : "click GateKey") + std::string(1, digit));
+  game.run(direct ? "call GateOk" : "click GateOk");
 }
 
 bool shown(support::Game& game, const std::string& name) {
@@ -131,7 +133,7 @@ TEST(ChildLock, ALongHoldWhileLockedAsksTheGateAndOnlyTheRightSumUnlocks) {
     ASSERT_TRUE(shown(l.game, "Pn_Gate"));
     if (c.answer >= 0) {
       const int right = gateAnswer(l.game);
-      type(l.game, c.answer == 1 ? right : (right == 18 ? 17 : right + 1));
+      type(l.game, c.answer == 1 ? right : right + 1);
     } else {
       l.game.run(c.then);
       l.game.run("frames 1");
@@ -237,10 +239,10 @@ TEST(Gate, OnlyTheRightAnswerOpensALink) {
       l.game.mark();
       l.game.run(w.command);
       ASSERT_TRUE(shown(l.game, "Pn_Gate"));
-      EXPECT_EQ(l.game.dump("GateAnswer")["text"], "_ _");
+      EXPECT_EQ(l.game.dump("GateAnswer")["text"], "_ _ _ _");
       const int answer = gateAnswer(l.game);
       if (end == Right) type(l.game, answer);
-      if (end == Wrong) type(l.game, answer == 18 ? 17 : answer + 1);
+      if (end == Wrong) type(l.game, answer + 1);
       if (end == Close) l.game.run("click Pn_Gate_Close");
       if (end == Back) l.game.run("key back");
       l.game.run("frames 1");
@@ -265,9 +267,11 @@ TEST(Gate, AsksANewSumEachTime) {
   for (int i = 0; i < 12; ++i) {
     l.game.run("call ButtonRate");
     sums.insert(l.game.dump("GateSum")["text"].get<std::string>());
-    const int answer = gateAnswer(l.game);
-    l.game.run("click GateKey" + std::to_string(answer / 10));
-    EXPECT_EQ(l.game.dump("GateAnswer")["text"], std::to_string(answer / 10) + " _");
+    const std::string answer = std::to_string(gateAnswer(l.game));
+    l.game.run(std::string("click GateKey") + answer[0]);
+    EXPECT_EQ(l.game.dump("GateAnswer")["text"], std::string(1, answer[0]) + " _ _ _");
+    l.game.run(std::string("click GateKey") + answer[1]);
+    EXPECT_EQ(l.game.dump("GateAnswer")["text"], answer.substr(0, 1) + " " + answer[1] + " _ _");
     l.game.run("click Pn_Gate_Close");
   }
   EXPECT_GE(sums.size(), 4u);
@@ -313,8 +317,8 @@ TEST(Gate, TextsFollowTheLanguage) {
   EXPECT_EQ(hints.size(), 8u);
 }
 
-// While the game is locked the back key does nothing and no way leads out: no exit dialog, no
-// rating dialog, no gate, no link, no quitting. Locking closes what was open.
+// While the game is locked no way leads out but through the gate: no exit dialog, no rating
+// dialog, no link, no quitting. Locking closes what was open.
 TEST(ChildLock, NothingLeavesALockedGame) {
   const char* const open[] = {"", "Pn_Exit", "Pn_Rate", "gate"};
   support::Pack pack;
@@ -333,21 +337,127 @@ TEST(ChildLock, NothingLeavesALockedGame) {
     ASSERT_FALSE(l.unlocked());
     for (const char* p : {"Pn_Exit", "Pn_Rate", "Pn_Gate"}) EXPECT_FALSE(shown(l.game, p)) << p;
     l.game.mark();
-    for (const char* c :
-         {"key back", "frames 1", "key back", "frames 1", "call ExitRate", "call ButtonRate",
-          "call ButtonRateExit", "call Exit", "call onOpenWeb https://example.org"})
+    for (const char* c : {"call ExitRate", "call ButtonRate", "call ButtonRateExit", "call Exit",
+                          "call onOpenWeb https://example.org", "frames 1"})
       l.game.run(c);
     if (answer) type(l.game, answer, true);
     EXPECT_EQ(l.game.effects(), std::vector<std::string>{});
     for (const char* p : {"Pn_Exit", "Pn_Rate", "Pn_Gate"}) EXPECT_FALSE(shown(l.game, p)) << p;
-    // Unlocked again (past the gate), the back key opens the exit dialog.
+  }
+}
+
+// A grown-up can always leave a locked game: the back key asks the gate, and past it the game is
+// unlocked and offers the exit. A wrong answer, the gate's close button or the back key again
+// leave it locked with no way out shown.
+TEST(ChildLock, LeavingALockedGameGoesThroughTheGate) {
+  struct Case {
+    const char* name;
+    const char* end;  // "right", "wrong" or a command
+    bool leaves;
+  };
+  const Case cases[] = {{"right sum", "right", true},
+                        {"wrong sum", "wrong", false},
+                        {"gate closed", "click Pn_Gate_Close", false},
+                        {"back key again", "key back", false}};
+  support::Pack pack;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lock l(pack);
+    l.hold("2");
+    l.game.mark();
+    l.game.run("key back");
+    l.game.run("frames 1");
+    ASSERT_TRUE(shown(l.game, "Pn_Gate"));
+    EXPECT_FALSE(shown(l.game, "Pn_Exit"));
+    const std::string end = c.end;
+    if (end == "right" || end == "wrong") {
+      type(l.game, gateAnswer(l.game) + (end == "wrong"));
+    } else {
+      l.game.run(end);
+      l.game.run("frames 1");
+    }
+    EXPECT_FALSE(shown(l.game, "Pn_Gate"));
+    EXPECT_EQ(l.unlocked(), c.leaves);
+    EXPECT_EQ(shown(l.game, "Pn_Exit"), c.leaves);
+    const auto fx = l.game.effects();
+    EXPECT_TRUE(std::none_of(fx.begin(), fx.end(), [](const std::string& e) {
+      return e.rfind("device", 0) == 0;
+    })) << "leaving is the grown-up's choice on the exit dialog";
+    if (!c.leaves) continue;
+    l.game.run("click ButExitYes");
+    EXPECT_TRUE(l.game.saw("device quit"));
+  }
+}
+
+// The lock is remembered: a game locked when it was left starts locked (silently, with the way
+// out still behind the gate), and one unlocked starts unlocked.
+TEST(ChildLock, IsRememberedAcrossStarts) {
+  support::Pack pack;
+  const std::string dir = (pack.root() / "prefs").string();
+  {
+    Lock l(pack, {"--prefs-dir", dir});
+    ASSERT_TRUE(l.unlocked());
+    l.hold("2");
+    ASSERT_FALSE(l.unlocked());
+  }
+  {
+    support::Game game(pack, {"--prefs-dir", dir});
+    EXPECT_FALSE(game.dump("Pn_Block")["active"]) << "locked from the first frame";
+    EXPECT_FALSE(game.dump("Pn_Block2")["active"]);
+    EXPECT_FALSE(game.saw(kLockSound));
+    Lock l(pack, {"--prefs-dir", dir});
+    EXPECT_FALSE(l.unlocked());
+    EXPECT_EQ(l.hint(), "");
+    l.game.run("key back");
+    l.game.run("frames 1");
+    EXPECT_TRUE(shown(l.game, "Pn_Gate")) << "the way out goes through the gate";
+    l.game.run("click Pn_Gate_Close");
     l.hold("2");
     type(l.game, gateAnswer(l.game));
     ASSERT_TRUE(l.unlocked());
-    l.game.run("key back");
-    l.game.run("frames 1");
-    EXPECT_TRUE(shown(l.game, "Pn_Exit"));
   }
+  Lock next(pack, {"--prefs-dir", dir});
+  EXPECT_TRUE(next.unlocked());
+}
+
+// Three wrong answers in a row pause the gate for a minute: it shows the time left and takes no
+// answer, not even the right one; then it asks a new sum. Each further wrong answer pauses it
+// twice as long; a right answer starts the count again.
+TEST(Gate, PausesAfterThreeWrongAnswers) {
+  support::Pack pack;
+  Lock l(pack);
+  auto wrong = [&] {
+    l.game.run("call ButtonRate");
+    type(l.game, gateAnswer(l.game) + 1);
+  };
+  for (int i = 0; i < 3; ++i) wrong();
+  l.game.run("call ButtonRate");
+  ASSERT_TRUE(shown(l.game, "Pn_Gate"));
+  EXPECT_EQ(l.game.dump("GateSum")["text"], "");
+  EXPECT_EQ(l.game.dump("GateHint")["text"], "Three wrong answers. Try again in 60 s");
+  l.game.run("wait 20.5");
+  EXPECT_EQ(l.game.dump("GateHint")["text"], "Three wrong answers. Try again in 40 s");
+  l.game.mark();
+  for (const char* k : {"GateKey1", "GateKey2", "GateKey3", "GateKey4", "GateKey5", "GateOk"})
+    l.game.run(std::string("click ") + k);
+  EXPECT_EQ(l.game.dump("GateAnswer")["text"], "_ _ _ _") << "no key answers";
+  EXPECT_TRUE(shown(l.game, "Pn_Gate"));
+  l.game.run("wait 40");
+  EXPECT_EQ(l.game.dump("GateHint")["text"], "To go on, type the answer");
+  const int answer = gateAnswer(l.game);
+  wrong();  // a fourth: two minutes
+  l.game.run("call ButtonRate");
+  EXPECT_EQ(l.game.dump("GateHint")["text"], "Three wrong answers. Try again in 120 s");
+  l.game.run("click Pn_Gate_Close");
+  l.game.run("wait 120");
+  l.game.run("call ButtonRate");
+  l.game.mark();
+  type(l.game, gateAnswer(l.game));
+  EXPECT_EQ(l.game.effects(), std::vector<std::string>{kStore});
+  EXPECT_GE(answer, 1000);
+  for (int i = 0; i < 2; ++i) wrong();
+  l.game.run("call ButtonRate");
+  EXPECT_NE(l.game.dump("GateSum")["text"], "") << "two wrong answers after a right one: no pause";
 }
 
 TEST(Rating, FeedbackSettingsCannotAddPartsToTheMailLink) {

@@ -66,8 +66,8 @@ struct Recorder {
     int a = 0, b = 0;
     ASSERT_EQ(std::sscanf(sum.c_str(), "%d + %d", &a, &b), 2) << sum;
     const int n = right ? a + b : a + b + 1;
-    game->run("click GateKey" + std::to_string(n / 10));
-    game->run("click GateKey" + std::to_string(n % 10));
+    for (const char d : std::to_string(n)) game->run(std::string("click GateKey") + d);
+    game->run("click GateOk");
   }
   std::string status() { return game->dump("VoiceStatus")["text"]; }
   bool shown(const std::string& name) { return game->dump(name)["activeInHierarchy"]; }
@@ -375,8 +375,8 @@ void passGate(support::Game& g) {
   const std::string sum = g.dump("GateSum")["text"];
   int a = 0, b = 0;
   ASSERT_EQ(std::sscanf(sum.c_str(), "%d + %d", &a, &b), 2) << sum;
-  g.run("click GateKey" + std::to_string((a + b) / 10));
-  g.run("click GateKey" + std::to_string((a + b) % 10));
+  for (const char d : std::to_string(a + b)) g.run(std::string("click GateKey") + d);
+  g.run("click GateOk");
 }
 
 void recordAndKeep(support::Game& g) {

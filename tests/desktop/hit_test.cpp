@@ -83,7 +83,9 @@ TEST_F(Hit, APanelBackgroundCoversWhatIsBehindIt) {
   // full-screen: then nothing behind it is.
   game.run("hide Pn_Exit");
   game.run("show PnAnimal");
-  EXPECT_EQ(eng::sdl::hitTest(game.engine().scene(), level0->position()), nullptr);
+  // (The card's own picture may lie there: the touch is the card's.)
+  GameObject* hit = eng::sdl::hitTest(game.engine().scene(), level0->position());
+  EXPECT_TRUE(hit == nullptr || hit->name() == "PnAnimal_Image") << hit->name();
 }
 
 TEST(HitGeometry, RectanglesFollowScaleAndTurn) {

@@ -99,6 +99,7 @@ const State kStates[] = {
     {"rating", {"click Lng_en", "wait 2", "show Pn_Rate"}, {"Pn_Rate"}},
     {"exit", {"click Lng_en", "wait 2", "show Pn_Exit"}, {"Pn_Exit"}},
     {"full advert", {"click Lng_en", "wait 2", "show AdFull"}, {"AdFull"}},
+    {"night", {"click Lng_en", "wait 2", "show Pn_Night"}, {"Pn_Night"}},
     {"grown-ups' gate",
      {"click Lng_en", "wait 2", "click buttonrate", "click ButtonRate"},
      {"Pn_Gate"}},

@@ -135,7 +135,8 @@ TEST_F(Screenshot, DrawsTheCataloguePageWhereTheLayoutPutsIt) {
 }
 
 TEST_F(Screenshot, KeepsAPicturesProportionsInsideItsBox) {
-  // The animal card's picture box is square; its pictures here are not.
+  // The animal card's picture box is wider than tall; its pictures here are wider still (64x32)
+  // and taller than wide (24x48).
   const Rgb kPhoto{20, 200, 40};
   std::ofstream(dir / "card.txt") << kCatalogue << "click Level0\nwait 5\nclick Level0\nwait 2\n";
   support::Game game(pack, {"--system-language", "en"});
@@ -145,7 +146,8 @@ TEST_F(Screenshot, KeepsAPicturesProportionsInsideItsBox) {
   const eng::GameObject* box = game.engine().scene().findAny("PnAnimal_Image");
   ASSERT_TRUE(box && box->activeInHierarchy());
   const eng::Vec3 size = box->size(), at = box->position();
-  ASSERT_EQ(size.x, size.y);
+  ASSERT_GT(size.x, size.y);
+  ASSERT_LT(size.x, size.y * 2);
   // The same shape as the game's own screen: the same layout.
   const auto view = eng::sdl::View::fit(960, 540, game.engine().layout());
 
@@ -169,8 +171,8 @@ TEST_F(Screenshot, KeepsAPicturesProportionsInsideItsBox) {
         }
     const std::string what = std::to_string(pw) + "x" + std::to_string(ph);
     ASSERT_GE(right, left) << what << ": the picture is not drawn";
-    const float side = size.x * view.scale;
-    const float k = std::min(side / static_cast<float>(pw), side / static_cast<float>(ph));
+    const float k = std::min(size.x * view.scale / static_cast<float>(pw),
+                             size.y * view.scale / static_cast<float>(ph));
     EXPECT_NEAR(right - left + 1, pw * k, 3) << what;
     EXPECT_NEAR(bottom - top + 1, ph * k, 3) << what;
     EXPECT_NEAR((left + right + 1) / 2.0f, view.toPixelX(at.x), 3) << what;

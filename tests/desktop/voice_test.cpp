@@ -93,8 +93,8 @@ TEST_P(Voice, RecordsWithTheSystemsMicrophone) {
   int a = 0, b = 0;
   const auto* sum = app->engine().scene().findAny("GateSum")->get<eng::Text>();
   ASSERT_EQ(std::sscanf(sum->text.c_str(), "%d + %d", &a, &b), 2);
-  call("GateKey", std::to_string((a + b) / 10));
-  call("GateKey", std::to_string((a + b) % 10));
+  for (const char d : std::to_string(a + b)) call("GateKey", std::string(1, d));
+  call("GateOk");
   ASSERT_EQ(gm().voiceStep, game::Controller::VoiceStep::Recording) << status();
   // Real time passes while the driver reads the file: 2.5 s cover the voiced second.
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);

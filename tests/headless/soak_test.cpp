@@ -30,7 +30,7 @@ std::vector<std::string> reachable(eng::Scene& scene) {
   return out;
 }
 
-// The step that would pass the grown-ups' gate now, "click GateKeyD", or "" when it cannot.
+// The step that would pass the grown-ups' gate now, "click GateOk", or "" when it cannot.
 std::string gatePassingStep(const eng::Scene& scene) {
   const std::string key = support::gatePassingKey(scene);
   return key.empty() ? key : "click " + key;

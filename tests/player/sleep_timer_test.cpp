@@ -2,6 +2,7 @@
 // source to silence, the end of the time, switching off, and two countdowns at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "core/controller.h"
 #include "support/fixture.h"
+#include "support/gate_probe.h"
 
 namespace {
 
@@ -219,18 +221,84 @@ TEST(SleepTimer, ALengthShortenedBelowTheCountedSecondsEndsTheCountdown) {
   }
 }
 
-TEST(SleepTimer, StoppedByTheLanguageButtonItKeepsTheVolumeReached) {
+// Whatever the child does meanwhile, the timer counts on and the night begins at its end: every
+// sound and sequence stops, the night screen stays, and nothing a child touches makes a sound
+// until a grown-up ends the night through the gate.
+TEST(SleepTimer, TheNightFollowsWhateverIsPlayed) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> play;  // at 5 s
+  };
+  const Case cases[] = {
+      {"nothing", {}},
+      {"random play", {"click ButAnimRandom"}},
+      {"guess the sound", {"click ButQuizSound"}},
+      {"guess the picture", {"click ButQuizPicture"}},
+      {"where is it", {"click ButQuizWhere", "click ButModeSound"}},
+      {"language", {"click ButLng"}},
+      {"page", {"click ArrowRight"}},
+      {"shuffle", {"click ButShuffle"}},
+      {"loop", {"click Bt4", "click Level3"}},
+  };
   support::Pack pack;
-  Timer t(pack);
-  t.start("1");
-  t.game.run("wait 6");
-  const std::string shown = t.display();
-  t.game.run("click ButLng");
-  EXPECT_FALSE(t.counting());
-  t.game.run("wait 3");
-  EXPECT_NEAR(t.volume(), 1.0 - 6.0 / 60, 1e-5);
-  EXPECT_EQ(t.display(), shown);
-  EXPECT_EQ(t.displayColour(), t.palette(4));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Timer t(pack);
+    t.start("1");
+    t.game.run("wait 5");
+    for (const std::string& step : c.play) t.game.run(step);
+    t.game.run("wait 54.9");
+    ASSERT_TRUE(t.counting());
+    EXPECT_EQ(t.display(), "0 : 1");
+    EXPECT_NEAR(t.volume(), 1.0 / 60, 1e-5) << "the fade went on";
+    EXPECT_FALSE(t.game.dump("Pn_Night")["active"]);
+    t.game.run("wait 0.1");
+    EXPECT_TRUE(t.game.dump("Pn_Night")["active"]) << "the night begins";
+    json st = t.game.state();
+    EXPECT_EQ(st["routines"], json::array());
+    EXPECT_FALSE(st["audio_src"]["playing"]);
+    EXPECT_FALSE(st["music_src"]["playing"]);
+    EXPECT_EQ(st["audio_src"]["volume"], 1.0);
+    EXPECT_FALSE(t.game.dump("ButAnimRandom")["anim"]["enabled"]);
+    EXPECT_EQ(t.game.dump("NightText")["text"], st["lng"] == "es" ? "Buenas noches" : "Good night");
+
+    // Touches and controls at night: silent.
+    t.game.mark();
+    for (const char* step : {"click tag:Player#3", "click tag:Player#3", "click ButPlayStop",
+                             "click ButAnimRandom", "click ButClick", "tap 960 540", "tap 100 100",
+                             "tap 1800 1000", "click ButLng", "click ButTimerOff", "wait 5"})
+      t.game.run(step);
+    for (const std::string& e : t.game.effects())
+      EXPECT_EQ(e.find(" play "), std::string::npos) << e;
+    EXPECT_TRUE(t.game.dump("Pn_Night")["active"]) << "only the gate ends the night";
+
+    // A wrong answer leaves the night; the right one ends it: the timer is off and touches sound.
+    t.game.run("key back");
+    t.game.run("frames 1");
+    ASSERT_TRUE(t.game.dump("Pn_Gate")["active"]);
+    t.game.run("click Pn_Gate_Close");
+    t.game.run("click NightEnd");
+    ASSERT_TRUE(t.game.dump("Pn_Gate")["active"]);
+    int answer = support::gateAnswer(t.game.engine().scene());
+    for (const char d : std::to_string(answer + 1)) t.game.run(std::string("click GateKey") + d);
+    t.game.run("click GateOk");
+    EXPECT_TRUE(t.game.dump("Pn_Night")["active"]);
+    t.game.run("click NightEnd");
+    answer = support::gateAnswer(t.game.engine().scene());
+    for (const char d : std::to_string(answer)) t.game.run(std::string("click GateKey") + d);
+    t.game.run("click GateOk");
+    EXPECT_FALSE(t.game.dump("Pn_Night")["active"]);
+    EXPECT_EQ(t.display(), "00:00");
+    EXPECT_EQ(t.game.state()["TimerSon"], 0);
+    t.game.run("wait 1");
+    t.game.mark();
+    t.game.run("click tag:Player#5");
+    t.game.run("wait 0.1");
+    const auto fx = t.game.effects();
+    EXPECT_TRUE(std::any_of(fx.begin(), fx.end(), [](const std::string& e) {
+      return e.rfind("audio_src play", 0) == 0;
+    })) << "a touch sounds again";
+  }
 }
 
 }  // namespace

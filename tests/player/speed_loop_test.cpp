@@ -179,4 +179,51 @@ TEST(LoopToggle, SwitchesLoopingWithSoundMarkAndColour) {
   EXPECT_EQ(p.game.dump("Text_TImer1")["textColor"], p.palette(0));
 }
 
+// Locking makes playback calm, whatever the child had set: loop off and every speed normal, with
+// their buttons, and so it stays while the lock hides the controls.
+TEST(Locking, TurnsLoopOffAndSpeedToNormal) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> set;
+  };
+  const Case cases[] = {
+      {"loop", {"click Bt4"}},
+      {"fast", {"click SpeedButton"}},
+      {"slow", {"click SpeedButton", "click SpeedButton"}},
+      {"faster", {"click Level3", "click Bt1"}},
+      {"slower and loop", {"click Level3", "click Bt2", "click Bt4", "click SpeedButton"}},
+  };
+  support::Pack pack;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Player p(pack);
+    for (const char* step : c.set) p.game.run(step);
+    p.game.run("down LockButton");
+    p.game.run("wait 2");
+    p.game.run("up LockButton");
+    ASSERT_FALSE(p.game.dump("Pn_Block2")["active"]);
+    auto calm = [&](const std::string& when) {
+      SCOPED_TRACE(when);
+      const json st = p.game.state();
+      EXPECT_FALSE(st["audio_src"]["loop"]);
+      EXPECT_EQ(st["audio_src"]["pitch"], 1.0);
+      EXPECT_EQ(st["music_src"]["pitch"], 1.0);
+      EXPECT_EQ(st["speed"], 0);
+      EXPECT_EQ(st["gspeed"], 1.0);
+      EXPECT_EQ(p.game.dump("SpeedButton")["image"], "Sprites/ui/speed_normal");
+      for (const char* b : {"Bt1", "Bt2", "Bt4"}) EXPECT_EQ(p.game.dump(b)["scale"], kNormal) << b;
+      EXPECT_EQ(p.game.dump("Text_TImer1")["textColor"], p.palette(0));
+    };
+    calm("locked");
+    // Hidden, the controls cannot be reached; called all the same, they change nothing.
+    p.game.run("click Level5");
+    for (const char* op : {"SndLoop", "Speed", "SndFast", "SndBad"})
+      p.game.run(std::string("call ") + op);
+    calm("pressed while locked");
+    p.game.mark();
+    p.game.run("wait 10");
+    EXPECT_TRUE(p.game.saw("audio_src end")) << "the animal touched sounds once";
+  }
+}
+
 }  // namespace

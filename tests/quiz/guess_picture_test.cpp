@@ -142,6 +142,7 @@ TEST(GuessPicture, TwoPressesLeaveTwoBubblesAndATouchRemovesBoth) {
   EXPECT_EQ(q.gm->Pn_game->childCount(), 0u);
 }
 
+// Every routine of the game stops, but the sleep timer's own countdown goes on.
 TEST(GuessPicture, StopsEveryRoutineFirst) {
   support::Pack pack;
   Quiz q(pack);
@@ -149,11 +150,11 @@ TEST(GuessPicture, StopsEveryRoutineFirst) {
   q.game.run("type InputText 3");
   q.game.run("click ButTimerOn");
   q.game.run("click Level2");
-  ASSERT_EQ(q.game.state()["routines"], json::array({"Night", "PlaySndPesnia"}));
+  ASSERT_EQ(q.game.state()["routines"], json::array({"PlaySndPesnia", "Night"}));
   q.game.run("click ButQuizPicture");
-  EXPECT_EQ(q.game.state()["routines"], json::array({"Start_UgadaiKartinkuIE"}));
+  EXPECT_EQ(q.game.state()["routines"], json::array({"Start_UgadaiKartinkuIE", "Night"}));
   q.game.run("wait 0.5");
-  EXPECT_EQ(q.game.state()["routines"], json::array());
+  EXPECT_EQ(q.game.state()["routines"], json::array({"Night"}));
 }
 
 TEST(GuessPicture, MissingPromptStillAsks) {

@@ -17,18 +17,24 @@ inline std::string textOf(const eng::Scene& scene, const char* name) {
   return t ? t->text : std::string();
 }
 
-// The gate key that would complete the right answer now ("GateKeyD"), or "" when the gate is not
-// shown or no digit has been typed yet: the gate shows "A + B = ?" and the typed digits as "D _".
-inline std::string gatePassingKey(const eng::Scene& scene) {
+// The answer to the sum the gate shows ("A + B = ?"), or -1 when the gate shows none.
+inline int gateAnswer(const eng::Scene& scene) {
   const eng::GameObject* gate = scene.findAny("Pn_Gate");
-  if (!gate || !gate->activeInHierarchy()) return "";
+  if (!gate || !gate->activeInHierarchy()) return -1;
   int a = 0, b = 0;
-  if (std::sscanf(textOf(scene, "GateSum").c_str(), "%d + %d", &a, &b) != 2) return "";
-  const std::string typed = textOf(scene, "GateAnswer");
-  if (typed.empty() || typed[0] < '0' || typed[0] > '9') return "";
-  const int second = a + b - (typed[0] - '0') * 10;
-  if (second < 0 || second > 9) return "";
-  return "GateKey" + std::to_string(second);
+  if (std::sscanf(textOf(scene, "GateSum").c_str(), "%d + %d", &a, &b) != 2) return -1;
+  return a + b;
+}
+
+// The gate key that would pass it now ("GateOk"), or "" when the gate is not shown or what has
+// been typed is not the answer: the gate shows "A + B = ?" and the typed digits as "D D _ _".
+inline std::string gatePassingKey(const eng::Scene& scene) {
+  const int answer = gateAnswer(scene);
+  if (answer < 0) return "";
+  std::string typed;
+  for (const char c : textOf(scene, "GateAnswer"))
+    if (c >= '0' && c <= '9') typed += c;
+  return typed == std::to_string(answer) ? "GateOk" : "";
 }
 
 }  // namespace support

@@ -95,6 +95,7 @@ try {
   const sum = ((await dump('GateSum')).text || '').match(/(\d+)\s*\+\s*(\d+)/);
   check(sum !== null, 'the grown-ups\' gate shows a sum: ' + JSON.stringify((await dump('GateSum')).text));
   if (sum) for (const d of String(Number(sum[1]) + Number(sum[2]))) await tapOn('GateKey' + d);
+  if (sum) await tapOn('GateOk');
 
   const colours = colourCount(await page.locator('#canvas').screenshot());
   check(colours > 50, 'the canvas shows the game (' + colours + ' colours)');
@@ -109,6 +110,23 @@ try {
   check(await firstFrame(), 'the reloaded page shows its first frame');
   const after = await prefs();
   check(after === stored, 'a reload keeps it: ' + after.replace(/\s+/g, ' '));
+
+  // The child lock is kept too: a long press locks the game, and the next visit starts locked.
+  await page.waitForTimeout(3500);  // start-up settles
+  await tapOn('Lng_en');
+  await page.waitForTimeout(2000);
+  const lock = await onCanvas('LockButton');
+  await page.mouse.move(lock.x, lock.y);
+  await page.mouse.down();
+  await page.waitForTimeout(2000);
+  await page.mouse.up();
+  await page.waitForTimeout(800);  // the preferences reach IndexedDB
+  check(!(await dump('Pn_Block')).active, 'a long press on the lock locks the game');
+  const locked = await prefs();
+  check(/"lock": *1/.test(locked), 'the lock was stored: ' + locked.replace(/\s+/g, ' '));
+  await page.reload();
+  check(await firstFrame(), 'the page comes up again');
+  check(!(await dump('Pn_Block')).active, 'a game locked when it was left starts locked');
 
   // Offline: once the pack has arrived, the page comes up again with no server.
   await page.waitForFunction(() => {

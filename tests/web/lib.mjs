@@ -18,10 +18,12 @@ export function args(defaults) {
   return out;
 }
 
-// Starts src/web/serve.py on a free port; resolves to { url, stop }.
+// Starts src/web/serve.py on a free port (or on WEB_TEST_PORT, on a machine whose ports are
+// shared out); resolves to { url, stop }.
 export function serve(site) {
   return new Promise((resolve, reject) => {
-    const p = spawn('/usr/bin/python3', [join(root, 'src/web/serve.py'), '--root', site, '--port', '0'],
+    const port = process.env.WEB_TEST_PORT || '0';
+    const p = spawn('/usr/bin/python3', [join(root, 'src/web/serve.py'), '--root', site, '--port', port],
       { stdio: ['ignore', 'pipe', 'inherit'] });
     // The server goes with this process, however it ends.
     process.on('exit', () => p.kill());

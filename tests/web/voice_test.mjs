@@ -89,6 +89,7 @@ try {
   const sum = ((await dump('GateSum')).text || '').match(/(\d+)\s*\+\s*(\d+)/);
   check(sum !== null, 'the microphone button asks a grown-up first');
   if (sum) for (const d of String(Number(sum[1]) + Number(sum[2]))) await tapOn('GateKey' + d, 400);
+  if (sum) await tapOn('GateOk', 400);
   check((await dump('Pn_Voice')).activeInHierarchy, 'the recorder opens once the gate is passed');
   check(await page.evaluate(() => window.micAsked) === 0, 'no microphone asked for before recording');
   await tapOn('ButVoiceRecord', 3000);
@@ -146,6 +147,7 @@ try {
   await tapOn('ButVoice');
   const sum2 = ((await dump('GateSum')).text || '').match(/(\d+)\s*\+\s*(\d+)/);
   if (sum2) for (const d of String(Number(sum2[1]) + Number(sum2[2]))) await tapOn('GateKey' + d, 400);
+  if (sum2) await tapOn('GateOk', 400);
   await tapOn('ButVoiceRecord', 2500);
   const refused = (await dump('VoiceStatus')).text;
   check(refused === 'The microphone may not be used. Allow it and try again.', 'refused, it says so: ' + refused);

@@ -358,7 +358,7 @@ def credit_sources(text):
 RASTER = (".png", ".webp", ".jpg")
 
 
-def picture_problems(pack, cat, sources, box=(manifest.CARD_BOX, manifest.CARD_BOX)):
+def picture_problems(pack, cat, sources, box=manifest.CARD_BOX):
     """The card pictures (variants 1 and 2: the card, the information panel
     and the quizzes) drawn fitted in a box of `box` (w, h) px: none is drawn larger
     than MAX_UPSCALE times its own pixels, nor than that times the pixels of
@@ -758,6 +758,30 @@ def sound_problems(pack, cat):
     return problems
 
 
+def alike_button_problems(pack, cat):
+    """Catalogue buttons of two animals that a child cannot tell apart: drawn
+    on white at 32x32 px, their mean difference per channel under 0.05 (one
+    icon recoloured a little, or two icons of one shape and colour; the
+    distinct buttons of the pack differ by 0.07 or more)."""
+    import numpy as np
+    from PIL import Image
+    drawn_on_white = []
+    for e in cat:
+        name = manifest.animal_pictures(e)[0]
+        try:
+            im = Image.open(os.path.join(pack, name + ".png")).convert("RGBA").resize((32, 32), Image.LANCZOS)
+        except (OSError, ValueError):
+            continue  # reported as a picture problem
+        a = np.asarray(im).astype("float64") / 255.0
+        drawn_on_white.append((e["image1"], name, a[..., :3] * a[..., 3:] + (1.0 - a[..., 3:])))
+    problems = []
+    for i, (a, na, pa) in enumerate(drawn_on_white):
+        for b, nb, pb in drawn_on_white[i + 1:]:
+            if a != b and np.abs(pa - pb).mean() < 0.05:
+                problems.append("picture %s: looks like the button of %s" % (nb, a))
+    return problems
+
+
 def pack_size(root):
     total = 0
     for d, _, files in os.walk(root):
@@ -766,7 +790,7 @@ def pack_size(root):
     return total
 
 
-def check(pack, scene_path=None, game=None, card_box=(manifest.CARD_BOX, manifest.CARD_BOX)):
+def check(pack, scene_path=None, game=None, card_box=manifest.CARD_BOX):
     """Returns (problems, summary line); `game` is the game's binary, whose
     headless runner then plays in every language; `card_box` is the (w, h) of
     the square the card pictures are drawn in on a 1920x1080 screen."""
@@ -867,6 +891,7 @@ def check(pack, scene_path=None, game=None, card_box=(manifest.CARD_BOX, manifes
     problems += mirrored_problems(pack, cat)
     problems += sound_problems(pack, cat)
     problems += same_recording_problems(pack, cat)
+    problems += alike_button_problems(pack, cat)
     problems += record_problems(pack)
     if game:
         problems += play_languages(game, pack, cat)
@@ -900,9 +925,9 @@ def main():
                     help="scene file whose picture names must exist too (default: data/scene.json)")
     ap.add_argument("--game", help="the game's binary: play it headless in every language and check "
                                    "that it speaks only the language chosen")
-    ap.add_argument("--card-box", type=box_size, default=(manifest.CARD_BOX, manifest.CARD_BOX),
+    ap.add_argument("--card-box", type=box_size, default=manifest.CARD_BOX,
                     help="WxH (or N, a square) in px of the box the card pictures are drawn in on a 1920x1080 screen "
-                         "(default %(default)s)")
+                         "(default 1250x710)")
     a = ap.parse_args()
     problems, summary = check(a.pack, a.scene, a.game, a.card_box)
     if problems:

@@ -606,8 +606,8 @@ def photo_size(ref):
 
 
 def card_scale(size):
-    """Scale for a card photograph: fit within CARD_SIDE, never enlarged."""
-    return min(manifest.CARD_SIDE / max(size), 1.0)
+    """Scale for a card photograph (manifest.card_photo_scale)."""
+    return manifest.card_photo_scale(size)
 
 
 def in_srgb(im):
@@ -626,8 +626,8 @@ def in_srgb(im):
 
 
 def job_photo(out, ref):
-    """A photograph for the card and the quizzes, scaled to fit CARD_SIDE
-    (never enlarged), proportions kept."""
+    """A photograph for the card and the quizzes, scaled by
+    manifest.card_photo_scale (never enlarged), proportions kept."""
     def build(tmp, d):
         from PIL import Image
         im = Image.open(source_file(ref, d))
@@ -637,7 +637,7 @@ def job_photo(out, ref):
         if size != im.size:
             im = im.resize(size, Image.LANCZOS)
         im.save(tmp, "PNG", optimize=True)
-    return Job(out, ["photo", ref, manifest.CARD_SIDE, "srgb"], build, [sources.input_file(ref)], [ref])
+    return Job(out, ["photo", ref, manifest.CARD_SIDE, manifest.CARD_BOX, manifest.CARD_PHOTO_UPSCALE, "srgb"], build, [sources.input_file(ref)], [ref])
 
 
 def tint(im, hue=None, shift=0.0, sat=1.0, gamma=1.0, dark=0.0):
@@ -657,18 +657,25 @@ def tint(im, hue=None, shift=0.0, sat=1.0, gamma=1.0, dark=0.0):
     return out
 
 
-def job_button(out, src, side, colours=None):
+def job_button(out, src, side, colours=None, mirror=False):
     """A catalogue button picture: the icon at `side`, recoloured by
-    `colours` (tint's arguments) for an animal without an emoji of its own."""
+    `colours` (tint's arguments) and facing the other way with `mirror`, for
+    an animal without an emoji of its own or one whose emoji looks like
+    another animal's."""
     def build(tmp, d):
-        if not colours:
+        if not colours and not mirror:
             run(svg_cmd(src, tmp, side))
             return
-        from PIL import Image
+        from PIL import Image, ImageOps
         raw = os.path.join(d, "icon.png")
         run(svg_cmd(src, raw, side))
-        tint(Image.open(raw).convert("RGBA"), **colours).save(tmp, "PNG", optimize=True)
-    return Job(out, ["button", side, colours], build, [src], [src])
+        im = Image.open(raw).convert("RGBA")
+        if colours:
+            im = tint(im, **colours)
+        if mirror:
+            im = ImageOps.mirror(im)
+        im.save(tmp, "PNG", optimize=True)
+    return Job(out, ["button", side, colours] + (["mirror"] if mirror else []), build, [src], [src])
 
 
 def job_composite(out, base, layers, size=None):
@@ -817,7 +824,8 @@ class Plan:
                 raise SystemExit("cook: no sources for animal %r in sources.py" % key)
             s = sources.ANIMALS[key]
             pics = manifest.animal_pictures(e)
-            self.add(job_button(pics[0] + ".png", self.fl(s["emoji"]), button_side, s.get("tint")))
+            self.add(job_button(pics[0] + ".png", self.fl(s["emoji"]), button_side, s.get("tint"),
+                                s.get("mirror", False)))
             for out, job in zip(pics[1:], self.card_pictures(key)):
                 self.add(job(out + ".png"))
 

@@ -137,23 +137,36 @@ MAX_PICTURE_SIDE = 512
 MAX_UPSCALE = 1.5           # no picture is drawn larger than this times its source's pixels
 
 # Card, information panel and quiz pictures (the two variants).  The card
-# draws them fitted in a square box of up to CARD_BOX px on a 1920x1080
-# screen.  A photograph is cooked to CARD_SIDE on its longer side (never
-# enlarged) and used only where it is large enough for that box
-# (photo_fits); otherwise an illustration, rendered from SVG at
+# draws them fitted in a box of CARD_BOX (w, h) px on a 1920x1080 screen.  A
+# photograph is cooked to CARD_SIDE on its longer side, or larger where its
+# proportions need it to stay within CARD_PHOTO_UPSCALE of the box (never
+# enlarged past its source), and used only where it is large enough for
+# that box (photo_fits); otherwise an illustration, rendered from SVG at
 # ILLUSTRATION_SIZE, or a small cut-out at most MAX_UPSCALE times its size
 # on the same backdrop.
-CARD_BOX = 1080
+CARD_BOX = (1250, 710)
 CARD_SIDE = 760
+CARD_PHOTO_UPSCALE = 1.4    # the most a cooked photograph is drawn enlarged, where its source allows
 ILLUSTRATION_SIZE = (1080, 810)
 # The card pictures' largest side in the pack.
 CARD_PICTURE_SIDE = max(CARD_SIDE, max(ILLUSTRATION_SIZE))
 
 
+def card_photo_scale(size, box=CARD_BOX):
+    """Scale from a photograph of `size` (w, h) to its cooked card picture:
+    CARD_SIDE on its longer side, or as much larger as keeps it within
+    CARD_PHOTO_UPSCALE fitted in `box` (a wide photograph in a wide box),
+    never enlarged."""
+    fitted = min(box[0] / size[0], box[1] / size[1])
+    return min(max(CARD_SIDE / max(size), fitted / CARD_PHOTO_UPSCALE), 1.0)
+
+
 def photo_fits(size, box=CARD_BOX):
-    """Whether a photograph of `size` (w, h), cooked to CARD_SIDE, is drawn
-    at most MAX_UPSCALE times its pixels in a `box` px square."""
-    return min(max(size), CARD_SIDE) * MAX_UPSCALE >= box - 0.5
+    """Whether a photograph of `size` (w, h), cooked by card_photo_scale, is
+    drawn at most MAX_UPSCALE times its pixels in a `box` (w, h) px box."""
+    s = card_photo_scale(size, box)
+    w, h = max(1, round(size[0] * s)), max(1, round(size[1] * s))
+    return min(box[0] / w, box[1] / h) <= MAX_UPSCALE + 0.005
 
 
 # Background pictures of the catalogue pages: cooked at this size for the

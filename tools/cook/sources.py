@@ -7,9 +7,12 @@ gcompris/src/activities/ACTIVITY/resource/PATH of GCOMPRIS/ACTIVITY.rcc.
 Fields:
   emoji   fluentui-emoji icon name; its "modern" style gives the catalogue
           button picture.
-  tint    recolouring of the icon for an animal that has no emoji of its own
-          (hue in degrees or hue shift, saturation factor, value gamma, and
-          `dark` to darken saturated parts: see cook.tint).
+  tint    recolouring of the icon for an animal that has no emoji of its own,
+          or whose emoji looks like another animal's (hue in degrees or hue
+          shift, saturation factor, value gamma, and `dark` to darken
+          saturated parts: see cook.tint).
+  mirror  the button faces the other way: with `tint`, it tells an animal
+          from another whose icon is the same or alike.
   photos  photographs and cut-outs, best first.  A card picture is a photograph
           large enough for the card (manifest.photo_fits); where fewer than
           two are, illustrations follow (see `card`).
@@ -83,7 +86,7 @@ ANIMALS = {
                    sounds=["mammals/rodents/rabbit.ogg"]),
     "mouse": dict(emoji="mouse", photos=["mammals/rodents/mouse.png"], sounds=["mammals/rodents/mouse.ogg"]),
     "grasshopper": dict(emoji="cricket", photos=["insects/grasshopper.png"], sounds=["insects/grasshopper.ogg"]),
-    "seagull": dict(card=["fluent", "cutout"], emoji="bird", tint=dict(hue=210, sat=0.1, gamma=1.8),
+    "seagull": dict(card=["fluent", "cutout"], emoji="bird", tint=dict(hue=210, sat=0.05, gamma=2.4), mirror=True,
                     photos=["birds/seagull.png", "birds/silver-gull.png"], sounds=["birds/seagull.ogg"]),
     "bull": dict(emoji="ox", photos=["mammals/bovines/bull.png"], sounds=["mammals/bovines/bull.ogg"]),
     "frog": dict(emoji="frog", photos=["amphibians/frog-1.png", "amphibians/frog.png"], sounds=["amphibians/frog.ogg", FROGS]),
@@ -116,7 +119,7 @@ ANIMALS = {
     # From 2.24 s on, camel.ogg is dromedary.ogg.
     "camel": dict(emoji="two-hump-camel", until=2.2, photos=[ERASE + "camels.webp", "mammals/camel/camel.png"],
                   sounds=["mammals/camel/camel.ogg"]),
-    "dromedary": dict(emoji="camel", photos=["mammals/camel/dromedary.png"], sounds=["mammals/camel/dromedary.ogg"]),
+    "dromedary": dict(emoji="camel", tint=dict(hue=38, sat=0.55, gamma=0.75), mirror=True, photos=["mammals/camel/dromedary.png"], sounds=["mammals/camel/dromedary.ogg"]),
     "hippo": dict(emoji="hippopotamus", photos=["mammals/hippopotamus.png"], sounds=["mammals/hippopotamus.ogg"]),
     "koala": dict(emoji="koala", photos=[WORLD + "koala.webp", "marsupials/koala.png"], sounds=["marsupials/koala.ogg"]),
     "penguin": dict(backdrop="sea", emoji="penguin", photos=[ERASE + "penguin.webp", "birds/penguin.png"], sounds=["birds/penguin.ogg"]),
@@ -129,7 +132,8 @@ ANIMALS = {
     "beaver": dict(emoji="beaver", photos=["mammals/rodents/beaver.png"], sounds=["mammals/rodents/beaver.ogg"]),
     "bison": dict(emoji="bison", photos=[WORLD + "bison.webp", "mammals/bovines/bison.png"],
                   sounds=["mammals/bovines/bison.ogg"]),
-    "hornet": dict(card=["fluent", "cutout"], emoji="honeybee", tint=dict(shift=-12, sat=1.1), photos=["insects/hornet.png"],
+    "hornet": dict(card=["fluent", "cutout"], emoji="honeybee", tint=dict(shift=-22, sat=1.2, dark=0.3), mirror=True,
+                   photos=["insects/hornet.png"],
                    sounds=["insects/hornet.ogg"]),
 }
 

@@ -63,11 +63,11 @@ CARD_PICTURES = {"Sprites/cat1": (760, 570, "left"), "Sprites/cat2": (1080, 810,
                  "Sprites/dog1": (760, 570, "top"), "Sprites/dog2": (1080, 810, "left")}
 
 
-def png(w, h, profile=False, dark=None):
+def png(w, h, profile=False, dark=None, colour=b"\x80\x40\x20\xff"):
     """A PNG of one colour, or with its `dark` half ("left", "right" or "top") darker."""
     def chunk(kind, body):
         return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-    light, shade = b"\x80\x40\x20\xff", b"\x10\x08\x04\xff"
+    light, shade = colour, b"\x10\x08\x04\xff"
 
     def row(y):
         if dark == "top":
@@ -131,6 +131,7 @@ class CheckPackTest(unittest.TestCase):
         put(cls.good, "music.json", json.dumps(cat, ensure_ascii=False).encode("utf-8"))
         for name in manifest.all_pictures(cat):
             put(cls.good, name + ".png", png(8, 6))
+        put(cls.good, "Sprites/dog.png", png(8, 6, colour=b"\x20\x60\xc0\xff"))  # its own button
         for name, (w, h, dark) in CARD_PICTURES.items():
             put(cls.good, name + ".png", png(w, h, dark=dark))
         # Every clip its own tone, so that no two animals share a recording, the animal sounds
@@ -228,6 +229,8 @@ class CheckPackTest(unittest.TestCase):
              "CREDITS: Music/cat1.ogg comes from espeak-ng voice de (espeak-ng 1 (Debian package)), not a recording"),
             ("recording shared", credits("a/dog.ogg -> Music/dog1.ogg, ", "a/cat.ogg -> Music/dog1.ogg\n  a/dog.ogg -> "),
              "CREDITS: a/cat.ogg serves both cat and dog"),
+            ("buttons alike", write("Sprites/dog.png", png(8, 6, colour=b"\x84\x44\x20\xff")),
+             "picture Sprites/dog: looks like the button of cat"),
             ("same clip for two animals", copy("Music/cat1.ogg", "Music/dog2.ogg"),
              "clip Music/dog2: the same recording as one of cat"),
             ("same recording encoded again", lambda p: (
@@ -242,15 +245,15 @@ class CheckPackTest(unittest.TestCase):
             ("picture stretched", credits("(1600x1200)", "(1600x1600)"),
              "picture Sprites/dog1: 760x570 does not keep the proportions of its source 1600x1600"),
             ("photograph too small for the card", credits("(1600x1200)", "(400x300)"),
-             "picture Sprites/dog1: its source a/dog.png (400x300) is drawn 2.70 times its size in a 1080x1080 px box"),
+             "picture Sprites/dog1: its source a/dog.png (400x300) is drawn 2.37 times its size in a 1250x710 px box"),
             ("cut-out placed too large", credits("(x1.50)", "(x2.00)"),
-             "picture Sprites/dog2: its source a/dog2.png (80x60) is drawn 2.00 times its size in a 1080x1080 px box"),
+             "picture Sprites/dog2: its source a/dog2.png (80x60) is drawn 1.75 times its size in a 1250x710 px box"),
             ("cut-out of unknown size", credits("a/dog2.png (80x60)", "a/dog2.png"),
              "CREDITS: Sprites/dog2.png comes from a/dog2.png, a picture of unknown size"),
             ("cut-out without its scale", credits(" (x1.50)", ""),
              "CREDITS: Sprites/dog2.png is made of a/dog2.png and more, without the scale it was placed at"),
-            ("illustration rendered too small", write("Sprites/cat2.png", png(640, 480, dark="top")),
-             "picture Sprites/cat2: 640x480 is drawn 1.69 times its size in a 1080x1080 px box"),
+            ("illustration rendered too small", write("Sprites/cat2.png", png(560, 420, dark="top")),
+             "picture Sprites/cat2: 560x420 is drawn 1.69 times its size in a 1250x710 px box"),
             ("second picture the first mirrored", write("Sprites/cat2.png", png(760, 570, dark="right")),
              "picture Sprites/cat2: the mirror image of Sprites/cat1"),
             ("second picture the first again", write("Sprites/dog2.png", png(1080, 810, dark="top")),
