@@ -34,6 +34,7 @@ struct Web {
   struct stat prefs {};
   std::uint64_t voices = 0;  // the voice store's generation last stored
   bool stopped = false;
+  bool shown = false;  // the page was told of the first frame with its pictures
   const game::Controller* controller = nullptr;
   std::string lng;  // the language the page was told of
 };
@@ -61,12 +62,23 @@ EM_JS(void, web_stopped, (const char* why), {
 
 EM_JS(int, web_save_data, (), { return Module.saveData ? 1 : 0; });
 
+EM_JS(int, web_reduced_motion, (), { return Module.reducedMotion ? 1 : 0; });
+
 // The game's language, for the page's `lang` (the game's codes, as they are).
 EM_JS(void, web_language, (const char* code), {
   if (Module.onLanguage) Module.onLanguage(UTF8ToString(code));
 });
 
 void schedule();
+
+// The page shows the game (in place of its splash) once a frame has drawn every picture on
+// screen: the first screen whole, not its texts over a blank while its pictures arrive.
+void showWhenWhole() {
+  Web& w = page();
+  if (w.shown || w.app->drawer().picturesPending()) return;
+  w.shown = true;
+  web_first_frame();
+}
 
 void runFrame() {
   Web& w = page();
@@ -89,6 +101,7 @@ void runFrame() {
     w.lng = w.controller->lng;
     web_language(w.lng.c_str());
   }
+  showWhenWhole();
   // So are the family's recordings (under /prefs/voices), once they change.
   if (w.app->voices().generation() != w.voices) {
     w.voices = w.app->voices().generation();
@@ -203,6 +216,14 @@ EMSCRIPTEN_KEEPALIVE void animals_pack_online(int online) {
   page().pack.setOnline(online != 0);
 }
 
+// The player asks for less motion, or no longer.
+EMSCRIPTEN_KEEPALIVE void animals_reduced_motion(int reduced) {
+  Web& w = page();
+  if (!w.app) return;
+  w.app->setReducedMotion(reduced != 0);
+  requestFrame();
+}
+
 // The figures of the running game (for the benchmark), as JSON.
 EMSCRIPTEN_KEEPALIVE const char* animals_stats() {
   static std::string out;
@@ -238,6 +259,7 @@ int main() {
   o.prefDir = "/prefs";
   o.verbose = web_query_flag("verbose");
   o.arrival = &w.pack;
+  o.reducedMotion = web_reduced_motion() != 0;
   double cssW = 0, cssH = 0;
   emscripten_get_element_css_size("#canvas", &cssW, &cssH);
   if (cssW >= 1 && cssH >= 1) {
@@ -254,7 +276,7 @@ int main() {
     w.controller = gm->get<game::Controller>();
     if (w.controller) web_language((w.lng = w.controller->lng).c_str());
   }
-  web_first_frame();
+  showWhenWhole();
   SDL_AddEventWatch(onEvent, nullptr);
   w.pack.pump();
   schedule();
