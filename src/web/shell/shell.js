@@ -223,7 +223,8 @@ function checkForNewBuild() {
   }
   checking = true;
   lastCheck = performance.now();
-  fetch('boot.json', {cache: 'no-store'}).then((r) => (r.ok ? r.json() : null)).then((t) => {
+  // With a query, so that no service worker answers from its store: the server's own answer.
+  fetch('boot.json?check=' + Date.now(), {cache: 'no-store'}).then((r) => (r.ok ? r.json() : null)).then((t) => {
     if (t && t.version && t.version !== animalsVersion) foundNewBuild(t.version);
   }, () => {}).then(() => {
     checking = false;
