@@ -2,7 +2,8 @@
 // game logic), driven by the browser. The page's script loads this module with the scene, the fonts
 // and the pack's index in its file system and the stored preferences restored (IndexedDB under
 // /prefs, with the family's recordings in /prefs/voices); the pack itself arrives while the game
-// runs (web::PackLoader). Frames run once per animation frame while anything moves on screen, from
+// runs (web::PackLoader); the page keeps its splash up until a frame has drawn every picture on
+// screen. Frames run once per animation frame while anything moves on screen, from
 // a timer when only the game's timers and sounds run or nothing does (so an idle page asks for no
 // animation frames), and at once on input. The page hears of the game's language (for its `lang`)
 // and asks whether a sound plays (to keep the screen awake).
