@@ -340,12 +340,14 @@ async function phoneAudio() {
 async function lighthouseScores(runs) {
   const scores = {};
   const lost = new Map();
+  let version = '';
   for (let i = 0; i < runs; i++) {
     const chrome = await chromeLauncher.launch({ chromePath: process.env.CHROMIUM || '/usr/bin/chromium',
       port: Number(o['lighthouse-port']),
       chromeFlags: ['--headless=new', '--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader'] });
     try {
       const { lhr } = await lighthouse(server.url, { port: chrome.port, output: 'json', logLevel: 'error' });
+      version = lhr.lighthouseVersion;
       for (const [id, c] of Object.entries(lhr.categories)) {
         (scores[c.title] ||= []).push(Math.round(100 * c.score));
         if (id === 'performance') continue;
@@ -358,7 +360,7 @@ async function lighthouseScores(runs) {
       await chrome.kill();
     }
   }
-  console.log('\nLighthouse %s, mobile, median of %d runs: %s', lighthouse.version || '', runs,
+  console.log('\nLighthouse %s, mobile, median of %d runs: %s', version, runs,
     Object.entries(scores).map(([k, v]) => k + ' ' + pct(v, 0.5) + ' (' + v.join(' ') + ')').join(', '));
   for (const [id, title] of lost) console.log('  costs points: %s (%s)', id, title);
   console.log('machine:                load %s over the last minute on %d cores', loadavg()[0].toFixed(1), cpus().length);
