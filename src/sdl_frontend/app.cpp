@@ -249,9 +249,19 @@ bool App::start(std::string& error) {
       window_ = nullptr;
     }
   }
-  if (!window_)
+  if (!window_) {
+#ifdef __EMSCRIPTEN__
+    // The software renderer draws the window's surface, which SDL sizes in the page's CSS
+    // pixels and puts on the canvas pixel for pixel: the canvas gets as many pixels as the page
+    // gives it (not the screen's pixel ratio times more), so that the browser stretches the
+    // picture over the whole canvas as it shows it, and touches land where things are drawn.
+    const Uint32 windowFlags = flags & ~static_cast<Uint32>(SDL_WINDOW_ALLOW_HIGHDPI);
+#else
+    const Uint32 windowFlags = flags;
+#endif
     window_ = SDL_CreateWindow("Animals", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               opt_.windowW, opt_.windowH, flags);
+                               opt_.windowW, opt_.windowH, windowFlags);
+  }
   if (!window_) {
     for (auto& t : decoders) t.join();
     for (SDL_Surface* d : decoded) SDL_FreeSurface(d);
@@ -270,7 +280,7 @@ bool App::start(std::string& error) {
   drawer_ = std::make_unique<eng::sdl::SceneDrawer>(renderer_, *fonts_);
   drawer_->setArrival(opt_.arrival);
   drawer_->showPresses(&pointers_);
-  drawer_->wake(engine_->clock().time(), engine_->clock().time() + kRestSeconds);
+  drawer_->wake(engine_->clock().time(), engine_->clock().time() + restSeconds());
 
   for (auto& t : decoders) t.join();
   for (std::size_t i = 0; i < first.size(); ++i) drawer_->adopt(first[i], decoded[i]);
@@ -472,6 +482,18 @@ double App::periodMs() const {
                                               : kIdleFrameMs;
 }
 
+double App::restSeconds() const {
+  return opt_.reducedMotion ? 0 : kRestSeconds;
+}
+
+void App::setReducedMotion(bool reduced) {
+  opt_.reducedMotion = reduced;
+  if (!drawer_) return;
+  const double t = engine_->clock().time();
+  drawer_->wake(t, t + restSeconds());
+  dirty_ = true;
+}
+
 bool App::drawsNext() const {
   return dirty_ || wasAnimating_ || !pending_.empty() || drawer_->picturesPending() ||
          drawer_->animating(engine_->scene(), view_, engine_->clock().time());
@@ -525,7 +547,7 @@ bool App::tick() {
     return false;
   }
   const double t = engine_->clock().time();
-  if (!input.empty()) drawer_->wake(t, t + kRestSeconds);
+  if (!input.empty()) drawer_->wake(t, t + restSeconds());
   const bool moving = drawer_->animating(engine_->scene(), view_, t) || drawer_->picturesPending();
   const std::uint64_t fp = eng::sdl::SceneDrawer::fingerprint(engine_->scene());
   // While only animations move, frames are drawn at the gentle rate (the game still runs at

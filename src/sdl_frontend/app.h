@@ -40,6 +40,7 @@ struct Options {
   std::string systemLanguage;           // empty: from the system
   double quitAfter = 0;                 // seconds of real time; 0: run until the player quits
   eng::PackArrival* arrival = nullptr;  // the pack is still arriving (the web build)
+  bool reducedMotion = false;  // the player asked for less motion: looping decorations rest
 };
 
 // Figures for --stats and the benchmarks. The sample lists have a fixed room, taken once, so
@@ -94,6 +95,9 @@ class App {
   // frames that only run the game's timers need no animation frame of the browser.
   bool drawsNext() const;
   const std::string& failure() const { return failure_; }
+  // Less motion asked for (or no longer): looping decorations rest from now on, as they do after
+  // a while without input, until it is no longer asked for.
+  void setReducedMotion(bool reduced);
 
   eng::Engine& engine() { return *engine_; }
   eng::sdl::View view() const { return view_; }
@@ -118,6 +122,8 @@ class App {
   };
 
   double periodMs() const;
+  // Seconds after an input when looping decorations come to rest.
+  double restSeconds() const;
   void handle(const SDL_Event& e);
   void deliver(const Pending& p);
   void updateView();

@@ -2,7 +2,8 @@
 // game logic), driven by the browser. The page's script loads this module with the scene, the fonts
 // and the pack's index in its file system and the stored preferences restored (IndexedDB under
 // /prefs, with the family's recordings in /prefs/voices); the pack itself arrives while the game
-// runs (web::PackLoader). Frames run once per animation frame while anything moves on screen, from
+// runs (web::PackLoader); the page keeps its splash up until a frame has drawn every picture on
+// screen. Frames run once per animation frame while anything moves on screen, from
 // a timer when only the game's timers and sounds run or nothing does (so an idle page asks for no
 // animation frames), and at once on input. The page hears of the game's language (for its `lang`)
 // and asks whether a sound plays (to keep the screen awake); it answers whether each of the
@@ -35,6 +36,7 @@ struct Web {
   struct stat prefs {};
   std::uint64_t voices = 0;  // the voice store's generation last stored
   bool stopped = false;
+  bool shown = false;  // the page was told of the first frame with its pictures
   const game::Controller* controller = nullptr;
   std::string lng;  // the language the page was told of
 };
@@ -62,12 +64,23 @@ EM_JS(void, web_stopped, (const char* why), {
 
 EM_JS(int, web_save_data, (), { return Module.saveData ? 1 : 0; });
 
+EM_JS(int, web_reduced_motion, (), { return Module.reducedMotion ? 1 : 0; });
+
 // The game's language, for the page's `lang` (the game's codes, as they are).
 EM_JS(void, web_language, (const char* code), {
   if (Module.onLanguage) Module.onLanguage(UTF8ToString(code));
 });
 
 void schedule();
+
+// The page shows the game (in place of its splash) once a frame has drawn every picture on
+// screen: the first screen whole, not its texts over a blank while its pictures arrive.
+void showWhenWhole() {
+  Web& w = page();
+  if (w.shown || w.app->drawer().picturesPending()) return;
+  w.shown = true;
+  web_first_frame();
+}
 
 void runFrame() {
   Web& w = page();
@@ -90,6 +103,7 @@ void runFrame() {
     w.lng = w.controller->lng;
     web_language(w.lng.c_str());
   }
+  showWhenWhole();
   // So are the family's recordings (under /prefs/voices), once they change.
   if (w.app->voices().generation() != w.voices) {
     w.voices = w.app->voices().generation();
@@ -218,6 +232,14 @@ EMSCRIPTEN_KEEPALIVE void animals_file_stored(const char* path, int ok, int full
                        : eng::VoiceStore::Result::Unwritable);
 }
 
+// The player asks for less motion, or no longer.
+EMSCRIPTEN_KEEPALIVE void animals_reduced_motion(int reduced) {
+  Web& w = page();
+  if (!w.app) return;
+  w.app->setReducedMotion(reduced != 0);
+  requestFrame();
+}
+
 // The figures of the running game (for the benchmark), as JSON.
 EMSCRIPTEN_KEEPALIVE const char* animals_stats() {
   static std::string out;
@@ -253,6 +275,7 @@ int main() {
   o.prefDir = "/prefs";
   o.verbose = web_query_flag("verbose");
   o.arrival = &w.pack;
+  o.reducedMotion = web_reduced_motion() != 0;
   double cssW = 0, cssH = 0;
   emscripten_get_element_css_size("#canvas", &cssW, &cssH);
   if (cssW >= 1 && cssH >= 1) {
@@ -271,7 +294,7 @@ int main() {
     w.controller = gm->get<game::Controller>();
     if (w.controller) web_language((w.lng = w.controller->lng).c_str());
   }
-  web_first_frame();
+  showWhenWhole();
   SDL_AddEventWatch(onEvent, nullptr);
   w.pack.pump();
   schedule();

@@ -21,6 +21,11 @@ constexpr int kInFlight = 4;
 // The pause before a failed file is tried again: doubling from the first, up to the longest.
 constexpr double kFirstPauseMs = 500;
 constexpr double kLongestPauseMs = 30000;
+// The whole loader's pause while the server fails: doubling with each failure in a row, up to
+// the longest, with one fetch at a time between pauses to see whether it answers again.
+constexpr double kLongestHoldMs = 5000;
+// Failures in a row after which the page is told that the server does not answer.
+constexpr int kTroubleAfter = 3;
 
 // A path of the pack as a URL path, encoded as the page's encodeURIComponent does (per part), so
 // that each file is kept under one address.
@@ -50,6 +55,12 @@ EM_JS(void, web_pack_progress, (double arrived, double total), {
 EM_JS(void, web_pack_fetch,
       (int id, const char* url, const char* file, double bytes, const char* hash),
       { Module.packFetch(id, UTF8ToString(url), UTF8ToString(file), bytes, UTF8ToString(hash)); });
+
+// Tells the page whether the pack's server has stopped answering (several failures in a row) or
+// answers again.
+EM_JS(void, web_pack_trouble, (int failing), {
+  if (Module.onPackTrouble) Module.onPackTrouble(!!failing);
+});
 
 // Asks the page to pump the loader again in `ms` milliseconds.
 EM_JS(void, web_pack_wake, (double ms), {
@@ -187,6 +198,7 @@ void PackLoader::setOnline(bool online) {
     e.retryAt = 0;
     e.tries = 0;
   }
+  holdUntil_ = 0;
   pump();
 }
 
@@ -196,7 +208,10 @@ void PackLoader::pump() {
   auto ready = [&](std::size_t i) {
     return entries_[i].state == State::Waiting && entries_[i].retryAt <= now;
   };
-  while (inFlight_ < kInFlight) {
+  // While the server fails, nothing starts until the loader's pause is over, and then one fetch
+  // at a time.
+  const int room = failStreak_ > 0 ? 1 : kInFlight;
+  while (now >= holdUntil_ && inFlight_ < room) {
     std::size_t pick = entries_.size();
     // What the game asked for first, then files whose pause is over, then the rest in order.
     for (auto u = urgent_.begin(); u != urgent_.end() && pick == entries_.size();) {
@@ -231,6 +246,7 @@ void PackLoader::pump() {
   };
   for (std::size_t i : retry_) paused(i);
   for (std::size_t i : urgent_) paused(i);
+  if (holdUntil_ > now && (soonest == 0 || holdUntil_ > soonest)) soonest = holdUntil_;
   if (soonest > 0 && (wakeAt_ <= now || soonest < wakeAt_)) {
     wakeAt_ = soonest;
     web_pack_wake(std::max(0.0, soonest - now));
@@ -240,6 +256,8 @@ void PackLoader::pump() {
 void PackLoader::start(std::size_t i) {
   Entry& e = entries_[i];
   e.state = State::Fetching;
+  e.startedAt = emscripten_get_now();
+  e.probe = failStreak_ > 0;
   ++inFlight_;
   web_pack_fetch(static_cast<int>(i), e.url.c_str(), e.file.c_str(), static_cast<double>(e.bytes),
                  e.hash.c_str());
@@ -249,9 +267,14 @@ void PackLoader::finished(std::size_t i, bool ok) {
   if (i >= entries_.size() || entries_[i].state != State::Fetching) return;
   Entry& e = entries_[i];
   --inFlight_;
+  const double now = emscripten_get_now();
   if (ok) {
     e.state = State::Here;
     e.tries = 0;
+    // The server answers: every fetch may start again at once.
+    if (failStreak_ >= kTroubleAfter) web_pack_trouble(0);
+    failStreak_ = 0;
+    holdUntil_ = 0;
     if (e.wanted) {
       --left_;
       bytesArrived_ += e.bytes;
@@ -261,9 +284,23 @@ void PackLoader::finished(std::size_t i, bool ok) {
     // Tried again after a pause; the game waits for the file meanwhile (a picture stays out, a
     // sound comes when it is here).
     e.state = State::Waiting;
-    const double pause = std::min(kLongestPauseMs, kFirstPauseMs * (1 << std::min(e.tries, 16)));
-    ++e.tries;
-    e.retryAt = emscripten_get_now() + pause;
+    if (failStreak_ == 0 || e.startedAt > lastFailAt_) {
+      // The loader's pause grows with each failure in a row; fetches that were under way when
+      // the one before failed add nothing (they met the same outage).
+      ++failStreak_;
+      lastFailAt_ = now;
+      holdUntil_ =
+          now + std::min(kLongestHoldMs, kFirstPauseMs * (1 << std::min(failStreak_ - 1, 16)));
+      if (failStreak_ == kTroubleAfter) web_pack_trouble(1);
+    }
+    // The file's own pause grows only with failures met while the server answered others (a
+    // file that keeps coming wrong is not fetched whole again and again); one tried while the
+    // server was failing waits for the server, not longer.
+    if (!e.probe) {
+      const double pause = std::min(kLongestPauseMs, kFirstPauseMs * (1 << std::min(e.tries, 16)));
+      ++e.tries;
+      e.retryAt = now + pause;
+    }
     if (std::find(urgent_.begin(), urgent_.end(), i) == urgent_.end()) retry_.push_back(i);
   }
   pump();

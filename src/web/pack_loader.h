@@ -6,8 +6,11 @@
 // from the network with a timeout, the length and hash checked before the file is written or
 // kept) and says whether it came; a file that did not is tried again after a pause that grows
 // with each try, for as long as the page is open, and at once when the browser comes back
-// online. With `saveData` only the first screens' and first page's files are fetched ahead; the
-// rest come when the game asks for them.
+// online. While the server fails, the whole loader pauses: a pause that doubles with each
+// failure in a row, and one fetch at a time between pauses until one comes (so that a server
+// that is down sees a request every few seconds, not one per file); the page hears of it after
+// a few failures in a row, and again once the server answers. With `saveData` only the first
+// screens' and first page's files are fetched ahead; the rest come when the game asks for them.
 #pragma once
 
 #include <cstddef>
@@ -55,9 +58,11 @@ class PackLoader final : public eng::PackArrival {
     std::uint64_t bytes = 0;
     eng::SoundInfo sound;
     State state = State::Waiting;
-    bool wanted = false;  // counted in bytesWanted_
-    int tries = 0;        // failed fetches since the last success or the line came back
-    double retryAt = 0;   // ms (the page's clock): not started again before then
+    bool wanted = false;   // counted in bytesWanted_
+    int tries = 0;         // failed fetches since the last success or the line came back
+    double retryAt = 0;    // ms (the page's clock): not started again before then
+    double startedAt = 0;  // ms: when its latest fetch started
+    bool probe = false;    // that fetch started while the server was failing
   };
   void start(std::size_t i);
   void want(Entry& e);
@@ -71,7 +76,10 @@ class PackLoader final : public eng::PackArrival {
   std::size_t ahead_ = 0;           // files fetched without being asked for (the index's count)
   int inFlight_ = 0;
   bool online_ = true;
-  double wakeAt_ = 0;  // the page's timer for the earliest pause's end, if set
+  double wakeAt_ = 0;      // the page's timer for the earliest pause's end, if set
+  int failStreak_ = 0;     // failures in a row, of any file (0: the server answers)
+  double lastFailAt_ = 0;  // ms: the latest failure that lengthened the loader's pause
+  double holdUntil_ = 0;   // ms: no fetch starts before then
   std::size_t left_ = 0;
   std::uint64_t bytesArrived_ = 0, bytesWanted_ = 0;
 };

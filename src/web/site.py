@@ -113,6 +113,9 @@ def main():
             os.path.join(a.shell, n) for n in os.listdir(a.shell)):
         with open(path, "rb") as f:
             digest.update(f.read())
+    if a.icon:  # the icons are part of the build too (the service worker keeps them per build)
+        with open(a.icon, "rb") as f:
+            digest.update(webpack.ICONS.encode() + f.read())
     entries = []
     pack_out = os.path.join(out, "pack")
     listed = set()

@@ -27,6 +27,7 @@ import subprocess
 import tempfile
 
 RECIPE = "web-1"
+ICONS = "icons-2"  # how the icons are made (a change makes them again)
 
 # What the site's copy of the pack's CREDITS adds: how its files differ from the cooked ones.
 CREDITS_NOTE = """
@@ -231,25 +232,43 @@ def _svg_png(svg_text, side, out):
         os.remove(name)
 
 
+def maskable_svg(text):
+    """The icon `text` (an SVG of 256 units a side: a rounded square of sky, a ground path, the
+    animal over them) as a maskable icon, which a launcher cuts to its own shape (a circle, a
+    rounded square) anywhere outside the middle 80 %: the sky fills the whole square, the ground
+    runs out to its sides and bottom, and the rest of the picture sits within the middle 80 %."""
+    inner = re.sub(r"^<svg[^>]*>|</svg>\s*$", "", text.strip())
+    shapes = re.findall(r"<(?:rect|path|ellipse|circle)\b[^>]*/>", inner)
+    sky = re.search(r'fill="(#[0-9a-fA-F]{6})"', shapes[0]).group(1) if shapes else "#ffffff"
+    rest = shapes[1:]
+    ground = ""
+    if rest and rest[0].startswith("<path"):
+        # The ground's top edge (its first curve, from side to side) scaled as the rest is, then
+        # carried to the square's edges.
+        curve = re.search(r'd="M\s*[\d.]+\s+([\d.]+)\s+Q\s*([\d.]+)\s+([\d.]+)\s+[\d.]+\s+([\d.]+)', rest[0])
+        fill = re.search(r'fill="(#[0-9a-fA-F]{6})"', rest[0])
+        if curve and fill:
+            y = lambda v: 25.6 + 0.8 * float(v)
+            left, cx, cy, right = curve.group(1), curve.group(2), curve.group(3), curve.group(4)
+            ground = ('<path d="M0 %.1f Q%.1f %.1f 256 %.1f V256 H0 Z" fill="%s"/>'
+                      % (y(left), 25.6 + 0.8 * float(cx), y(cy), y(right), fill.group(1)))
+            rest = rest[1:]
+    return ('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 256 256">'
+            '<rect width="256" height="256" fill="%s"/>%s'
+            '<g transform="translate(25.6 25.6) scale(0.8)">%s</g></svg>' % (sky, ground, "".join(rest)))
+
+
 def icons(svg, out, work):
     """icon-192.png, icon-512.png and icon-maskable-512.png of the game's icon `svg` in `out`."""
     with open(svg, encoding="utf-8") as f:
         text = f.read()
-    key = hashlib.sha256((RECIPE + text).encode()).hexdigest()[:16]
+    key = hashlib.sha256((RECIPE + ICONS + text).encode()).hexdigest()[:16]
     cache = os.path.join(work, "icons", key)
     if not os.path.isdir(cache):
         os.makedirs(cache + ".tmp", exist_ok=True)
         for side in (192, 512):
             _svg_png(text, side, os.path.join(cache + ".tmp", "icon-%d.png" % side))
-        # Maskable: the picture within the middle 80 % (the zone every mask keeps), on the sky of
-        # its own background filling the square.
-        fill = re.search(r'fill="(#[0-9a-fA-F]{6})"', text)
-        inner = re.sub(r"^<svg[^>]*>|</svg>\s*$", "", text.strip())
-        masked = ('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 256 256">'
-                  '<rect width="256" height="256" fill="%s"/>'
-                  '<g transform="translate(25.6 25.6) scale(0.8)">%s</g></svg>'
-                  % (fill.group(1) if fill else "#ffffff", inner))
-        _svg_png(masked, 512, os.path.join(cache + ".tmp", "icon-maskable-512.png"))
+        _svg_png(maskable_svg(text), 512, os.path.join(cache + ".tmp", "icon-maskable-512.png"))
         os.replace(cache + ".tmp", cache)
     for n in os.listdir(cache):
         shutil.copyfile(os.path.join(cache, n), os.path.join(out, n))

@@ -8,18 +8,24 @@
 // page and its service worker, with the processor four times slower): the page's own first
 // paint, the game's first frame and the bytes before it, the site's size, what Save-Data
 // fetches, late audio callbacks over a minute of play, and the audio while the page is hidden.
+// Last, Lighthouse's four scores for the page (its mobile preset, the median of three runs, in
+// Debian's Chromium on DevTools port 9311, or --lighthouse-port), with the audits that cost
+// points outside Performance.
 //
 //   node tests/web/bench.mjs [--site build-web/site] [--native build/animals] [--assets build/assets]
-//     [--touches 24] [--play 60] [--phone-only 1]
+//     [--touches 24] [--play 60] [--phone-only 1] [--lighthouse 3] [--lighthouse-port 9311]
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { cpus, homedir, loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
+import * as chromeLauncher from 'chrome-launcher';
+import lighthouse from 'lighthouse';
 import { PHONE, args, launch, line, locate, root, serve } from './lib.mjs';
 
 const o = args({ site: join(root, 'build-web/site'), native: join(root, 'build/animals'),
-  assets: join(root, 'build/assets'), touches: '24', play: '60', 'phone-only': '0' });
+  assets: join(root, 'build/assets'), touches: '24', play: '60', 'phone-only': '0', lighthouse: '3',
+  'lighthouse-port': '9311' });
 const W = 1280, H = 720;
 const pct = (v, q) => {
   if (!v.length) return NaN;
@@ -83,6 +89,7 @@ try {
   await phoneSaveData();
   siteSize();
   await phoneAudio();
+  if (Number(o.lighthouse) > 0) await lighthouseScores(Number(o.lighthouse));
 } finally {
   await browser.close();
   server.stop();
@@ -326,4 +333,35 @@ async function phoneAudio() {
   console.log('machine:                load %s over the last minute on %d cores', loadavg()[0].toFixed(1), cpus().length);
   await context.close();
   via.stop();
+}
+
+// Lighthouse's scores (mobile preset: a phone's screen, a slow 4G line and a processor four times
+// slower, simulated), each the median of `runs` runs in a Chromium of its own.
+async function lighthouseScores(runs) {
+  const scores = {};
+  const lost = new Map();
+  let version = '';
+  for (let i = 0; i < runs; i++) {
+    const chrome = await chromeLauncher.launch({ chromePath: process.env.CHROMIUM || '/usr/bin/chromium',
+      port: Number(o['lighthouse-port']),
+      chromeFlags: ['--headless=new', '--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader'] });
+    try {
+      const { lhr } = await lighthouse(server.url, { port: chrome.port, output: 'json', logLevel: 'error' });
+      version = lhr.lighthouseVersion;
+      for (const [id, c] of Object.entries(lhr.categories)) {
+        (scores[c.title] ||= []).push(Math.round(100 * c.score));
+        if (id === 'performance') continue;
+        for (const ref of c.auditRefs) {
+          const a = lhr.audits[ref.id];
+          if (ref.weight > 0 && a.score !== null && a.score < 1) lost.set(ref.id, a.title);
+        }
+      }
+    } finally {
+      await chrome.kill();
+    }
+  }
+  console.log('\nLighthouse %s, mobile, median of %d runs: %s', version, runs,
+    Object.entries(scores).map(([k, v]) => k + ' ' + pct(v, 0.5) + ' (' + v.join(' ') + ')').join(', '));
+  for (const [id, title] of lost) console.log('  costs points: %s (%s)', id, title);
+  console.log('machine:                load %s over the last minute on %d cores', loadavg()[0].toFixed(1), cpus().length);
 }

@@ -125,8 +125,8 @@ export function differs(a, b) {
 // service worker's), as a phone has one: `kbps` kilobits a second in all (0: as fast as it
 // goes) and `latencyMs` before each answer starts. It can also go wrong on purpose for the
 // requests whose path `faults.match` accepts: `faults.mode` is 'down' (the connection is cut at
-// once), 'stall' (half the answer, then nothing), 'garbage' (status 200 with other bytes of the
-// right length) or '' (as the server answers); `faults.count` (if set) ends the fault after
+// once), 'missing' (404 at once), 'stall' (half the answer, then nothing), 'garbage' (status 200
+// with other bytes of the right length) or '' (as the server answers); `faults.count` (if set) ends the fault after
 // that many requests. Resolves to { url, faults, stop, stats: { bytes (sent so far), requests:
 // [{ path, mode, at, status, bytes }] } }.
 export function line(target, { kbps = 0, latencyMs = 0 } = {}) {
@@ -166,6 +166,12 @@ export function line(target, { kbps = 0, latencyMs = 0 } = {}) {
     stats.requests.push(entry);
     if (mode === 'down') {
       req.socket.destroy();
+      return;
+    }
+    if (mode === 'missing') {
+      entry.status = 404;
+      res.writeHead(404, { 'content-type': 'text/plain', 'content-length': '10' });
+      res.end('not found\n');
       return;
     }
     const headers = { ...req.headers, host: up.host };

@@ -11,6 +11,7 @@
 // last touch and taken again on the next.
 //
 //   node tests/web/phone_test.mjs [--site build-web/site] [--native build/animals] [--assets build/assets]
+import { createHash } from 'node:crypto';
 import { cpSync, mkdtempSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -33,23 +34,34 @@ cpSync(o.site, site, { recursive: true });
 const server = await serve(site);
 const browser = await launch();
 
-// A new build on the server: two clips of the pack trade contents (so both change), the
-// index and every file naming the build get the new version. What a second run of site.py
-// with changed clips would give.
-function newBuild() {
+// A new build on the server, as a second run of site.py would give it: the index and every file
+// naming the build get a new version, and the pack changes as `pack` says: 'swap' (the last two
+// clips trade contents, so both change), 'longer' (a clip half-way through the index gains a few
+// bytes) or 'none' (only the page's own files change).
+let builds = 0;
+function newBuild(pack) {
   const table = JSON.parse(readFileSync(join(site, 'boot.json')));
   const blob = readFileSync(join(site, 'boot.bin'));
   const at = table.files.find((f) => f.path === '/pack/index.json');
   const index = JSON.parse(blob.subarray(at.offset, at.offset + at.bytes));
-  const old = index.version, version = old.split('').reverse().join('');
-  const clips = index.files.filter((f) => f.path.startsWith('Music/')).slice(-2);
-  const [a, b] = clips.map((f) => readFileSync(join(site, 'pack', f.path)));
+  const old = index.version, version = 'b' + String(++builds).padStart(3, '0') + old.slice(4);
   const put = (path, data) => { writeFileSync(path + '.new', data); renameSync(path + '.new', path); };
-  put(join(site, 'pack', clips[0].path), b);
-  put(join(site, 'pack', clips[1].path), a);
-  [clips[0].sha256, clips[1].sha256] = [clips[1].sha256, clips[0].sha256];
-  [clips[0].bytes, clips[1].bytes] = [clips[1].bytes, clips[0].bytes];
-  for (const k of ['rate', 'channels', 'frames']) [clips[0][k], clips[1][k]] = [clips[1][k], clips[0][k]];
+  const music = index.files.filter((f) => f.path.startsWith('Music/'));
+  if (pack === 'swap') {
+    const clips = music.slice(-2);
+    const [a, b] = clips.map((f) => readFileSync(join(site, 'pack', f.path)));
+    put(join(site, 'pack', clips[0].path), b);
+    put(join(site, 'pack', clips[1].path), a);
+    [clips[0].sha256, clips[1].sha256] = [clips[1].sha256, clips[0].sha256];
+    [clips[0].bytes, clips[1].bytes] = [clips[1].bytes, clips[0].bytes];
+    for (const k of ['rate', 'channels', 'frames']) [clips[0][k], clips[1][k]] = [clips[1][k], clips[0][k]];
+  } else if (pack === 'longer') {
+    const clip = music[music.length >> 1];
+    const body = Buffer.concat([readFileSync(join(site, 'pack', clip.path)), Buffer.alloc(64)]);
+    put(join(site, 'pack', clip.path), body);
+    clip.bytes = body.length;
+    clip.sha256 = createHash('sha256').update(body).digest('hex').slice(0, clip.sha256.length);
+  }
   index.version = version;
   const text = Buffer.from(JSON.stringify(index));
   put(join(site, 'boot.bin'), Buffer.concat([blob.subarray(0, at.offset), text]));
@@ -142,6 +154,32 @@ try {
   }
 
   {
+    // A first visit while the pack's server answers 404 for 10 s: the page's splash stays, says
+    // so in the browser's language, and the loader asks the server a few times a second at most
+    // (one pause for all of the pack, not one per file); once the server answers, the game comes
+    // up on its own and the pack arrives whole.
+    const via = await line(server.url);
+    via.faults.mode = 'missing';
+    const { context, page, open } = await phone(via, { locale: 'de-DE' });
+    await open();
+    const start = Date.now();
+    await sleep(10000);
+    const asked = via.stats.requests.filter((r) => r.path.includes('/pack/') && r.at - start <= 10000).length;
+    const splash = await page.evaluate(() => ({ frame: !!window.animalsFirstFrame,
+      note: (document.getElementById('note') || {}).textContent }));
+    via.faults.mode = '';
+    check(/Keine Verbindung/.test(splash.note || '') && !splash.frame, 'the pack\'s server down on a first visit: the splash ' +
+      'says so in German (' + JSON.stringify(splash.note) + ') and no game screen is shown');
+    check(asked > 0 && asked <= 25, 'in 10 s of 404s the pack\'s server was asked ' + asked + ' times');
+    const back = Date.now();
+    const came = await page.waitForFunction(() => window.animalsFirstFrame, null, { timeout: 20000 }).then(() => true, () => false);
+    check(came, 'once the server answers the game comes up by itself (after ' + ((Date.now() - back) / 1000).toFixed(1) + ' s)');
+    await rightAtEnd(page, 'after 10 s of 404s');
+    await context.close();
+    via.stop();
+  }
+
+  {
     // Six answers stall half-way (more than the fetches at a time): each is given up and fetched
     // again.
     const via = await line(server.url);
@@ -179,16 +217,20 @@ try {
   }
 
   {
-    // A new build arrives while a page of the old one loads its pack on a slow line: the old
-    // build's store stays while its page runs, and the page ends on one build with every file
-    // right by that build's index.
+    // A new build arrives while a page of the old one, a few seconds old, loads its pack on a
+    // slow line: the page finds it by the changed files alone (the browser looks for no new
+    // service worker meanwhile), the old build's store stays while its page runs, and the page
+    // ends on one build with every file right by that build's index.
     const via = await line(server.url, { kbps: 8000 });
     const { context, page, open } = await phone(via);
     await open();
     await firstFrame(page);
     await page.waitForFunction(() => navigator.serviceWorker.controller, null, { timeout: 30000 });
-    const { old, version } = newBuild();
-    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+    const { old, version } = newBuild('swap');
+    await page.waitForFunction((v) => window.animalsNewBuild === v, version, { timeout: 30000 })
+      .catch(() => {});
+    const found = await page.evaluate(() => window.animalsNewBuild);
+    check(found === version, 'a page ' + 'of a few seconds finds the new build by its changed files (' + found + ')');
     await page.waitForFunction((v) => caches.has('animals-' + v), version, { timeout: 30000 });
     const stores = await page.evaluate(() => caches.keys());
     check(stores.includes('animals-' + old), 'the new build\'s worker keeps the store of the page still running (' +
@@ -203,6 +245,39 @@ try {
     check(left.length === 1, 'once no page runs the old build its store goes (' + left.join(', ') + ')');
     await context.close();
     via.stop();
+  }
+
+  {
+    // The other signs of a new build, each on a page of its own: a file longer than the index
+    // says (on a page a few seconds old), a service worker updated (the browser found it), and
+    // the check a page left open makes every ten minutes.
+    const cases = [
+      ['a file longer than the index says', 'longer', async () => {}],
+      ['an updated service worker', 'none', (page) =>
+        page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()))],
+      ['the check every ten minutes', 'none', (page) => page.clock.fastForward('10:30')],
+    ];
+    for (const [sign, pack, act] of cases) {
+      const via = await line(server.url, { kbps: 8000 });
+      const { context, page, open } = await phone(via);
+      if (pack === 'none' && sign.includes('ten minutes')) await page.clock.install();
+      await open();
+      await firstFrame(page);
+      await page.waitForFunction(() => navigator.serviceWorker.controller, null, { timeout: 30000 });
+      // What the page says when it finds a new build (it may have moved over by the time it is
+      // read).
+      let found = '';
+      page.on('console', (m) => {
+        const f = m.text().match(/^animals: build (\S+) is on the server/);
+        if (f) found = f[1];
+      });
+      const { version } = newBuild(pack);
+      await act(page);
+      for (let t = 0; t < 300 && !found; t++) await sleep(100);
+      check(found === version, sign + ': the page finds the new build (' + (found || 'not found in 30 s') + ')');
+      await context.close();
+      via.stop();
+    }
   }
 
   {

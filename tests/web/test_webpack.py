@@ -1,6 +1,6 @@
 """The web's versions of pack files (src/web/webpack.py) on tiny fixtures: which photographs
-become JPEG and which keep their transparency, which clips go to 22050 Hz, and what a subset
-font keeps.
+become JPEG and which keep their transparency, which clips go to 22050 Hz, what a subset font
+keeps, and the maskable icon in a launcher's circle.
 
     /usr/bin/python3 -m unittest discover -s tests/web -p 'test_*.py'
 """
@@ -87,6 +87,28 @@ class WebPack(unittest.TestCase):
             self.assertIn(ord(c), cmap, c)
         self.assertNotIn(ord("Ж"), cmap)
         self.assertLess(os.path.getsize(out), os.path.getsize(font) / 10)
+
+    def test_the_maskable_icon_fills_a_circle_with_its_sky_and_ground(self):
+        # The game's icon made maskable: on the rim of the circle a launcher cuts (the largest
+        # inside the square), the bottom is the ground's colour and the top the sky's, with no
+        # strip of the sky below the ground nor of any other colour at the edge.
+        svg = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "desktop", "animals.svg")
+        webpack.icons(svg, self.tmp.name, self.work)
+        im = Image.open(os.path.join(self.tmp.name, "icon-maskable-512.png")).convert("RGB")
+        self.assertEqual(im.size, (512, 512))
+        sky, ground = im.getpixel((256, 4)), im.getpixel((256, 508))
+        close = lambda a, b: sum(abs(x - y) for x, y in zip(a, b)) < 30
+        self.assertTrue(close(ground, (0x7B, 0xC7, 0x4D)), ground)
+        self.assertTrue(close(sky, (0x7C, 0xC8, 0xF5)), sky)
+        import math
+        for k in range(360):
+            a = math.radians(k)
+            x, y = 256 + 250 * math.cos(a), 256 + 250 * math.sin(a)
+            p = im.getpixel((int(x), int(y)))
+            if y > 400:
+                self.assertTrue(close(p, ground), "at %d degrees: %s" % (k, p))
+            else:
+                self.assertTrue(close(p, ground) or close(p, sky), "at %d degrees: %s" % (k, p))
 
 
 if __name__ == "__main__":

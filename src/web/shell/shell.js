@@ -16,21 +16,30 @@ const STORE = 'animals-' + animalsVersion;
 // The page's own texts, in the game's eight languages (the browser's language where it is one).
 const TEXTS = {
   en: ['Animals', 'Loading…', 'This browser cannot run the game (it has no WebAssembly). Please open it in an up-to-date browser.',
-    'The game could not be loaded. Tap to try again.'],
+    'The game could not be loaded. Tap to try again.', 'No connection to the game\u2019s server. Trying again…',
+    'Animals: the game is drawn here. It needs a browser that can draw it.'],
   ru: ['Животные', 'Загрузка…', 'Этот браузер не может запустить игру (в нём нет WebAssembly). Откройте её в современном браузере.',
-    'Игру не удалось загрузить. Нажмите, чтобы попробовать ещё раз.'],
+    'Игру не удалось загрузить. Нажмите, чтобы попробовать ещё раз.', 'Нет связи с сервером игры. Пробуем ещё раз…',
+    'Животные: здесь рисуется игра. Для неё нужен браузер, который умеет её показать.'],
   es: ['Animales', 'Cargando…', 'Este navegador no puede ejecutar el juego (no tiene WebAssembly). Ábrelo en un navegador actualizado.',
-    'No se pudo cargar el juego. Toca para intentarlo de nuevo.'],
+    'No se pudo cargar el juego. Toca para intentarlo de nuevo.', 'Sin conexión con el servidor del juego. Volviendo a intentarlo…',
+    'Animales: aquí se dibuja el juego. Necesita un navegador que pueda mostrarlo.'],
   fr: ['Animaux', 'Chargement…', 'Ce navigateur ne peut pas lancer le jeu (il n’a pas WebAssembly). Ouvrez-le dans un navigateur à jour.',
-    'Le jeu n’a pas pu être chargé. Touchez pour réessayer.'],
+    'Le jeu n’a pas pu être chargé. Touchez pour réessayer.', 'Pas de connexion au serveur du jeu. Nouvel essai…',
+    'Animaux : le jeu est dessiné ici. Il faut un navigateur capable de l’afficher.'],
   de: ['Tiere', 'Wird geladen…', 'Dieser Browser kann das Spiel nicht ausführen (ihm fehlt WebAssembly). Bitte in einem aktuellen Browser öffnen.',
-    'Das Spiel konnte nicht geladen werden. Tippen, um es noch einmal zu versuchen.'],
+    'Das Spiel konnte nicht geladen werden. Tippen, um es noch einmal zu versuchen.',
+    'Keine Verbindung zum Server des Spiels. Es wird weiter versucht…',
+    'Tiere: Hier wird das Spiel gezeichnet. Dafür braucht es einen Browser, der es anzeigen kann.'],
   hi: ['जानवर', 'लोड हो रहा है…', 'यह ब्राउज़र गेम नहीं चला सकता (इसमें WebAssembly नहीं है)। कृपया इसे किसी नए ब्राउज़र में खोलें।',
-    'गेम लोड नहीं हो सका। फिर से कोशिश करने के लिए छुएँ।'],
+    'गेम लोड नहीं हो सका। फिर से कोशिश करने के लिए छुएँ।', 'गेम के सर्वर से संपर्क नहीं हो पा रहा है। फिर से कोशिश हो रही है…',
+    'जानवर: गेम यहाँ दिखता है। इसके लिए ऐसा ब्राउज़र चाहिए जो इसे दिखा सके।'],
   fil: ['Mga Hayop', 'Naglo-load…', 'Hindi kayang patakbuhin ng browser na ito ang laro (walang WebAssembly). Buksan ito sa isang bagong browser.',
-    'Hindi na-load ang laro. I-tap para subukang muli.'],
+    'Hindi na-load ang laro. I-tap para subukang muli.', 'Walang koneksyon sa server ng laro. Sinusubukang muli…',
+    'Mga Hayop: dito iginuguhit ang laro. Kailangan nito ng browser na kayang ipakita ito.'],
   id: ['Hewan', 'Memuat…', 'Browser ini tidak dapat menjalankan game (tidak ada WebAssembly). Buka di browser yang terbaru.',
-    'Game tidak dapat dimuat. Ketuk untuk mencoba lagi.'],
+    'Game tidak dapat dimuat. Ketuk untuk mencoba lagi.', 'Tidak ada koneksi ke server game. Mencoba lagi…',
+    'Hewan: game digambar di sini. Perlu browser yang dapat menampilkannya.'],
 };
 // The game's language codes as the page's `lang` names them.
 const GAME_TO_LANG = { ru: 'ru', en: 'en', es: 'es', fr: 'fr', de: 'de', hi: 'hi', fi: 'fil', in: 'id' };
@@ -49,6 +58,15 @@ document.documentElement.lang = pageLang;
 document.title = texts[0];
 document.getElementById('name').textContent = texts[0];
 document.getElementById('note').textContent = texts[1];
+{
+  // The canvas's name and the words shown where a browser cannot draw it.
+  const canvas = document.getElementById('canvas');
+  canvas.setAttribute('aria-label', texts[0]);
+  canvas.textContent = texts[5];
+}
+// Whether the player asked for less motion: the splash's bar and the game's looping decorations
+// stand still.
+const reducedMotion = self.matchMedia ? matchMedia('(prefers-reduced-motion: reduce)') : null;
 
 function showMessage(text, onTap) {
   const m = document.getElementById('message');
@@ -71,6 +89,10 @@ async function contentsMatch(data, bytes, hash) {
   return wantHex(await crypto.subtle.digest('SHA-256', data)).startsWith(hash);
 }
 
+// An answer that came but is not the file the index names (other bytes, or more of them): the
+// sign of a new build on the server.
+class WrongContents extends Error {}
+
 async function fetchWithStall(url, bytes, fresh) {
   const abort = new AbortController();
   let timer = 0;
@@ -92,7 +114,7 @@ async function fetchWithStall(url, bytes, fresh) {
       have += value.byteLength;
       if (have > bytes) {
         abort.abort();
-        throw new Error('longer than the index says');
+        throw new WrongContents('longer than the index says');
       }
       parts.push(value);
     }
@@ -156,16 +178,14 @@ async function packFetch(id, url, path, bytes, hash) {
     if (!data) {
       const fresh = (tries.get(id) || 0) > 0;  // after a failure, past every cache
       data = await fetchWithStall(url, bytes, fresh);
-      if (!(await contentsMatch(data, bytes, hash))) {
-        checkForNewBuild();
-        throw new Error('contents differ from the index');
-      }
+      if (!(await contentsMatch(data, bytes, hash))) throw new WrongContents('contents differ from the index');
       keep(url, data);
     }
     Mod.FS.writeFile(path, new Uint8Array(data));
     ok = true;
     tries.delete(id);
   } catch (err) {
+    if (err instanceof WrongContents) checkForNewBuild();
     tries.set(id, (tries.get(id) || 0) + 1);
     console.warn('animals: fetching ' + url + ' failed (' + (err && err.name === 'AbortError' ? 'stalled' : err) +
       '); trying again');
@@ -175,27 +195,67 @@ async function packFetch(id, url, path, bytes, hash) {
 
 /* A NEW BUILD: this page keeps its own build's files, and moves to the new build when calm */
 
-let newBuild = false;
-let lastCheck = 0;
+// Every sign of a new build (a pack file that is not what the index says, a service worker
+// updated, the periodic check) asks the server at once which build it has, whatever the page's
+// age; signs that come while a check is under way, or within a moment of the last one (a new
+// build changes many files at once), are answered by one more check right after.
+const CHECK_GAP_MS = 2000;
+const CHECK_EVERY_MS = 10 * 60 * 1000;
+let newBuild = null;  // the build found on the server, once one differs from this page's
+let checking = false;
+let checkAgain = false;
+let checkTimer = 0;
+let lastCheck = -Infinity;
 let lastTouch = performance.now();
+const pageStart = performance.now();
 function checkForNewBuild() {
-  if (performance.now() - lastCheck < 20000) return;
+  if (newBuild) return;
+  if (checking) {
+    checkAgain = true;
+    return;
+  }
+  const wait = lastCheck + CHECK_GAP_MS - performance.now();
+  if (wait > 0) {
+    if (!checkTimer) checkTimer = setTimeout(() => {
+      checkTimer = 0;
+      checkForNewBuild();
+    }, wait);
+    return;
+  }
+  checking = true;
   lastCheck = performance.now();
-  fetch('boot.json', {cache: 'no-store'}).then((r) => r.json()).then((t) => {
-    if (t.version && t.version !== animalsVersion) newBuild = true;
-  }, () => {});
+  // With a query, so that no service worker answers from its store: the server's own answer.
+  fetch('boot.json?check=' + Date.now(), {cache: 'no-store'}).then((r) => (r.ok ? r.json() : null)).then((t) => {
+    if (t && t.version && t.version !== animalsVersion) foundNewBuild(t.version);
+  }, () => {}).then(() => {
+    checking = false;
+    if (checkAgain) {
+      checkAgain = false;
+      checkForNewBuild();
+    }
+  });
+}
+
+// A new build is on the server: its service worker is asked for (it keeps the new build's
+// files), and the page moves over once that worker has taken the page, at the next calm moment.
+let swRegistration = null;
+function foundNewBuild(version) {
+  newBuild = version;
+  window.animalsNewBuild = version;
+  console.info('animals: build ' + version + ' is on the server (this page runs ' + animalsVersion + ')');
+  if (swRegistration) swRegistration.update().catch(() => {});
+}
+
+// Whether the page can move to the new build now without coming back up on the old one: its
+// service worker has installed and taken over (or there is none to wait for).
+async function newBuildReady() {
+  if (!newBuild) return false;
+  if (!swRegistration || !navigator.serviceWorker.controller) return true;
+  if (swRegistration.installing || swRegistration.waiting) return false;
+  return self.caches ? caches.has('animals-' + newBuild) : true;
 }
 
 /* THE PLAYER'S FILES: each stored in IndexedDB on its own, so that one that does not fit costs no other */
-
-// The site's storage kept for good, where the browser agrees: a cache that may be evicted is
-// lost offline, and evicted recordings are a family's voice lost. Asked once.
-let persistenceAsked = false;
-function askPersistentStorage() {
-  if (persistenceAsked || !(navigator.storage && navigator.storage.persist)) return;
-  persistenceAsked = true;
-  navigator.storage.persisted().then((p) => p || navigator.storage.persist()).catch(() => {});
-}
 
 // The files under /prefs (the preferences, the events, the family's recordings) as the module's
 // IndexedDB file system lays them out (path -> {timestamp, mode, contents}), so that it reads
@@ -246,7 +306,7 @@ async function storeFiles(FS, db) {
     if (stored.get(path) === st.mtime.getTime()) continue;
     const dir = FS.isDir(st.mode);
     const entry = dir ? {timestamp: st.mtime, mode: st.mode} : {timestamp: st.mtime, mode: st.mode, contents: FS.readFile(path)};
-    if (!dir && path.startsWith('/prefs/voices/')) askPersistentStorage();  // before the first recording is kept
+    if (!dir && path.startsWith('/prefs/voices/')) keepStorage();  // before the first recording is kept
     let error = null;
     try {
       const put = db.transaction([FILE_STORE], 'readwrite');
@@ -276,11 +336,35 @@ async function storeFiles(FS, db) {
 
 /* THE PAGE */
 
+// Asks the browser to keep the page's storage for good (the pack kept for offline play, the
+// preferences and the family's recordings: storage that may be evicted is lost offline), where
+// it lets a page ask; once per page, whoever asks first. Its answer is noted in the console.
+// Resolves to whether the storage is kept for good.
+let keepingStorage = null;
+function keepStorage() {
+  if (keepingStorage) return keepingStorage;
+  const s = navigator.storage;
+  if (!s || !s.persist || !s.persisted || !self.isSecureContext) {
+    console.info('animals: this browser does not let the page keep its storage for good');
+    keepingStorage = Promise.resolve(false);
+    return keepingStorage;
+  }
+  keepingStorage = s.persisted().then((kept) => kept || s.persist()).then((kept) => {
+    console.info('animals: storage kept for good: ' + (kept ? 'yes' : 'no (the browser may clear it when space runs short)'));
+    return kept;
+  }, (err) => {
+    console.info('animals: storage kept for good: no (' + err + ')');
+    return false;
+  });
+  return keepingStorage;
+}
+window.animalsKeepStorage = keepStorage;
+
 let packDone = false;
 function packArrived() {
   if (packDone) return;
   packDone = true;
-  askPersistentStorage();
+  keepStorage();
   if (navigator.serviceWorker && navigator.serviceWorker.controller)
     navigator.serviceWorker.controller.postMessage({prune: true});
 }
@@ -288,9 +372,11 @@ function packArrived() {
 function registerServiceWorker() {
   if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
   navigator.serviceWorker.register('sw.js').then((reg) => {
+    swRegistration = reg;
     reg.addEventListener('updatefound', () => {
       if (navigator.serviceWorker.controller) checkForNewBuild();
     });
+    if (newBuild) reg.update().catch(() => {});
   }).catch((err) => console.warn('animals: offline play unavailable:', err));
   navigator.serviceWorker.addEventListener('controllerchange', checkForNewBuild);
 }
@@ -306,6 +392,7 @@ function startAnimals() {
   const canvas = document.getElementById('canvas');
   const progress = document.getElementById('progress');
   const splash = document.getElementById('splash');
+  const note = document.getElementById('note');
   let syncing = false;
   let syncAgain = false;
 
@@ -352,17 +439,27 @@ function startAnimals() {
     syncPrefs: syncPrefs,
     packFetch: packFetch,
     onPackProgress: (arrived, total) => {
-      progress.style.width = (total > 0 ? (100 * arrived) / total : 100) + '%';
-      progress.style.opacity = arrived >= total ? '0' : '1';
+      if (progress.isConnected) progress.style.width = (total > 0 ? (100 * arrived) / total : 100) + '%';
       if (arrived >= total) packArrived();
     },
+    // The pack's server stopped answering, or answers again: while the splash is up (the first
+    // screen's pictures have not come), it says so; the loader keeps trying.
+    onPackTrouble: (failing) => {
+      note.textContent = failing ? texts[4] : texts[1];
+      splash.classList.toggle('trouble', failing);
+    },
+    // Less motion asked for: the game's looping decorations rest.
+    reducedMotion: !!(reducedMotion && reducedMotion.matches),
     onLanguage: (code) => {
       document.documentElement.lang = GAME_TO_LANG[code] || code;
     },
+    // The first frame with the first screen's pictures: the game takes the splash's place, and
+    // the pack arrives behind the game without a bar of its own.
     onFirstFrame: () => {
       window.animalsFirstFrame = performance.now();
       performance.mark('animals-first-frame');
-      splash.style.opacity = '0';
+      splash.classList.add('gone');
+      progress.remove();
       setTimeout(() => splash.remove(), 450);
       // Offline play is set up once the game is on screen, so that it shares no line with it.
       setTimeout(registerServiceWorker, 0);
@@ -431,6 +528,9 @@ function startAnimals() {
   window.addEventListener('online', () => module && module._animals_pack_online(1));
   window.addEventListener('offline', () => module && module._animals_pack_online(0));
 
+  if (reducedMotion && reducedMotion.addEventListener)
+    reducedMotion.addEventListener('change', () => module && module._animals_reduced_motion(reducedMotion.matches ? 1 : 0));
+
   // Sound: browsers let a page play only after a touch, a click or a key; it stops while the page
   // is hidden and goes on when it is shown again.
   const audio = () => module && module.SDL2 && module.SDL2.audioContext;
@@ -462,9 +562,14 @@ function startAnimals() {
     history.pushState({animals: 'game'}, '');
   });
 
-  // No zoom, scroll or selection gestures over the game.
-  for (const ev of ['gesturestart', 'dblclick', 'selectstart'])
+  // No zoom, scroll or selection gestures over the game (the page lets a reader zoom where it
+  // has text to read; a small child's hands on the game would only zoom it by mistake): the
+  // page's touch-action stops them where browsers honour it, and these where they do not.
+  for (const ev of ['gesturestart', 'gesturechange', 'dblclick', 'selectstart'])
     document.addEventListener(ev, (e) => e.preventDefault());
+  document.addEventListener('touchmove', (e) => {
+    if (e.touches.length > 1) e.preventDefault();
+  }, {passive: false});
 
   // The screen stays on while someone plays: it is let go after five minutes with neither a touch
   // nor a sound of the game, and taken again on the next touch.
@@ -494,13 +599,27 @@ function startAnimals() {
     const idle = now - Math.max(lastActive, lastTouch);
     if (wakeLock && idle >= AWAKE_MS) wakeLock.release().catch(() => {});
     // A new build is on the server: this page moves to it when nothing goes on (no touch for a
-    // while and no sound), or while it is hidden, never mid-play.
-    if (newBuild && (document.visibilityState === 'hidden' || (idle >= 10000 && !sounding()))) {
-      newBuild = false;
-      syncPrefs();
-      setTimeout(() => location.reload(), 300);
+    // while and no sound), or while it is hidden, never mid-play; and once its service worker
+    // has taken over, so that the page comes back up on the new build (a worker that never
+    // comes is waited for a minute at most).
+    if (newBuild && !moving && (document.visibilityState === 'hidden' || (idle >= 10000 && !sounding()))) {
+      moving = true;
+      const found = performance.now();
+      newBuildReady().then((ready) => {
+        if (!ready && performance.now() - (newBuildSince || (newBuildSince = found)) < 60000) {
+          moving = false;
+          return;
+        }
+        syncPrefs();
+        setTimeout(() => location.reload(), 300);
+      }, () => (moving = false));
     }
+    // The periodic check, for a build that shows no other sign (a page left open for days).
+    if (document.visibilityState === 'visible' && now - Math.max(lastCheck, pageStart) >= CHECK_EVERY_MS)
+      checkForNewBuild();
   }, 1000);
+  let moving = false;
+  let newBuildSince = 0;
   window.animalsWakeLock = () => !!wakeLock;
 
   document.addEventListener('visibilitychange', () => {
