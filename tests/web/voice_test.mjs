@@ -126,6 +126,7 @@ try {
   await tapOn('ButVoice');
   const sum3 = ((await dump('GateSum')).text || '').match(/(\d+)\s*\+\s*(\d+)/);
   if (sum3) for (const d of String(Number(sum3[1]) + Number(sum3[2]))) await tapOn('GateKey' + d, 400);
+  if (sum3) await tapOn('GateOk', 400);
   const words = (await dump('VoiceWords')).text || '';
   check((words.match(/\u2713/g) || []).length === 2 && words.includes('\u2713 Well done!'),
     'the recorder ticks the name and the praise: ' + words);
