@@ -87,6 +87,7 @@ async function open() {
     await tapOn('ButVoice');
     const sum = ((await dump('GateSum')).text || '').match(/(\d+)\s*\+\s*(\d+)/);
     if (sum) for (const d of String(Number(sum[1]) + Number(sum[2]))) await tapOn('GateKey' + d, 400);
+    if (sum) await tapOn('GateOk', 400);
   };
   const status = async () => (await dump('VoiceStatus')).text;
   // What the preferences' database holds: its keys.
