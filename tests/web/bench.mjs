@@ -34,6 +34,9 @@ const budget = (what, value, unit, limit, cmp = '<=') =>
 
 // The SDL libraries the game was built with (scripts/web's cache): the newest complete one.
 function webDeps() {
+  // Those scripts/web built the site with.
+  const used = join(root, 'build-web', 'deps');
+  if (existsSync(used)) return readFileSync(used, 'utf8').trim();
   if (process.env.ANIMALS_WEB_DEPS) return process.env.ANIMALS_WEB_DEPS;
   const cache = join(homedir(), '.cache', 'animals-web');
   const dirs = existsSync(cache) ? readdirSync(cache).map((d) => join(cache, d))

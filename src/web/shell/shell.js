@@ -263,6 +263,9 @@ function startAnimals() {
       window.animalsFirstFrame = performance.now();
       performance.mark('animals-first-frame');
       splash.style.opacity = '0';
+      // Touches go through it while it fades: the first one reaches the game (and opens its
+      // sound).
+      splash.style.pointerEvents = 'none';
       setTimeout(() => splash.remove(), 450);
       // Offline play is set up once the game is on screen, so that it shares no line with it.
       setTimeout(registerServiceWorker, 0);
