@@ -8,7 +8,8 @@
 //   - peak memory after all of them have been played, beside the bare SDL window's;
 //   - the whole process's CPU while one animal bounces for 10 s, and per frame drawn;
 //   - CPU per drawn frame while catalogue pages build and a bubble floats (the main thread's
-//     and the whole process's), and the longest gap between the frames the game runs;
+//     and the whole process's), and the longest gap between the frames the game runs; the
+//     same whole-process figure in windows of 1920x1080 and of 720x1280 (upright);
 //   - how much faster than real time the headless runner plays `wait 3600`.
 // The game that the bench drives itself (from the touches on) runs as on a small machine: on two
 // cores (0 and 1) with the software rasteriser limited to two threads (LP_NUM_THREADS=2).
@@ -16,7 +17,8 @@
 //   animals_bench --idle ASSETS PREFS LABEL   (one idle run; the bench starts it itself)
 //   animals_bench --pages ASSETS   (only the game driven on two cores: touches, memory, the
 //                                   bouncing animal and the pages building)
-//   animals_bench --whole ASSETS   (frames drawn whole again and again, on each screen)
+//   animals_bench --whole ASSETS [WxH]   (frames drawn whole again and again, on each screen;
+//                                         in a window of 1280x720 unless given)
 #include <sched.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -207,11 +209,14 @@ void wholeFrames(sdl_frontend::App& app, int n, std::vector<double>& process,
 // What a frame drawn whole costs on two cores with two rasteriser threads, on the catalogue,
 // each quiz, and after an animal was touched: 100 frames each, drawn one after another with nothing
 // else running (a steadier figure than the few whole frames of the pages building).
-int wholeRun(const fs::path& assets) {
+int wholeRun(const fs::path& assets, int w, int h) {
   setenv("LP_NUM_THREADS", "2", 0);
   const bool pinned = pinToTwoCores();
   const drive::TempDir prefs("animals-bench");
-  sdl_frontend::App app(drive::windowOptions(assets, prefs.path()));
+  sdl_frontend::Options o = drive::windowOptions(assets, prefs.path());
+  o.windowW = w;
+  o.windowH = h;
+  sdl_frontend::App app(o);
   std::string error;
   if (!app.start(error)) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
@@ -222,7 +227,7 @@ int wholeRun(const fs::path& assets) {
   d.tap("Lng_en");
   d.run(2.0);
   std::printf(
-      "frames drawn whole, 100 in a row at 1280x720 (%s, LP_NUM_THREADS=%s; load average %s):\n",
+      "frames drawn whole, 100 in a row at %dx%d (%s, LP_NUM_THREADS=%s; load average %s):\n", w, h,
       pinned ? "pinned to cores 0 and 1" : "NOT pinned", std::getenv("LP_NUM_THREADS"),
       loadAverage().c_str());
   auto report = [&](const char* what) {
@@ -246,12 +251,63 @@ int wholeRun(const fs::path& assets) {
   return 0;
 }
 
+// Pages built in a window of `w` x `h` (on two cores, as the rest from the touches on): the
+// whole process's CPU per drawn frame while three pages build one after another and a bubble
+// floats over a fourth, as the line at 1280x720 counts it.
+void pagesAt(const fs::path& assets, const fs::path& prefs, int w, int h) {
+  sdl_frontend::Options o = drive::windowOptions(assets, prefs);
+  o.windowW = w;
+  o.windowH = h;
+  sdl_frontend::App app(o);
+  std::string error;
+  if (!app.start(error)) {
+    std::fprintf(stderr, "error: %s\n", error.c_str());
+    return;
+  }
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(SDL_GetRenderer(app.window()), &outW, &outH);
+  Driver d(app);
+  d.run(2.0);
+  d.tap("Lng_en");
+  d.run(2.0);
+  std::vector<double> process, gaps, whole;
+  process.reserve(4096);
+  gaps.reserve(4096);
+  d.sampleProcessCpu(&process, &gaps, &whole);
+  for (int page = 1; page < 4; ++page) {
+    d.tap("ArrowRight");
+    d.run(1.2);
+  }
+  d.tap("ButQuizPicture");
+  d.run(0.3);
+  d.tap("ArrowLeft");
+  d.run(3.0);
+  d.sampleProcessCpu(nullptr);
+  std::vector<double> part = process;
+  for (const double x : whole)
+    if (auto it = std::find(part.begin(), part.end(), x); it != part.end()) part.erase(it);
+  std::printf(
+      "while pages build and a bubble floats at %dx%d (drawn %dx%d): whole process per frame "
+      "drawn median %.2f ms, p99 %.2f ms over %zu drawn frames (goal p99 at most 16 ms), %zu of "
+      "them whole (median %.2f ms, worst %.2f ms), the others p99 %.2f ms; longest gap between "
+      "frames %.1f ms\n",
+      w, h, outW, outH, median(process), pct(process, 0.99), process.size(), whole.size(),
+      median(whole), worst(whole), pct(part, 0.99), worst(gaps));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "--idle") == 0)
     return idleRun(fs::absolute(argv[2]), argv[3], argv[4]);
-  if (argc == 3 && std::strcmp(argv[1], "--whole") == 0) return wholeRun(fs::absolute(argv[2]));
+  if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--whole") == 0) {
+    int w = 1280, h = 720;
+    if (argc == 4 && std::sscanf(argv[3], "%dx%d", &w, &h) != 2) {
+      std::fprintf(stderr, "usage: animals_bench --whole ASSETS [WIDTHxHEIGHT]\n");
+      return 2;
+    }
+    return wholeRun(fs::absolute(argv[2]), w, h);
+  }
   const bool pagesOnly = argc == 3 && std::strcmp(argv[1], "--pages") == 0;
   if (argc < 2 || (argc != 2 && !pagesOnly)) {
     std::fprintf(stderr, "usage: animals_bench [--pages | --whole] ASSETS\n");
@@ -457,6 +513,8 @@ int main(int argc, char** argv) {
       worst(buildGaps),
       static_cast<std::size_t>(
           std::count_if(buildGaps.begin(), buildGaps.end(), [](double g) { return g > 33; })));
+  pagesAt(assets, prefs.path() / "game-1080", 1920, 1080);
+  pagesAt(assets, prefs.path() / "game-upright", 720, 1280);
   std::printf("load average at the end: %s\n", loadAverage().c_str());
   return 0;
 }

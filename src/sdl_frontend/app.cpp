@@ -130,6 +130,21 @@ App::~App() {
   SDL_Quit();
 }
 
+void App::openSound() {
+  if (soundTried_ || !audio_) return;
+  soundTried_ = true;
+  std::string why;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    why = SDL_GetError();
+  } else if (audio_->open(why)) {
+    mixer().setArrival(opt_.arrival);
+    // Opened after start-up: the sounds already set up or playing go to the device from here.
+    if (booted_) mixer().attach(*engine_);
+    return;
+  }
+  std::fprintf(stderr, "animals: no sound device (%s); playing silently\n", why.c_str());
+}
+
 bool App::start(std::string& error) {
 #ifdef __GLIBC__
   // Pictures and sounds are decoded into large buffers that live briefly. By default the C
@@ -165,11 +180,7 @@ bool App::start(std::string& error) {
   fs::create_directories(prefDir_, ec);
 
   audio_ = std::make_unique<eng::sdl::AudioDevice>();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-    std::string why;
-    if (!audio_->open(why))
-      std::fprintf(stderr, "animals: no sound device (%s); playing silently\n", why.c_str());
-  }
+  if (!opt_.soundOnFirstInput) openSound();
 
   // The engine, exactly as the headless runner builds it, with the SDL pieces.
   const fs::path settingsFile = opt_.data / "settings.json";
@@ -201,6 +212,7 @@ bool App::start(std::string& error) {
   // Without a device nothing would ever take the mixer's commands or hand its clips back: the
   // sources then keep time on their own, as in the headless runner, and nothing is decoded.
   if (audio_->isOpen()) mixer().attach(*engine_);
+  booted_ = true;
 
   // The first frame's pictures are decoded while the window and its renderer are made.
   std::vector<std::string> first;

@@ -41,6 +41,8 @@ struct Options {
   double quitAfter = 0;                 // seconds of real time; 0: run until the player quits
   eng::PackArrival* arrival = nullptr;  // the pack is still arriving (the web build)
   bool reducedMotion = false;  // the player asked for less motion: looping decorations rest
+  // The sound device is opened by openSound() (the page's first touch) rather than at start.
+  bool soundOnFirstInput = false;
 };
 
 // Figures for --stats and the benchmarks. The sample lists have a fixed room, taken once, so
@@ -105,6 +107,10 @@ class App {
   eng::sdl::Mixer& mixer() { return audio_->mixer(); }
   // Whether a sound device was opened (without one the game plays silently).
   bool hasSoundDevice() const { return audio_ && audio_->isOpen(); }
+  // Opens the sound device, once, and hands it the sounds that play. Called by start(), or, with
+  // soundOnFirstInput, by the page at its first touch: a browser lets a page make sound only
+  // from then on, and opening it costs the start-up nothing.
+  void openSound();
   eng::sdl::SceneDrawer& drawer() { return *drawer_; }
   Stats& stats() { return stats_; }
   std::string statsReport() const;
@@ -137,6 +143,8 @@ class App {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<eng::sdl::AudioDevice> audio_;
+  bool soundTried_ = false;
+  bool booted_ = false;
   std::unique_ptr<eng::EffectLog> log_;
   eng::Settings settings_;
   std::unique_ptr<eng::Resources> resources_;

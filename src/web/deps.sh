@@ -1,6 +1,9 @@
 # Builds what Debian does not ship for WebAssembly: SDL2, SDL2_ttf (on FreeType and HarfBuzz) and
 # SDL2_image, from Debian's own source packages, with emscripten, as static libraries under a
-# prefix. The result is cached by the package versions, the compiler's version and this recipe,
+# prefix, made for size (every phone downloads them before the first frame): optimised for size,
+# FreeType with the TrueType modules only (ftmodule.h beside this file), HarfBuzz without what
+# the game's shaping never uses (variations, colour, AAT, the deprecated and debugging calls),
+# SDL without YUV and run-length encoding. The result is cached by the package versions, the compiler's version and this recipe,
 # so it is built once per machine. Sourced by scripts/web; sets `web_deps` to the prefix.
 # shellcheck shell=bash
 
@@ -13,7 +16,7 @@ web_deps_key() {
     apt-cache show --no-all-versions "${web_version_packages[@]}" 2>/dev/null |
       grep -E '^(Package|Version):'
     emcc --version 2>/dev/null | head -1
-    cat "${BASH_SOURCE[0]}"
+    cat "${BASH_SOURCE[0]}" "$(dirname "${BASH_SOURCE[0]}")/ftmodule.h"
   } | sha256sum | cut -c1-16
 }
 
@@ -70,7 +73,8 @@ web_build_deps() {
     shift 2
     echo "  $name" >&2
     emcmake cmake -S "$dir" -B "$work/build-$name" -G "Unix Makefiles" \
-      -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$p" -DCMAKE_PREFIX_PATH="$p" \
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-Oz -DNDEBUG" \
+      -DCMAKE_CXX_FLAGS_RELEASE="-Oz -DNDEBUG" -DCMAKE_INSTALL_PREFIX="$p" -DCMAKE_PREFIX_PATH="$p" \
       -DCMAKE_FIND_ROOT_PATH="$p" -DBUILD_SHARED_LIBS=OFF "$@" >"$work/$name.log" 2>&1 &&
       cmake --build "$work/build-$name" -j "$jobs" >>"$work/$name.log" 2>&1 &&
       cmake --install "$work/build-$name" >>"$work/$name.log" 2>&1 || {
@@ -80,15 +84,17 @@ web_build_deps() {
     }
   }
   export NODE_PATH=/usr/share/nodejs
+  cp "$(dirname "${BASH_SOURCE[0]}")/ftmodule.h" "$(src_of freetype)/include/freetype/config/ftmodule.h"
   build_one freetype "$(src_of freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
     -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON || return 1
   local ft=(-DFREETYPE_LIBRARY="$p/lib/libfreetype.a" -DFREETYPE_INCLUDE_DIRS="$p/include/freetype2")
   build_one harfbuzz "$(src_of harfbuzz)" -DHB_HAVE_FREETYPE=ON -DHB_HAVE_GLIB=OFF \
     -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF \
-    -DHB_BUILD_TESTS=OFF "${ft[@]}" || return 1
+    -DHB_BUILD_TESTS=OFF -DCMAKE_CXX_FLAGS="-DHB_LEAN -DHB_MINI -DHB_OPTIMIZE_SIZE" "${ft[@]}" || return 1
   build_one sdl2 "$(src_of libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
     -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF -DSDL_SENSOR=OFF -DSDL_HAPTIC=OFF -DSDL_JOYSTICK=OFF \
-    -DSDL_HIDAPI=OFF -DSDL_POWER=OFF -DSDL_FILESYSTEM=ON -DSDL_CPUINFO=ON || return 1
+    -DSDL_HIDAPI=OFF -DSDL_POWER=OFF -DSDL_FILESYSTEM=ON -DSDL_CPUINFO=ON \
+    -DCMAKE_C_FLAGS="-DSDL_HAVE_YUV=0 -DSDL_HAVE_RLE=0 -DSDL_HAVE_BLIT_N_RGB565=0" || return 1
   build_one sdl2_ttf "$(src_of libsdl2-ttf)" -DBUILD_SHARED_LIBS=OFF -DSDL2TTF_SAMPLES=OFF \
     -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON -DSDL2_DIR="$p/lib/cmake/SDL2" "${ft[@]}" \
     -Dharfbuzz_DIR="$p/lib/cmake/harfbuzz" || return 1
@@ -101,6 +107,6 @@ web_build_deps() {
     -DSDL2IMAGE_PNG=ON -DSDL2_DIR="$p/lib/cmake/SDL2" || return 1
   touch "$web_deps/.complete"
   rm -rf "$work"
-  # Older builds (other package versions) are of no further use.
-  find "$cache" -mindepth 1 -maxdepth 1 -type d ! -name "$key" ! -name 'work-*' -exec rm -rf {} +
+  # Builds of other versions or recipes are kept (some MB each): trees of other branches on the
+  # same machine may still use them.
 }

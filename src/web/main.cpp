@@ -7,7 +7,8 @@
 // a timer when only the game's timers and sounds run or nothing does (so an idle page asks for no
 // animation frames), and at once on input. The page hears of the game's language (for its `lang`)
 // and asks whether a sound plays (to keep the screen awake); it answers whether each of the
-// family's recordings was stored.
+// family's recordings was stored. The sound device is opened at the first touch, click or key (no
+// browser lets a page play before one).
 #include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -158,9 +159,15 @@ int onEvent(void*, SDL_Event* e) {
   switch (e->type) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-    case SDL_FINGERDOWN:
     case SDL_FINGERUP:
     case SDL_KEYDOWN:
+      // Called from within the browser's own event: the first one that lets the page make sound
+      // (a touch's end, a click, a key; not a touch's start) opens the sound device, before the
+      // frame that may play its first sound.
+      if (page().app) page().app->openSound();
+      frameNow();
+      break;
+    case SDL_FINGERDOWN:
     case SDL_TEXTINPUT:
       frameNow();
       break;
@@ -276,6 +283,7 @@ int main() {
   o.verbose = web_query_flag("verbose");
   o.arrival = &w.pack;
   o.reducedMotion = web_reduced_motion() != 0;
+  o.soundOnFirstInput = true;
   double cssW = 0, cssH = 0;
   emscripten_get_element_css_size("#canvas", &cssW, &cssH);
   if (cssW >= 1 && cssH >= 1) {

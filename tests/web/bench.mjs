@@ -1,11 +1,13 @@
 // The web game's figures, measured in headless Chromium on 127.0.0.1 (figures, not pass/fail):
 // the first frame after navigation and the bytes transferred before it, in a fresh browser and
 // in one already running (a new context per page, beside a bare emscripten SDL2 page built in
-// the same run), the WebAssembly module's size raw and compressed, touch to first sample over
+// the same run), the WebAssembly module's size raw and compressed (and what each library takes
+// of it), touch to first sample over
 // taps on animals, the frame time at 1280x720, and the animation frames an idle page asks for
 // (the language choice, and the catalogue left alone for 10 s), with the load average. Then a phone's figures against
 // their budgets (the phone profile on a line like Fast 3G, 1.6 Mbit/s and 150 ms, shared by the
-// page and its service worker, with the processor four times slower): the page's own first
+// page and its service worker, with the processor four times slower): the first visit beside the
+// bare page's on the same line and processor, the page's own first
 // paint, the game's first frame and the bytes before it, the site's size, what Save-Data
 // fetches, late audio callbacks over a minute of play, and the audio while the page is hidden.
 // Last, Lighthouse's four scores for the page (its mobile preset, the median of three runs, in
@@ -40,6 +42,9 @@ const budget = (what, value, unit, limit, cmp = '<=') =>
 
 // The SDL libraries the game was built with (scripts/web's cache): the newest complete one.
 function webDeps() {
+  // Those scripts/web built the site with.
+  const used = join(root, 'build-web', 'deps');
+  if (existsSync(used)) return readFileSync(used, 'utf8').trim();
   if (process.env.ANIMALS_WEB_DEPS) return process.env.ANIMALS_WEB_DEPS;
   const cache = join(homedir(), '.cache', 'animals-web');
   const dirs = existsSync(cache) ? readdirSync(cache).map((d) => join(cache, d))
@@ -84,7 +89,9 @@ const wasm = readFileSync(join(o.site, 'animals.wasm'));
 const server = await serve(o.site);
 const browser = await launch();
 try {
+  moduleParts();
   if (o['phone-only'] !== '1') await desktopFigures();
+  await phoneBesideBarePage();
   await phoneFirstVisit();
   await phoneSaveData();
   siteSize();
@@ -93,6 +100,68 @@ try {
 } finally {
   await browser.close();
   server.stop();
+}
+
+// What each library and the game's own code take of the module (src/web/module_size.py, from the
+// link's symbol map), raw and with Brotli.
+function moduleParts() {
+  const game = join(o.site, '..', 'game');
+  let out;
+  try {
+    out = JSON.parse(execFileSync('/usr/bin/python3', [join(root, 'src/web/module_size.py'), '--game', game,
+      '--deps', webDeps(), '--json']).toString());
+  } catch (e) {
+    console.log('module by part:         not known (%s)', String(e.message).split('\n')[0]);
+    return;
+  }
+  console.log('module by part:         %s KB raw, %s KB with Brotli in all (each part compressed on its own)',
+    (out.module.bytes / 1024).toFixed(0), (out.module.brotli / 1024).toFixed(0));
+  for (const r of out.parts)
+    console.log('  %s %s KB raw, %s KB Brotli', r.part.padEnd(22), (r.bytes / 1024).toFixed(0).padStart(5),
+      (r.brotli / 1024).toFixed(0).padStart(4));
+}
+
+// A phone's first visit beside the bare page's, on the same line and processor (the phone
+// profile, 4x slower), each in a context of its own (nothing cached), in turn: the first frame
+// after navigation and the bytes transferred before it.
+async function phoneBesideBarePage() {
+  const barePage = buildBarePage();
+  const bareServer = await serve(barePage);
+  const rounds = 3, game = [], bare = [], gameBytes = [], bareBytes = [];
+  try {
+    for (let i = 0; i < rounds; i++)
+      for (const [url, flag, times, bytes] of [[server.url, 'animalsFirstFrame', game, gameBytes],
+        [bareServer.url, 'bareFirstFrame', bare, bareBytes]]) {
+        const via = await line(url, PHONE_LINE);
+        const context = await browser.newContext({ ...PHONE, locale: 'en-GB' });
+        const page = await context.newPage();
+        await (await context.newCDPSession(page)).send('Emulation.setCPUThrottlingRate', { rate: 4 });
+        await page.goto(via.url, { waitUntil: 'commit' });
+        await page.waitForFunction((f) => window[f], flag, { timeout: 120000, polling: 50 });
+        const lineBytes = via.stats.bytes;
+        const at = await page.evaluate((f) => {
+          let b = 0;
+          for (const e of performance.getEntriesByType('navigation').concat(performance.getEntriesByType('resource')))
+            if (e.responseEnd <= window[f]) b += e.transferSize;
+          return { frame: window[f], bytes: b };
+        }, flag);
+        times.push(at.frame);
+        bytes.push(Math.max(at.bytes, lineBytes));
+        await context.close();
+        via.stop();
+      }
+  } finally {
+    bareServer.stop();
+    rmSync(barePage, { recursive: true, force: true });
+  }
+  const g = pct(game, 0.5), b = pct(bare, 0.5);
+  console.log('\nphone first visit beside the bare page (412x915 at 2.625, Fast 3G 1.6 Mbit/s 150 ms, 4x CPU; ' +
+    'median of %d each, in turn; load average %s):', rounds, loadavg().map((v) => v.toFixed(2)).join(' '));
+  console.log('%s %s ms (runs %s), bare page %s ms (runs %s), %s KB and %s KB before them',
+    'first frame'.padEnd(40), g.toFixed(0), game.map((v) => v.toFixed(0)).join(' '), b.toFixed(0),
+    bare.map((v) => v.toFixed(0)).join(' '), (pct(gameBytes, 0.5) / 1024).toFixed(0), (pct(bareBytes, 0.5) / 1024).toFixed(0));
+  budget('game\'s first frame against the bare page\'s', +(g / b).toFixed(2), 'x', 1.5);
+  budget('transferred before the game\'s first frame', Math.round(pct(gameBytes, 0.5) / 1024), 'KB', 600);
 }
 
 async function desktopFigures() {

@@ -1,7 +1,8 @@
 // The web game in Debian's Chromium: the served page comes up, a tap on a flag, a mouse click on
 // an animal, a second click and the browser's back each have the effects the native game has
 // (the lines ?verbose=1 logs, as the desktop's --verbose prints them), the canvas shows the
-// game, a reload keeps the stored preferences, and once visited the game plays offline.
+// game, no sound device is opened before the first touch, a reload keeps the stored
+// preferences, and once visited the game plays offline.
 //
 //   node tests/web/browser_test.mjs [--site build-web/site] [--native build/animals] [--assets build/assets]
 import { readFileSync } from 'node:fs';
@@ -21,6 +22,18 @@ const server = await serve(o.site);
 const browser = await launch();
 try {
   const context = await browser.newContext({ viewport: { width: W, height: H }, hasTouch: true });
+  // Every audio context the page makes is counted: the sound device is opened by the first touch,
+  // not at start-up (where no browser lets it play anyway).
+  await context.addInitScript(() => {
+    window.animalsAudioContexts = 0;
+    for (const name of ['AudioContext', 'webkitAudioContext']) {
+      const Real = window[name];
+      if (Real) window[name] = class extends Real {
+        constructor(...a) { super(...a); window.animalsAudioContexts++; }
+      };
+    }
+  });
+  const audioContexts = () => page.evaluate(() => window.animalsAudioContexts);
   const page = await context.newPage();
   const lines = [];
   page.on('console', (m) => lines.push(m.text()));
@@ -55,8 +68,12 @@ try {
   const backOpens = async () => { before = await shot(); await page.goBack(); };
   const backCloses = async () => { await page.goBack(); };
 
+  let contextsBefore = -1;
   const steps = [
-    ['a tap on the English flag', () => page.touchscreen.tap(flag.x, flag.y), between(3, 5)],
+    ['a tap on the English flag', async () => {
+      contextsBefore = await audioContexts();
+      await page.touchscreen.tap(flag.x, flag.y);
+    }, between(3, 5)],
     ['a click on the first animal', () => page.mouse.click(at.Level0.x, at.Level0.y), between(5, 7)],
     ['the browser\'s back', backOpens, between(7, 9)],
     ['the browser\'s back again', backCloses, between(9, 11)],
@@ -74,6 +91,9 @@ try {
       : '\n  native: ' + JSON.stringify(want) + '\n  web:    ' + JSON.stringify(got)));
   }
   check(expected.length > 10 && between(11, 13).length > 0, 'the native run had effects to compare');
+  const contextsAfter = await audioContexts();
+  check(contextsBefore === 0 && contextsAfter === 1, 'no sound device before the first touch, one from it on (' +
+    contextsBefore + ' audio contexts before it, ' + contextsAfter + ' after the steps)');
   check(changed[0] > 0.15 && changed[1] < 0.05, 'back opens the exit panel and closes it (' +
     changed.map((c) => (100 * c).toFixed(0) + '%').join(', ') + ' of the canvas changed)');
 

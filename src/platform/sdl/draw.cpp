@@ -327,6 +327,14 @@ namespace {
 // renderer draws into a surface of its own, and Mesa's software OpenGL on X11 draws into a back
 // buffer of its own that presenting copies to the window and leaves as it was. Other OpenGL
 // drivers may hand back any buffer after presenting.
+// A texture drawn at its own size on whole pixels is copied unfiltered (the same pixels, and a
+// software rasteriser's cheapest copy); one drawn scaled or turned is smoothed.
+void filterFor(SDL_Texture* tex, bool ownSize) {
+  const SDL_ScaleMode want = ownSize ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
+  SDL_ScaleMode now = want;
+  if (SDL_GetTextureScaleMode(tex, &now) != 0 || now != want) SDL_SetTextureScaleMode(tex, want);
+}
+
 bool outputKeepsPicture(SDL_Renderer* r) {
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(r, &info) != 0 || !info.name) return false;
@@ -359,22 +367,88 @@ SceneDrawer::~SceneDrawer() {
 }
 
 void SceneDrawer::forget(Layout& l) {
-  for (auto& p : l.pieces)
-    if (p.tex) SDL_DestroyTexture(p.tex);
-  l.pieces.clear();
+  if (l.tex) SDL_DestroyTexture(l.tex);
+  l.tex = nullptr;
 }
 
-SDL_Texture* SceneDrawer::glyphs(int face, int px, const char* script, const std::string& text) {
+SDL_Surface* SceneDrawer::glyphs(int face, int px, const char* script, const std::string& text) {
   TTF_Font* f = fonts_.at(face, px);
   if (!f || text.empty()) return nullptr;
   if (script) TTF_SetFontScriptName(f, script);
   SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
-  if (!s) return nullptr;
-  SDL_Texture* tex = SDL_CreateTextureFromSurface(r_, s);
-  SDL_FreeSurface(s);
-  if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  return tex;
+  if (s && s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    s = converted;
+  }
+  return s;
 }
+
+namespace {
+
+// Coverage `a` (0 to 255) laid over coverage `acc`.
+inline std::uint8_t over(std::uint8_t acc, unsigned a) {
+  return static_cast<std::uint8_t>(acc + (a * (255u - acc) + 127u) / 255u);
+}
+
+// A run rendered white, where it lies in the text's texture and in which colour it is drawn.
+struct Rendered {
+  SDL_Surface* glyphs = nullptr;
+  int x = 0, y = 0;
+  SDL_Color color{};
+};
+
+// The runs in their colours over their outline (`ink` at `rim` pixels in twelve directions, each
+// run's coverage laid over the others as if drawn one after another), as one ARGB picture of
+// `w` x `h`. What the outline leaves clear keeps the ink's colour, so that the picture's smoothed
+// edges do not darken.
+void bake(const std::vector<Rendered>& runs, const Uint8 ink[3], float rim, SDL_Surface* out) {
+  const int w = out->w, h = out->h;
+  std::vector<std::uint8_t> cover(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+  int offsets[12][2];
+  for (int d = 0; d < 12; ++d) {
+    offsets[d][0] = static_cast<int>(std::lround(kOutline[d][0] * rim));
+    offsets[d][1] = static_cast<int>(std::lround(kOutline[d][1] * rim));
+  }
+  auto alphaAt = [](const SDL_Surface* s, int x, int y) {
+    return static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x] >> 24;
+  };
+  for (const Rendered& r : runs)
+    for (const auto& off : offsets)
+      for (int y = 0; y < r.glyphs->h; ++y) {
+        std::uint8_t* row = &cover[static_cast<std::size_t>(r.y + off[1] + y) * w + r.x + off[0]];
+        for (int x = 0; x < r.glyphs->w; ++x)
+          if (const unsigned a = alphaAt(r.glyphs, x, y))
+            row[x] = over(row[x], a * r.color.a / 255);
+      }
+  const Uint32 inkRgb = (Uint32{ink[0]} << 16) | (Uint32{ink[1]} << 8) | ink[2];
+  auto* px = static_cast<Uint32*>(out->pixels);
+  const int stride = out->pitch / 4;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      px[y * stride + x] = (Uint32{cover[static_cast<std::size_t>(y) * w + x]} << 24) | inkRgb;
+  for (const Rendered& r : runs)
+    for (int y = 0; y < r.glyphs->h; ++y) {
+      Uint32* row = px + (r.y + y) * stride + r.x;
+      for (int x = 0; x < r.glyphs->w; ++x) {
+        const unsigned g = alphaAt(r.glyphs, x, y) * r.color.a / 255;
+        if (!g) continue;
+        // Straight colours: the run over what is there, in premultiplied terms.
+        const Uint32 was = row[x];
+        const unsigned a0 = was >> 24;
+        const unsigned a = g + (a0 * (255 - g) + 127) / 255;
+        auto channel = [&](unsigned c, int shift) {
+          const unsigned c0 = (was >> shift) & 0xff;
+          const unsigned p = c * g * 255 + c0 * a0 * (255 - g);
+          return std::min(255u, (p + a * 255 / 2) / (a * 255));
+        };
+        row[x] = (a << 24) | (channel(r.color.r, 16) << 16) | (channel(r.color.g, 8) << 8) |
+                 channel(r.color.b, 0);
+      }
+    }
+}
+
+}  // namespace
 
 const SceneDrawer::Layout& SceneDrawer::layout(const std::string& fullText, Color color, int px,
                                                float wrapW, float boxH, Text::Align align) {
@@ -404,21 +478,76 @@ const SceneDrawer::Layout& SceneDrawer::layout(const std::string& fullText, Colo
   out.used = frame_;
   if (!fonts_.any()) return out;
 
-  // Measured with the fonts; then one texture for each run, so that a long text costs a few
-  // textures and one rendering.
+  // Measured with the fonts; each run rendered once, and all of them with their outline made
+  // into one texture, so that drawing a text is one copy however many runs it has.
   FontMetrics metrics(fonts_);
   const text::Block block = text::layOut(laidOut, color, px, wrapW, boxH, align, metrics);
-  out.pieces.reserve(block.runs.size());
-  for (const text::Run& run : block.runs) {
-    SDL_Texture* tex = glyphs(run.face, block.px, run.script, run.text);
-    out.pieces.push_back({tex, run.x, run.y, run.w, run.h, toSdl(run.color)});
-  }
+  out.runs = block.runs.size();
   out.w = block.w;
   out.h = block.h;
   out.x0 = block.x0;
   out.y0 = block.y0;
   out.x1 = block.x1;
   out.y1 = block.y1;
+  out.rim = std::max(3.0f, static_cast<float>(px) / 10.0f);
+  std::vector<Rendered> runs;
+  runs.reserve(block.runs.size());
+  int x0 = std::numeric_limits<int>::max(), y0 = x0, x1 = std::numeric_limits<int>::min(), y1 = x1;
+  for (const text::Run& run : block.runs) {
+    SDL_Surface* s = glyphs(run.face, block.px, run.script, run.text);
+    if (!s) continue;
+    const int x = static_cast<int>(std::lround(run.x)), y = static_cast<int>(std::lround(run.y));
+    runs.push_back({s, x, y, toSdl(run.color)});
+    x0 = std::min(x0, x);
+    y0 = std::min(y0, y);
+    x1 = std::max(x1, x + s->w);
+    y1 = std::max(y1, y + s->h);
+  }
+  if (!runs.empty()) {
+    // Room for the outline and a clear pixel all round, for smoothing.
+    const int margin = static_cast<int>(std::ceil(out.rim)) + 1;
+    for (Rendered& r : runs) {
+      r.x -= x0 - margin;
+      r.y -= y0 - margin;
+    }
+    const int w = x1 - x0 + 2 * margin, h = y1 - y0 + 2 * margin;
+    if (SDL_Surface* baked =
+            SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)) {
+      const bool light = 0.2126f * color.r + 0.7152f * color.g + 0.0722f * color.b > 0.4f;
+      const Uint8 ink[3] = {static_cast<Uint8>(light ? 14 : 250),
+                            static_cast<Uint8>(light ? 20 : 250),
+                            static_cast<Uint8>(light ? 40 : 244)};
+      bake(runs, ink, out.rim, baked);
+      // Larger than the renderer takes (a huge text on a small GPU): made smaller to fit, and
+      // drawn at its size all the same.
+      SDL_RendererInfo info{};
+      SDL_Surface* fit = baked;
+      if (SDL_GetRendererInfo(r_, &info) == 0 && info.max_texture_width > 0 &&
+          info.max_texture_height > 0 &&
+          (w > info.max_texture_width || h > info.max_texture_height)) {
+        const double k = std::min(static_cast<double>(info.max_texture_width) / w,
+                                  static_cast<double>(info.max_texture_height) / h);
+        fit = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, static_cast<int>(w * k)),
+                                             std::max(1, static_cast<int>(h * k)), 32,
+                                             SDL_PIXELFORMAT_ARGB8888);
+        if (fit) {
+          SDL_SetSurfaceBlendMode(baked, SDL_BLENDMODE_NONE);
+          SDL_BlitScaled(baked, nullptr, fit, nullptr);
+        }
+      }
+      if (fit) out.tex = SDL_CreateTextureFromSurface(r_, fit);
+      if (fit && fit != baked) SDL_FreeSurface(fit);
+      SDL_FreeSurface(baked);
+      if (out.tex) {
+        SDL_SetTextureBlendMode(out.tex, SDL_BLENDMODE_BLEND);
+        out.texW = w;
+        out.texH = h;
+        out.texX = static_cast<float>(x0 - margin);
+        out.texY = static_cast<float>(y0 - margin);
+      }
+    }
+  }
+  for (Rendered& r : runs) SDL_FreeSurface(r.glyphs);
   return out;
 }
 
@@ -454,7 +583,7 @@ SDL_Rect SceneDrawer::bounds(const GameObject& o, const View& view, const Placed
   int px = 0;
   if (const Layout* l = textLayout(o, view, &px)) {
     const float a = p.scale;
-    const float rim = std::max(3.0f, static_cast<float>(px) / 10.0f) * a;
+    const float rim = l->rim * a;
     const float left = -l->w / 2, top = -l->h / 2;
     const float tx0 = (left + l->x0) * a - rim, tx1 = (left + l->x1) * a + rim;
     const float ty0 = (top + l->y0) * a - rim, ty1 = (top + l->y1) * a + rim;
@@ -592,47 +721,36 @@ void SceneDrawer::drawObject(const GameObject& o, const View& view, double t,
       SDL_SetTextureBlendMode(tex, c.a == 255 && pictures_.opaque(img->picture->path.native())
                                        ? SDL_BLENDMODE_NONE
                                        : SDL_BLENDMODE_BLEND);
-      const SDL_FRect dst = pictureRect(*img, tex, view, p);
+      SDL_FRect dst = pictureRect(*img, tex, view, p);
+      int tw = 0, th = 0;
+      SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+      // At its own size, unturned (a background made for the screen, most controls at the size
+      // they were made for): on whole pixels, unfiltered.
+      const bool own = angle == 0 && std::fabs(dst.w - static_cast<float>(tw)) < 0.5f &&
+                       std::fabs(dst.h - static_cast<float>(th)) < 0.5f;
+      if (own)
+        dst = {std::round(dst.x), std::round(dst.y), static_cast<float>(tw),
+               static_cast<float>(th)};
+      filterFor(tex, own);
       const int flip = (p.w < 0 ? SDL_FLIP_HORIZONTAL : 0) | (p.h < 0 ? SDL_FLIP_VERTICAL : 0);
       SDL_RenderCopyExF(r_, tex, nullptr, &dst, angle, nullptr,
                         static_cast<SDL_RendererFlip>(flip));
     }
   }
   int px = 0;
-  if (const Layout* found = textLayout(o, view, &px)) {
-    const Layout& l = *found;
+  if (const Layout* l = textLayout(o, view, &px); l && l->tex) {
     const float a = p.scale;
-    const float left = -l.w / 2, top = -l.h / 2;
-    // A solid outline first, dark under light letters and light under dark ones, so that every
-    // text stands out from whatever picture lies behind it.
-    const float rim = std::max(3.0f, static_cast<float>(px) / 10.0f) * a;
-    const bool light =
-        0.2126f * txt->color.r + 0.7152f * txt->color.g + 0.0722f * txt->color.b > 0.4f;
-    const Uint8 ink[3] = {static_cast<Uint8>(light ? 14 : 250),
-                          static_cast<Uint8>(light ? 20 : 250),
-                          static_cast<Uint8>(light ? 40 : 244)};
-    constexpr int kDirections = 12;
-    for (const Piece& piece : l.pieces) {
-      if (!piece.tex) continue;
-      SDL_SetTextureColorMod(piece.tex, ink[0], ink[1], ink[2]);
-      SDL_SetTextureAlphaMod(piece.tex, piece.color.a);
-      for (int d = 0; d < kDirections; ++d) {
-        const float dx = kOutline[d][0] * rim, dy = kOutline[d][1] * rim;
-        const SDL_FRect dst{cx + (left + piece.x) * a + dx, cy + (top + piece.y) * a + dy,
-                            piece.w * a, piece.h * a};
-        const SDL_FPoint pivot{cx - dst.x, cy - dst.y};
-        SDL_RenderCopyExF(r_, piece.tex, nullptr, &dst, angle, &pivot, SDL_FLIP_NONE);
-      }
+    SDL_FRect dst{cx + (-l->w / 2 + l->texX) * a, cy + (-l->h / 2 + l->texY) * a,
+                  static_cast<float>(l->texW) * a, static_cast<float>(l->texH) * a};
+    const bool own = a == 1 && angle == 0;
+    if (own) {
+      // At its own size: on whole pixels, copied as it was made.
+      dst.x = std::round(dst.x);
+      dst.y = std::round(dst.y);
     }
-    for (const Piece& piece : l.pieces) {
-      if (!piece.tex) continue;
-      SDL_SetTextureColorMod(piece.tex, piece.color.r, piece.color.g, piece.color.b);
-      SDL_SetTextureAlphaMod(piece.tex, piece.color.a);
-      const SDL_FRect dst{cx + (left + piece.x) * a, cy + (top + piece.y) * a, piece.w * a,
-                          piece.h * a};
-      const SDL_FPoint pivot{cx - dst.x, cy - dst.y};
-      SDL_RenderCopyExF(r_, piece.tex, nullptr, &dst, angle, &pivot, SDL_FLIP_NONE);
-    }
+    filterFor(l->tex, own);
+    const SDL_FPoint pivot{cx - dst.x, cy - dst.y};
+    SDL_RenderCopyExF(r_, l->tex, nullptr, &dst, angle, &pivot, SDL_FLIP_NONE);
   }
 }
 

@@ -4,8 +4,9 @@
 // platform/text_layout.h, measured and shaped with HarfBuzz through SDL_ttf, colour markup drawn
 // in colour). Animations ("bounce", "pulse", "spin") and presses move what is drawn only; the
 // scene is never written.
-// Pictures come from a texture cache (texture_cache.h); laid-out texts are kept, a texture for
-// each of their runs, while they are in use.
+// Pictures come from a texture cache (texture_cache.h); laid-out texts are kept while they are in
+// use, each as one texture with its outline drawn in (one copy to draw, however many runs and
+// outline directions it has).
 #pragma once
 
 #include <SDL.h>
@@ -157,18 +158,18 @@ class SceneDrawer {
   static std::uint64_t fingerprint(const Scene& scene);
 
   std::size_t textureCount() const { return pictures_.count(); }
-  // Pieces of laid-out text held, each its own texture (a run of one face and colour on a line).
+  // Pieces of laid-out text held (runs of one face and colour on a line, rendered once each
+  // into their text's texture).
   std::size_t textPieces() const {
     std::size_t n = 0;
-    for (const auto& [key, l] : layouts_) n += l.pieces.size();
+    for (const auto& [key, l] : layouts_) n += l.runs;
     return n;
   }
   // Bytes of laid-out text held as textures (four a pixel).
   std::size_t textBytes() const {
-    double n = 0;
-    for (const auto& [key, l] : layouts_)
-      for (const Piece& p : l.pieces) n += static_cast<double>(p.w) * static_cast<double>(p.h) * 4;
-    return static_cast<std::size_t>(n);
+    std::size_t n = 0;
+    for (const auto& [key, l] : layouts_) n += static_cast<std::size_t>(l.texW) * l.texH * 4;
+    return n;
   }
   // Bytes of picture held as textures (four a pixel).
   std::size_t textureBytes() const { return pictures_.bytes(); }
@@ -187,23 +188,24 @@ class SceneDrawer {
   void setArrival(PackArrival* arrival) { pictures_.setArrival(arrival); }
 
  private:
-  // A laid-out text (text::layOut) with a texture for each of its runs.
-  struct Piece {
-    SDL_Texture* tex = nullptr;
-    float x = 0, y = 0, w = 0, h = 0;  // pixels, from the top left of the laid-out block
-    SDL_Color color{};
-  };
+  // A laid-out text (text::layOut) as one texture: its runs in their colours over a solid
+  // outline, dark under light letters and light under dark ones, so that it stands out from
+  // whatever picture lies behind it.
   struct Layout {
-    std::vector<Piece> pieces;
+    SDL_Texture* tex = nullptr;
+    int texW = 0, texH = 0;
+    float texX = 0, texY = 0;  // where the texture's top left lies, from the block's top left
+    std::size_t runs = 0;
+    float rim = 0;  // the outline's width, pixels
     float w = 0, h = 0;
-    // What the pieces cover, from the top left of the block (lines may run past w).
+    // What the runs cover, from the top left of the block (lines may run past w).
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     std::uint64_t used = 0;  // the frame it was last drawn in
   };
 
-  // A white rendering of `text` in one face, as large as text::Metrics::measure says (owned by
-  // the layout that asked for it).
-  SDL_Texture* glyphs(int face, int px, const char* script, const std::string& text);
+  // A white rendering of `text` in one face (its coverage in the alpha channel), as large as
+  // text::Metrics::measure says; the caller frees it.
+  SDL_Surface* glyphs(int face, int px, const char* script, const std::string& text);
   // The kept layout of `fullText` for these settings, made when there is none.
   const Layout& layout(const std::string& fullText, Color color, int px, float wrapW, float boxH,
                        Text::Align align);

@@ -458,6 +458,8 @@ function startAnimals() {
     onFirstFrame: () => {
       window.animalsFirstFrame = performance.now();
       performance.mark('animals-first-frame');
+      // Touches go through it while it fades (see #splash.gone): the first one reaches the
+      // game (and opens its sound).
       splash.classList.add('gone');
       progress.remove();
       setTimeout(() => splash.remove(), 450);
