@@ -146,6 +146,7 @@ MAX_UPSCALE = 1.5           # no picture is drawn larger than this times its sou
 # on the same backdrop.
 CARD_BOX = (1250, 710)
 CARD_SIDE = 760
+MIN_CARD_PHOTO_SIDE = 720   # a smaller photograph (or line drawing) is too small for the card
 CARD_PHOTO_UPSCALE = 1.4    # the most a cooked photograph is drawn enlarged, where its source allows
 ILLUSTRATION_SIZE = (1080, 810)
 # The card pictures' largest side in the pack.
@@ -162,8 +163,12 @@ def card_photo_scale(size, box=CARD_BOX):
 
 
 def photo_fits(size, box=CARD_BOX):
-    """Whether a photograph of `size` (w, h), cooked by card_photo_scale, is
-    drawn at most MAX_UPSCALE times its pixels in a `box` (w, h) px box."""
+    """Whether a photograph of `size` (w, h) is large enough for the card: at
+    least MIN_CARD_PHOTO_SIDE on its longer side, and, cooked by
+    card_photo_scale, drawn at most MAX_UPSCALE times its pixels in a `box`
+    (w, h) px box."""
+    if max(size) < MIN_CARD_PHOTO_SIDE:
+        return False
     s = card_photo_scale(size, box)
     w, h = max(1, round(size[0] * s)), max(1, round(size[1] * s))
     return min(box[0] / w, box[1] / h) <= MAX_UPSCALE + 0.005
