@@ -336,20 +336,21 @@ def fade_in(x, rate, seconds):
 
 # ---------------------------------------------------------------- voices and effects: easing
 
-# Every clip but the animal sounds (which job_recording shapes itself) has its
-# loudest 100 ms brought down to BURST_HEADROOM above its loudness; where it
-# then rises to its level in less than MIN_ONSET_MS + EASE_ONSET_MARGIN ms
-# once normalised, its start is eased (soft_onset) over the shortest of
-# EASE_FADES (s) after which it takes that long.  A spoken clip's words must
-# still begin EASE_LEAD_MARGIN (s) inside voice_edges' limit.
+# Every clip but the animal sounds (which job_recording shapes itself) whose
+# loudest 100 ms are more than MAX_BURST_LU - 0.3 above its loudness once
+# normalised has them brought down to BURST_HEADROOM above it; where it then
+# rises to its level in less than MIN_ONSET_MS + EASE_ONSET_MARGIN ms, its
+# start is eased (soft_onset) over the shortest of EASE_FADES (s) after which
+# it takes that long.  A spoken clip's words must still begin
+# EASE_LEAD_MARGIN (s) inside voice_edges' limit.
 EASE_FADES = [0.022, 0.025, 0.03, 0.035, 0.04, 0.05, 0.065, 0.08]
 EASE_ONSET_MARGIN = 2
 EASE_LEAD_MARGIN = 0.01
 # Rounds of tame_bursts: where one loud word sets the gate, lowering it lets
 # more of the quieter ones count, and the clip's loudness falls with it.
 BURST_ROUNDS = 12
-EASING = ["ease", BURST_HEADROOM, BURST_ROUNDS, EASE_FADES, EASE_ONSET_MARGIN, EASE_LEAD_MARGIN,
-          "dB ramp from 1.2 % to 3/4, then x2/5ms"]
+EASING = ["ease", "tamed where over", manifest.MAX_BURST_LU - 0.3, "once normalised, to", BURST_HEADROOM,
+          BURST_ROUNDS, EASE_FADES, EASE_ONSET_MARGIN, EASE_LEAD_MARGIN, "dB ramp from 1.2 % to 3/4, then x2/5ms"]
 
 
 def soft_onset(x, rate, start, seconds):
@@ -371,12 +372,12 @@ def soft_onset(x, rate, start, seconds):
     return limit(x, ceiling, rate, 0.005)
 
 
-def eased_problem(path, spoken):
-    """Why the normalised clip at `path` breaks the burst or onset rules (with
-    the easing's margins), or a spoken one's first word comes too late; None."""
-    loudest, level = loudness.loudest_window(path)
-    if loudest - level > manifest.MAX_BURST_LU - 0.3:
-        return "its loudest 100 ms are %.1f LU above its loudness" % (loudest - level)
+def eased_problem(path, spoken, burst):
+    """Why the normalised clip at `path`, whose loudest 100 ms are `burst` LU
+    above its loudness, breaks the burst or onset rules (with the easing's
+    margins), or a spoken one's first word comes too late; None."""
+    if burst > manifest.MAX_BURST_LU - 0.3:
+        return "its loudest 100 ms are %.1f LU above its loudness" % burst
     rise = loudness.onset_ms(path)
     if rise < manifest.MIN_ONSET_MS + EASE_ONSET_MARGIN:
         return "it reaches its level %d ms after it starts" % rise
@@ -388,25 +389,32 @@ def eased_problem(path, spoken):
 
 
 def ease(wav, dst, d, spoken):
-    """Normalises the clip at `wav` into `dst` eased (EASING): its bursts
-    tamed, and its start eased by the shortest fade that keeps it within the
-    rules; raises where none does.  The normaliser's limiter can lower the
-    quieter words' peaks more than the loud ones, so the bursts are tamed
-    once more in what it made where they stand out again."""
-    x = tame_bursts(read_pcm(wav), d, rounds=BURST_ROUNDS)
-    write_pcm(x, wav)
-    start, _ = loudness.onset(wav)
-    faded = os.path.join(d, "faded.wav")
+    """Normalises the clip at `wav` into `dst` eased (EASING): where its
+    loudest 100 ms stand out once normalised, they are tamed in what the
+    normaliser made (its limiter can lower the quieter words' peaks more than
+    the loud ones) and it is normalised again; where it then starts too fast,
+    its start is eased by the shortest fade that keeps it within the rules.
+    Raises where none does.  A clip within them is only measured."""
+    src, base, start = wav, None, None  # what is normalised; the clip as tamed, and where it starts
     for fade in [0.0] + EASE_FADES:
-        y = soft_onset(x, int(RATE), start, fade) if fade else x
+        if fade:
+            if base is None:
+                base = read_pcm(src)
+            if start is None:
+                start = loudness.onset(src)[0]
+            src = os.path.join(d, "faded.wav")
+            write_pcm(soft_onset(base, int(RATE), start, fade), src)
         for _ in range(3):
-            write_pcm(y, faded)
-            limited = normalise(faded, dst, d)
+            limited = normalise(src, dst, d)
             loudest, level = loudness.loudest_window(dst)
             if loudest - level <= manifest.MAX_BURST_LU - 0.3:
                 break
             y = tame_bursts(read_pcm(limited), d, rounds=BURST_ROUNDS)
-        why = eased_problem(dst, spoken)
+            src = os.path.join(d, "tamed.wav")
+            write_pcm(y, src)
+            if not fade:
+                base = y
+        why = eased_problem(dst, spoken, loudest - level)
         if why is None:
             return
     raise RuntimeError("eased over %.0f ms, %s" % (EASE_FADES[-1] * 1000, why))

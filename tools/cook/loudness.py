@@ -41,7 +41,11 @@ def peak_db(path):
 
 def lufs(path):
     """Integrated loudness of the clip at `path` (-inf for silence)."""
-    x = _k_weighted(path)
+    return _integrated(_k_weighted(path))
+
+
+def _integrated(x):
+    """Integrated loudness of K-weighted samples `x`."""
     if len(x) == 0:
         return -math.inf
     block = min(BLOCK, len(x))
@@ -76,7 +80,7 @@ def loudest_window(path, seconds=0.1):
     starts = np.arange(0, len(x) - n + 1, RATE // 100)
     top = ((c[starts + n] - c[starts]) / n).max()
     loudest = -0.691 + 10 * math.log10(top) + HEADROOM if top > 0 else -math.inf
-    return loudest, lufs(path)
+    return loudest, _integrated(x)
 
 
 def onset(path, floor_db=-40.0, near_db=-3.0, ahead=0.15):
