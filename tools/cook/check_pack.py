@@ -23,10 +23,11 @@ is drawn at most 1.5 times its own pixels and those of any photograph it is
 made of (a photograph keeps its source's proportions; a cut-out set on a
 backdrop gives the scale it was placed at as its NOTE, "x1.50"), and an
 animal's two pictures are neither the same nor one the other mirrored.
-Every animal sound has no more than 4 samples at its peak in a row and a
-flat factor of at most 2, its loudest 100 ms at most 7 LU above its
-loudness, takes at least 20 ms to rise to its level, and a second clip is
-not the first one's start again.  Every spoken name and description has a
+Every clip (animal sounds, voices and effects) has no more than 4 samples
+at its peak in a row and a flat factor of at most 2, its loudest 100 ms at
+most 7 LU above its loudness, and takes at least 20 ms to rise to its
+level; an animal's second sound is not the first one's start again.  Every
+spoken name and description has a
 source in CREDITS too, and in each language of manifest.RECORDED_NAME_SHARE
 at least that share of the name voices are people's recordings (not
 espeak-ng or Pico).  Every spoken clip's words begin within 100 ms of its
@@ -585,8 +586,8 @@ def edge_problem(path):
 def edge_problems(pack, cat, pool):
     """Spoken clips whose words do not reach near their edges."""
     def one(clip):
-        p = os.path.join(pack, clip + ".ogg")
-        if not os.path.isfile(p):
+        p = next((p for p in (os.path.join(pack, clip + ext) for ext in (".ogg", ".wav")) if os.path.isfile(p)), None)
+        if p is None:
             return None  # reported as missing
         why = edge_problem(p)
         return "clip %s: %s" % (clip, why) if why else None
@@ -693,7 +694,7 @@ def same_recording_problems(pack, cat):
     return problems
 
 
-# ---------------------------------------------------------------- animal sounds
+# ---------------------------------------------------------------- sounds
 
 def flatness(path):
     """(flat factor, the longest run of equal samples at the clip's peak) of a
@@ -718,12 +719,16 @@ def flatness(path):
 
 
 def sound_problem(path):
-    """What is wrong with an animal sound clip: it clips, a burst stands out of
-    it, or it starts at full level at once (manifest's limits); None if nothing."""
+    """What is wrong with a clip (an animal sound, a voice or an effect): it
+    clips, a burst stands out of it, or it starts at full level at once
+    (manifest's limits); None if nothing."""
+    try:
+        loudest, level = loudness.loudest_window(path)
+    except RuntimeError:
+        return None  # reported as not decoding
     factor, run = flatness(path)
     if factor > manifest.MAX_FLAT_FACTOR or run > manifest.MAX_FLAT_RUN:
         return "clipped: flat factor %.1f, %d samples at its peak in a row" % (factor, run)
-    loudest, level = loudness.loudest_window(path)
     if loudest - level > manifest.MAX_BURST_LU:
         return "its loudest 100 ms are %.1f LU above its loudness" % (loudest - level)
     rise = loudness.onset_ms(path)
@@ -733,11 +738,11 @@ def sound_problem(path):
 
 
 def sound_problems(pack, cat):
-    """Each animal sound clip by sound_problem, and the second one is not the
-    first one again from its start (a copy, a shorter cut or a pitched copy:
-    the same loudness envelope as the first one's beginning)."""
+    """Every clip of the pack by sound_problem, and an animal's second sound
+    is not the first one again from its start (a copy, a shorter cut or a
+    pitched copy: the same loudness envelope as the first one's beginning)."""
     import numpy as np
-    names = [c for e in cat for c in manifest.animal_sound_clips(e)]
+    names = sorted(set(manifest.all_clips(cat)))
     paths = {}
     for c in names:
         for ext in (".ogg", ".wav"):

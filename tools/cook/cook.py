@@ -120,13 +120,14 @@ def source_bytes(ref):
     return r.read(member)
 
 
-def limit(x, ceiling, rate):
+def limit(x, ceiling, rate, reach=0.01):
     """Look-ahead peak limiter: the gain at each sample is the least that any
-    sample within 10 ms needs to stay under `ceiling` (linear), smoothed by a
-    10 ms moving average, which never lets a peak through."""
+    sample within `reach` (s) needs to stay under `ceiling` (linear, one
+    level or one per sample), smoothed by a moving average as long, which
+    never lets a peak through."""
     import numpy as np
     from numpy.lib.stride_tricks import sliding_window_view
-    n = int(0.01 * rate)
+    n = max(1, int(reach * rate))
     need = np.minimum(1.0, ceiling / np.maximum(np.abs(x), 1e-12))
     if need.min() >= 1.0:
         return x
@@ -153,7 +154,9 @@ def normalise(wav, dst, d):
     push peaks past the ceiling, the look-ahead limiter holds them there and
     the gain is corrected for the loudness it took away.  Vorbis can round a
     peak up a little: then the ceiling is lowered by that much and the clip
-    made again."""
+    made again; where the encoding changes its loudness by more than the
+    tolerance, the limited clip aims off by that much.  Returns the limited
+    clip before encoding (a WAV in `d`)."""
     level = loudness.lufs(wav)
     if level == -math.inf:
         raise RuntimeError("the clip is silent")
@@ -161,32 +164,39 @@ def normalise(wav, dst, d):
     shaped = os.path.join(d, "normalised.wav")
     ceiling = PEAK_CEILING
     gain = manifest.TARGET_LUFS - level
+    aim = manifest.TARGET_LUFS
     for _ in range(4):
         for _ in range(6):
             write_pcm(limit(x * 10 ** (gain / 20), 10 ** (ceiling / 20), int(RATE)), shaped)
             got = loudness.lufs(shaped)
-            if abs(got - manifest.TARGET_LUFS) <= 0.15:
+            if abs(got - aim) <= 0.15:
                 break
-            gain += manifest.TARGET_LUFS - got
+            gain += aim - got
         run(SOX + [shaped, "-C", "5", dst])
         over = loudness.peak_db(dst) - (manifest.PEAK_MAX_DB - 0.3)
         miss = manifest.TARGET_LUFS - loudness.lufs(dst)
         if over <= 0 and abs(miss) <= 0.5:
-            return
+            return shaped
         if over > 0:
             ceiling -= over + 0.3
         else:
-            gain += miss
+            aim += miss
     raise RuntimeError("cannot reach %.0f LUFS without clipping" % manifest.TARGET_LUFS)
 
 
-def clip_job(out, recipe, shape, inputs=(), credits=()):
-    """A clip job: `shape(wav, d)` makes the clip, which is then normalised."""
+def clip_job(out, recipe, shape, inputs=(), credits=(), eased=None):
+    """A clip job: `shape(wav, d)` makes the clip, which is then eased
+    (`eased` "spoken" or "effect": ease(); None where `shape` shapes the clip
+    itself) and normalised."""
     def build(tmp, d):
         wav = os.path.join(d, "shaped.wav")
         shape(wav, d)
-        normalise(wav, tmp, d)
-    return Job(out, ["clip", manifest.TARGET_LUFS, PEAK_CEILING, recipe], build, inputs, credits)
+        if eased:
+            ease(wav, tmp, d, eased == "spoken")
+        else:
+            normalise(wav, tmp, d)
+    recipe = ["clip", manifest.TARGET_LUFS, PEAK_CEILING, recipe] + ([EASING, eased] if eased else [])
+    return Job(out, recipe, build, inputs, credits)
 
 
 # ---------------------------------------------------------------- sounds
@@ -283,7 +293,7 @@ def declip(x):
     return y
 
 
-def tame_bursts(x, d, rate=int(RATE)):
+def tame_bursts(x, d, rate=int(RATE), rounds=4):
     """Brings the clip's loudest moments down to BURST_HEADROOM above its
     integrated loudness: the gain of each 100 ms window (K-weighted, as the
     loudness measure weighs it) that is louder, held over the window and
@@ -292,7 +302,7 @@ def tame_bursts(x, d, rate=int(RATE)):
     from numpy.lib.stride_tricks import sliding_window_view
     tmp = os.path.join(d, "bursts.wav")
     win, hop = int(0.1 * rate), int(0.01 * rate)
-    for _ in range(4):
+    for _ in range(rounds):
         write_pcm(x, tmp)
         loudest, level = loudness.loudest_window(tmp)
         if loudest - level <= BURST_HEADROOM or len(x) < win:
@@ -322,6 +332,92 @@ def fade_in(x, rate, seconds):
     y = x.copy()
     y[:n] *= np.arange(n) / n
     return y
+
+
+# ---------------------------------------------------------------- voices and effects: easing
+
+# Every clip but the animal sounds (which job_recording shapes itself) whose
+# loudest 100 ms are more than MAX_BURST_LU - 0.3 above its loudness once
+# normalised has them brought down to BURST_HEADROOM above it; where it then
+# rises to its level in less than MIN_ONSET_MS + EASE_ONSET_MARGIN ms, its
+# start is eased (soft_onset) over the shortest of EASE_FADES (s) after which
+# it takes that long.  A spoken clip's words must still begin
+# EASE_LEAD_MARGIN (s) inside voice_edges' limit.
+EASE_FADES = [0.022, 0.025, 0.03, 0.035, 0.04, 0.05, 0.065, 0.08]
+EASE_ONSET_MARGIN = 2
+EASE_LEAD_MARGIN = 0.01
+# Rounds of tame_bursts: where one loud word sets the gate, lowering it lets
+# more of the quieter ones count, and the clip's loudness falls with it.
+BURST_ROUNDS = 12
+EASING = ["ease", "tamed where over", manifest.MAX_BURST_LU - 0.3, "once normalised, to", BURST_HEADROOM,
+          BURST_ROUNDS, EASE_FADES, EASE_ONSET_MARGIN, EASE_LEAD_MARGIN, "dB ramp from 1.2 % to 3/4, then x2/5ms"]
+
+
+def soft_onset(x, rate, start, seconds):
+    """`x` held by the look-ahead limiter (reaching 5 ms) under a ceiling that
+    rises evenly in dB from the level where the clip starts (`start`, s; 1.2 %
+    of its peak, just over what loudness.onset counts as its start) to 3/4 of
+    the level the clip has `seconds` later (its peak over the 20 ms from
+    there), then doubles every 5 ms until it clears the clip: a fade-in that
+    lowers only what stands over the ramp, so that a loud first sound takes
+    `seconds` to come within 3 dB of its level, while a quiet one is left as
+    it is."""
+    a, n = int(start * rate), max(1, int(seconds * rate))
+    peak = np.abs(x).max()
+    top = 0.75 * (np.abs(x[a + n:a + n + int(0.02 * rate)]).max(initial=0.0) or peak)
+    low = min(0.012 * peak, top)
+    t = np.arange(len(x), dtype=np.float64) - a
+    ceiling = np.where(t < n, low * (top / low) ** (np.maximum(t, 0.0) / n),
+                       top * 2.0 ** np.minimum((t - n) / (0.005 * rate), 60.0))
+    return limit(x, ceiling, rate, 0.005)
+
+
+def eased_problem(path, spoken, burst):
+    """Why the normalised clip at `path`, whose loudest 100 ms are `burst` LU
+    above its loudness, breaks the burst or onset rules (with the easing's
+    margins), or a spoken one's first word comes too late; None."""
+    if burst > manifest.MAX_BURST_LU - 0.3:
+        return "its loudest 100 ms are %.1f LU above its loudness" % burst
+    rise = loudness.onset_ms(path)
+    if rise < manifest.MIN_ONSET_MS + EASE_ONSET_MARGIN:
+        return "it reaches its level %d ms after it starts" % rise
+    if spoken:
+        e = voice_edges.edges(path)
+        if e and e[0] > voice_edges.MAX_LEAD_IN - EASE_LEAD_MARGIN:
+            return "its first word comes %.0f ms after its start" % (e[0] * 1000)
+    return None
+
+
+def ease(wav, dst, d, spoken):
+    """Normalises the clip at `wav` into `dst` eased (EASING): where its
+    loudest 100 ms stand out once normalised, they are tamed in what the
+    normaliser made (its limiter can lower the quieter words' peaks more than
+    the loud ones) and it is normalised again; where it then starts too fast,
+    its start is eased by the shortest fade that keeps it within the rules.
+    Raises where none does.  A clip within them is only measured."""
+    src, base, start = wav, None, None  # what is normalised; the clip as tamed, and where it starts
+    for fade in [0.0] + EASE_FADES:
+        if fade:
+            if base is None:
+                base = read_pcm(src)
+            if start is None:
+                start = loudness.onset(src)[0]
+            src = os.path.join(d, "faded.wav")
+            write_pcm(soft_onset(base, int(RATE), start, fade), src)
+        for _ in range(3):
+            limited = normalise(src, dst, d)
+            loudest, level = loudness.loudest_window(dst)
+            if loudest - level <= manifest.MAX_BURST_LU - 0.3:
+                break
+            y = tame_bursts(read_pcm(limited), d, rounds=BURST_ROUNDS)
+            src = os.path.join(d, "tamed.wav")
+            write_pcm(y, src)
+            if not fade:
+                base = y
+        why = eased_problem(dst, spoken, loudest - level)
+        if why is None:
+            return
+    raise RuntimeError("eased over %.0f ms, %s" % (EASE_FADES[-1] * 1000, why))
 
 
 def speech_fx():
@@ -390,7 +486,7 @@ def job_pico(out, lang, text):
         run(SOX + [raw, "-c", "1", wav] + fx)
         trim_to_words(wav)
     return clip_job(out, ["pico", PICO["version"], voice, text, fx, WORDS_EDGES], shape,
-                    credits=[PICO_SPEECH + voice])
+                    credits=[PICO_SPEECH + voice], eased="spoken")
 
 
 def job_speech(out, lang, text, speed=SPEAK_SPEED, pitch=SPEAK_PITCH):
@@ -408,7 +504,7 @@ def job_speech(out, lang, text, speed=SPEAK_SPEED, pitch=SPEAK_PITCH):
         run(cmd + ["-w", raw, said])
         run(SOX + [raw, "-c", "1", wav] + fx)
         trim_to_words(wav)
-    return clip_job(out, ["speak", cmd, said, fx, WORDS_EDGES], shape, credits=[SPEECH + voice])
+    return clip_job(out, ["speak", cmd, said, fx, WORDS_EDGES], shape, credits=[SPEECH + voice], eased="spoken")
 
 
 def job_voice(out, ref, span=None):
@@ -420,7 +516,8 @@ def job_voice(out, ref, span=None):
     def shape(wav, d):
         run(SOX + [source_file(ref, d), "-c", "1", wav] + fx)
         trim_to_words(wav, span)
-    job = clip_job(out, ["voice", ref, fx, WORDS_EDGES, span], shape, [sources.input_file(ref)], [ref])
+    job = clip_job(out, ["voice", ref, fx, WORDS_EDGES, span], shape, [sources.input_file(ref)], [ref],
+                   eased="spoken")
     if span:
         job.notes[ref] = "the name cut at %.2f-%.2f s" % tuple(span)
     return job
@@ -537,9 +634,9 @@ def effect_recipes():
     add("line_open (1)", "mix", [["synth", "0.5", "sine", "500:2600", "gain", "-8"],
                                  ["synth", "0.5", "pinknoise", "highpass", "1800", "gain", "-14"]],
         ["fade", "q", "0.3", "0.5", "0.15", "norm", "-4"])
-    # Click: a 30 ms falling tick, padded to 0.2 s.
-    add("button2", "seq", [["synth", "0.03", "sine", "2000-800", "fade", "q", "0", "0.03", "0.028",
-                            "pad", "0", "0.18"]], ["norm", "-3"])
+    # Click: a 70 ms falling tick that swells over its first half (no sudden start), padded.
+    add("button2", "seq", [["synth", "0.07", "sine", "2000-800", "fade", "t", "0.035", "0.07", "0.035",
+                            "pad", "0", "0.15"]], ["norm", "-3"])
     # Bubble pop: a quick rising bloop.
     add("DM-CGS-01", "seq", [["synth", "0.09", "sine", "400-1400", "fade", "q", "0.003", "0.09", "0.05",
                               "pad", "0", "0.13"]], ["norm", "-3"])
@@ -548,10 +645,10 @@ def effect_recipes():
                              ["synth", "0.05", "sine", "0", "gain", "-90"],
                              ["synth", "0.26", "square", "262", "lowpass", "800", "fade", "h", "0.01", "0.26", "0.12"]],
         ["norm", "-7"])
-    # Lock/unlock clack: two short filtered noise clicks.
-    add("DM-CGS-21", "seq", [["synth", "0.02", "whitenoise", "sinc", "1500-4000", "fade", "p", "0", "0.02", "0.018"],
-                             ["synth", "0.06", "sine", "0", "gain", "-90"],
-                             ["synth", "0.035", "whitenoise", "sinc", "600-1800", "fade", "p", "0", "0.035", "0.03",
+    # Lock/unlock clack: two short filtered noise clicks, each swelling over 30 ms.
+    add("DM-CGS-21", "seq", [["synth", "0.045", "whitenoise", "sinc", "1500-4000", "fade", "t", "0.03", "0.045", "0.015"],
+                             ["synth", "0.05", "sine", "0", "gain", "-90"],
+                             ["synth", "0.055", "whitenoise", "sinc", "600-1800", "fade", "t", "0.03", "0.055", "0.025",
                               "pad", "0", "0.12"]],
         ["norm", "-3"])
     return r
@@ -899,7 +996,7 @@ class Plan:
             raise SystemExit("cook: no recipe for effects %s" % sorted(missing))
         for name in manifest.EFFECTS:
             recipe, build = recipes[name]
-            self.add(clip_job(name + ".ogg", recipe, build))
+            self.add(clip_job(name + ".ogg", recipe, build, eased="effect"))
 
     def ui(self):
         icons = {
@@ -1119,7 +1216,8 @@ def credits_text(plan, node_modules):
     lines.append("")
     lines += ["== sox %s (Debian package)" % pkg_version("sox"),
               "Licence: GPL-2+ / LGPL-2.1+",
-              "  Trims every clip and normalises it to %.0f LUFS; synthesises the effects and jingles:"
+              "  Trims every clip, brings its loudest moments down, eases a sudden start and normalises it",
+              "  to %.0f LUFS; repairs the clipped animal recordings; synthesises the effects and jingles:"
               % manifest.TARGET_LUFS,
               "  " + ", ".join(n + ".ogg" for n in manifest.EFFECTS), ""]
     lines += people_counts(plan, used)

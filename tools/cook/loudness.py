@@ -41,7 +41,11 @@ def peak_db(path):
 
 def lufs(path):
     """Integrated loudness of the clip at `path` (-inf for silence)."""
-    x = _k_weighted(path)
+    return _integrated(_k_weighted(path))
+
+
+def _integrated(x):
+    """Integrated loudness of K-weighted samples `x`."""
     if len(x) == 0:
         return -math.inf
     block = min(BLOCK, len(x))
@@ -76,23 +80,29 @@ def loudest_window(path, seconds=0.1):
     starts = np.arange(0, len(x) - n + 1, RATE // 100)
     top = ((c[starts + n] - c[starts]) / n).max()
     loudest = -0.691 + 10 * math.log10(top) + HEADROOM if top > 0 else -math.inf
-    return loudest, lufs(path)
+    return loudest, _integrated(x)
 
 
-def onset_ms(path, floor_db=-40.0, near_db=-3.0, ahead=0.15):
-    """How long the clip takes to rise from its start (the first millisecond
-    whose peak comes within `floor_db` of the clip's peak) to within
-    `near_db` of the loudest it gets in the `ahead` seconds after that."""
+def onset(path, floor_db=-40.0, near_db=-3.0, ahead=0.15):
+    """(start, rise): where the clip starts in seconds (the first millisecond
+    whose peak comes within `floor_db` of the clip's peak) and how many
+    milliseconds it takes from there to within `near_db` of the loudest it
+    gets in the `ahead` seconds after that."""
     p = subprocess.run(["sox", "-V1", path, "-t", "f32", "-c", "1", "-r", str(RATE), "-"],
                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     x = np.abs(np.frombuffer(p.stdout, dtype="<f4").astype(np.float64))
     ms = RATE // 1000
     n = len(x) // ms
     if n == 0:
-        return 0.0
+        return 0.0, 0.0
     env = x[:n * ms].reshape(n, ms).max(axis=1)
     if env.max() <= 0:
-        return 0.0
+        return 0.0, 0.0
     start = int(np.argmax(env >= env.max() * 10 ** (floor_db / 20)))
     span = env[start:start + int(ahead * 1000) + 1]
-    return float(np.argmax(span >= span.max() * 10 ** (near_db / 20)))
+    return start / 1000.0, float(np.argmax(span >= span.max() * 10 ** (near_db / 20)))
+
+
+def onset_ms(path, **kw):
+    """How long the clip takes to rise from its start to its level (onset's rise)."""
+    return onset(path, **kw)[1]

@@ -180,7 +180,7 @@ def photo_fits(size, box=CARD_BOX):
 BACKGROUNDS = ["bg1", "bg2", "bg3", "bg4"]
 BACKGROUND_SIZE = (1920, 1080)
 
-# Animal sounds: no run of more than MAX_FLAT_RUN samples at the clip's peak
+# Every clip: no run of more than MAX_FLAT_RUN samples at the clip's peak
 # and a flat factor (sox's) of at most MAX_FLAT_FACTOR (no clipping); the
 # loudest 100 ms at most MAX_BURST_LU above the clip's integrated loudness;
 # at least MIN_ONSET_MS from its start to its full level.

@@ -106,7 +106,7 @@ def sound(path, x):
 
 
 def sounds(rel, make, seconds=0.8):
-    """A damage that replaces animal sound clip `rel` by the WAV of samples make(numpy, time)."""
+    """A damage that replaces clip `rel` by the WAV of samples make(numpy, time)."""
     def damage(p):
         import numpy as np
         os.remove(os.path.join(p, rel + ".ogg"))
@@ -268,6 +268,13 @@ class CheckPackTest(unittest.TestCase):
              "clip Music/dog2: its loudest 100 ms are"),
             ("sound starting at full level", sounds("Music/dog1", lambda np, t: np.sin(2 * np.pi * 440 * t) * 0.3),
              "clip Music/dog1: reaches its full level 0 ms after it starts"),
+            # Voices and effects are held to the same rules: a stressed word, a click.
+            ("name voice with a burst", sounds("Music/cat_golos_en", lambda np, t: np.sin(2 * np.pi * 220 * t) * 0.5
+                                               * np.minimum(t / 0.05, 1) * np.where(abs(t - 1.0) < 0.05, 1.0, 0.3), 2.0),
+             "clip Music/cat_golos_en: its loudest 100 ms are"),
+            ("effect starting at full level", sounds("Music/button2", lambda np, t: np.sin(2 * np.pi * 2000 * t)
+                                                     * np.exp(-t / 0.05), 0.3),
+             "clip Music/button2: reaches its full level 0 ms after it starts"),
             ("second sound the first's start again", lambda p: subprocess.run(
                 ["sox", os.path.join(p, "Music/cat1.ogg"), os.path.join(p, "Music/cat2.wav"), "trim", "0", "0.3"],
                 check=True) and None or os.remove(os.path.join(p, "Music/cat2.ogg")),
