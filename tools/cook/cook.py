@@ -16,6 +16,7 @@ import json
 import math
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -1273,7 +1274,8 @@ def voice_kinds(catalogue):
 def people_counts(plan, used):
     """CREDITS lines counting, per language and kind, the spoken clips that
     are people's recordings (the rest are synthesised)."""
-    source = {out: src for src, outs in used.items() for out in outs}
+    # An output may carry a note after it ("Music/x.ogg (the name cut at 0.00-0.80 s)").
+    source = {re.sub(r" \([^()]*\)$", "", out): src for src, outs in used.items() for out in outs}
     kinds = voice_kinds(plan.catalogue)
     count = {}
     for out, (lang, kind) in kinds.items():
