@@ -78,6 +78,10 @@ def main():
     ap.add_argument("--work", help="where the web versions of the pack's files are kept between runs")
     ap.add_argument("--icon", help="the game's icon (SVG)")
     ap.add_argument("--jobs", type=int, default=4)
+    ap.add_argument("--first-screen", action="append", default=[],
+                    help="a list of the pictures the first screen draws (paths under the asset root, "
+                    "one a line, as `animals --screenshot ... --pictures LIST` writes them): they come "
+                    "in the boot bundle, as the web has them")
     a = ap.parse_args()
     work = a.work or os.path.join(a.game, "webpack")
 
@@ -148,6 +152,18 @@ def main():
             boot.append(("/data/" + n, os.path.join(a.data, n)))
     for rel in sorted(boot_pack):
         boot.append(("/pack/" + rel, os.path.join(a.assets, rel)))
+    # The first screen's pictures, so that it is whole when the module first draws it (the pack
+    # loader takes a file that is here as arrived; the index still lists it, with its hash).
+    first = []
+    for listing in a.first_screen:
+        with open(listing, encoding="utf-8") as f:
+            for rel in (ln.strip() for ln in f):
+                if rel and rel in web and web[rel][0] not in first:
+                    first.append(web[rel][0])
+                elif rel and rel not in web:
+                    print("site: %s (first screen) is not in the pack" % rel, file=sys.stderr)
+    for rel in first:
+        boot.append(("/pack/" + rel, source_of[rel]))
     # The fonts, cut down to the characters of the game's texts.
     texts = webpack.game_characters([a.data, a.assets, os.path.join(os.path.dirname(a.data), "src")])
     for font in FONTS:
@@ -193,9 +209,11 @@ def main():
     total = sum(e["bytes"] for e in entries)
     site = sum(os.path.getsize(os.path.join(d, n)) for d, _, ns in os.walk(out) for n in ns
                if not n.endswith(".br"))
-    print("site: %s (version %s): %d KB in all (besides the Brotli copies); module %d KB, boot %d KB, pack %d files, %d KB" % (
-        out, version, site // 1024, os.path.getsize(os.path.join(out, "animals.wasm")) // 1024,
-        len(blob) // 1024, len(entries), total // 1024), file=sys.stderr)
+    first_bytes = sum(os.path.getsize(source_of[rel]) for rel in first)
+    print("site: %s (version %s): %d KB in all (besides the Brotli copies); module %d KB, boot %d KB "
+          "(%d first-screen pictures, %d KB), pack %d files, %d KB" % (
+              out, version, site // 1024, os.path.getsize(os.path.join(out, "animals.wasm")) // 1024,
+              len(blob) // 1024, len(first), first_bytes // 1024, len(entries), total // 1024), file=sys.stderr)
 
 
 if __name__ == "__main__":
