@@ -27,9 +27,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import clips  # noqa: E402  (a clip's rate, channels and length as the game reads them)
 import webpack  # noqa: E402
 
-# Hex digits of each file's SHA-256 kept in the index (128 bits: a wrong file is never taken for
-# the right one).
-HASH_HEX = 32
+# Hex digits of each file's SHA-256 kept in the index (64 bits: a file damaged or of another
+# build passes for the right one once in 10^19; the index is downloaded before the first frame,
+# and 32 digits made it a third larger).
+HASH_HEX = 16
 
 FONTS = [
     "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
