@@ -81,12 +81,15 @@ void showWhenWhole() {
   if (w.shown || w.app->drawer().picturesPending()) return;
   w.shown = true;
   web_first_frame();
+  w.pack.pump();
 }
 
 void runFrame() {
   Web& w = page();
   if (w.stopped) return;
-  w.pack.pump();
+  // The pack is fetched once the first screen is shown (before, only what a frame asks for):
+  // until then the line and the processor are the first screen's.
+  if (w.shown) w.pack.pump();
   if (!w.app->tick()) {
     w.stopped = true;
     web_stopped(w.app->failure().c_str());
@@ -268,6 +271,10 @@ EMSCRIPTEN_KEEPALIVE const char* animals_stats() {
 }
 }
 
+// The game's start, in a task of its own after the pack's index is read: the browser's thread
+// is never held for both at once (a phone's slower processor takes a long while for each).
+void startGame(void*);
+
 int main() {
   Web& w = page();
   std::string error;
@@ -276,6 +283,13 @@ int main() {
     web_stopped(error.c_str());
     return 1;
   }
+  emscripten_set_timeout(startGame, 0, nullptr);
+  return 0;
+}
+
+void startGame(void*) {
+  Web& w = page();
+  std::string error;
   sdl_frontend::Options o;
   o.assets = "/pack";
   o.data = "/data";
@@ -294,7 +308,7 @@ int main() {
   if (!w.app->start(error)) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
     web_stopped(error.c_str());
-    return 1;
+    return;
   }
   // The page keeps /prefs in IndexedDB: a recording is kept once the page says it stored it.
   w.app->voices().confirmLater(true);
@@ -304,7 +318,5 @@ int main() {
   }
   showWhenWhole();
   SDL_AddEventWatch(onEvent, nullptr);
-  w.pack.pump();
   schedule();
-  return 0;
 }

@@ -99,7 +99,9 @@ def main():
             rel = os.path.relpath(os.path.join(dirpath, n), a.assets)
             if rel == "clips.json":
                 continue  # the cooked clips' record: the web's clips are its own, in the index
-            if rel.startswith("texts/") or rel in ("music.json", "CREDITS"):
+            if rel == "CREDITS":
+                continue  # the site's own file (below): the game never reads it
+            if rel.startswith("texts/") or rel == "music.json":
                 boot_pack.append(rel)
             else:
                 pack_files.append(rel)
@@ -175,8 +177,6 @@ def main():
     for target, src in boot:
         with open(src, "rb") as f:
             b = f.read()
-        if target == "/pack/CREDITS":
-            b += webpack.CREDITS_NOTE.encode()
         table.append({"path": target, "offset": len(blob), "bytes": len(b)})
         blob += b
     digest.update(bytes(blob))
@@ -203,6 +203,12 @@ def main():
             shutil.copyfile(src, dst)
     if a.icon:
         webpack.icons(a.icon, out, work)
+    # The pack's sources and licences, with how the site's files differ from the cooked ones:
+    # beside the page (not in the boot bundle, which every first visit downloads).
+    with open(os.path.join(a.assets, "CREDITS"), "rb") as f:
+        credits = f.read() + webpack.CREDITS_NOTE.encode()
+    with open(os.path.join(out, "CREDITS"), "wb") as f:
+        f.write(credits)
     # The module, its script and the boot bundle (what comes before the first frame) also as
     # Brotli at its best, which the server sends to browsers that take it.
     for n in ("animals.wasm", "animals.js", "boot.bin"):

@@ -453,11 +453,15 @@ function startAnimals() {
       if (progress.isConnected) progress.style.width = (total > 0 ? (100 * arrived) / total : 100) + '%';
       if (arrived >= total) packArrived();
     },
-    // The pack's server stopped answering, or answers again: while the splash is up (the first
-    // screen's pictures have not come), it says so; the loader keeps trying.
+    // The pack's server stopped answering, or answers again: the splash says so while it is up,
+    // and a line over the game's top once the game is on screen (its first screen came with the
+    // boot bundle); the loader keeps trying.
     onPackTrouble: (failing) => {
       note.textContent = failing ? texts[4] : texts[1];
       splash.classList.toggle('trouble', failing);
+      const line = document.getElementById('trouble');
+      line.textContent = texts[4];
+      line.classList.toggle('shown', failing && splash.classList.contains('gone'));
     },
     // Less motion asked for: the game's looping decorations rest.
     reducedMotion: !!(reducedMotion && reducedMotion.matches),
