@@ -31,7 +31,8 @@ constexpr double kAnimationFrameMs = 20;
 
 struct Web {
   web::PackLoader pack;
-  std::unique_ptr<sdl_frontend::App> app;
+  std::unique_ptr<sdl_frontend::App> app;       // once its window is open
+  std::unique_ptr<sdl_frontend::App> starting;  // until then
   bool framePending = false;
   long timer = 0;
   struct stat prefs {};
@@ -271,9 +272,11 @@ EMSCRIPTEN_KEEPALIVE const char* animals_stats() {
 }
 }
 
-// The game's start, in a task of its own after the pack's index is read: the browser's thread
-// is never held for both at once (a phone's slower processor takes a long while for each).
+// The game's start, in tasks of their own after the pack's index is read (the game booted, then
+// its window opened and first frame drawn): the browser's thread is never held for all of it at
+// once (a phone's slower processor takes a long while for each).
 void startGame(void*);
+void startWindow(void*);
 
 int main() {
   Web& w = page();
@@ -304,12 +307,24 @@ void startGame(void*) {
     o.windowW = static_cast<int>(cssW);
     o.windowH = static_cast<int>(cssH);
   }
-  w.app = std::make_unique<sdl_frontend::App>(o);
-  if (!w.app->start(error)) {
+  w.starting = std::make_unique<sdl_frontend::App>(o);
+  if (!w.starting->startGame(error)) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
     web_stopped(error.c_str());
     return;
   }
+  emscripten_set_timeout(startWindow, 0, nullptr);
+}
+
+void startWindow(void*) {
+  Web& w = page();
+  std::string error;
+  if (!w.starting->startWindow(error)) {
+    std::fprintf(stderr, "error: %s\n", error.c_str());
+    web_stopped(error.c_str());
+    return;
+  }
+  w.app = std::move(w.starting);
   // The page keeps /prefs in IndexedDB: a recording is kept once the page says it stored it.
   w.app->voices().confirmLater(true);
   if (eng::GameObject* gm = w.app->engine().scene().findAny("GameManager")) {
