@@ -45,7 +45,8 @@ void fatal(const std::string& message, SDL_Window* window, bool timed) {
 
 int run(const std::vector<std::string>& args, const std::filesystem::path& assets,
         const std::filesystem::path& data) {
-  // --screenshot FILE [--script SCRIPT]: every other option goes to the simulated runner.
+  // --screenshot FILE [--script SCRIPT] [--pictures LIST]: every other option goes to the
+  // simulated runner.
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] != "--screenshot") continue;
     if (i + 1 >= args.size()) {
@@ -53,21 +54,22 @@ int run(const std::vector<std::string>& args, const std::filesystem::path& asset
       return 2;
     }
     const std::string file = args[i + 1];
-    std::string script;
+    std::string script, pictures;
     std::vector<std::string> rest;
     for (std::size_t k = 0; k < args.size(); ++k) {
       if (k == i || k == i + 1) continue;
-      if (args[k] == "--script") {
+      if (args[k] == "--script" || args[k] == "--pictures") {
         if (k + 1 >= args.size()) {
-          std::cerr << "error: --script needs a file\n";
+          std::cerr << "error: " << args[k] << " needs a file\n";
           return 2;
         }
-        script = args[++k];
+        (args[k] == "--script" ? script : pictures) = args[k + 1];
+        ++k;
         continue;
       }
       rest.push_back(args[k]);
     }
-    return screenshot(file, script, rest, assets, data);
+    return screenshot(file, script, rest, assets, data, pictures);
   }
 
   sdl_frontend::Options o;

@@ -18,7 +18,8 @@ namespace desktop {
 namespace fs = std::filesystem;
 
 int screenshot(const fs::path& file, const std::string& scriptFile,
-               std::vector<std::string> runnerArgs, const fs::path& assets, const fs::path& data) {
+               std::vector<std::string> runnerArgs, const fs::path& assets, const fs::path& data,
+               const std::string& picturesFile) {
   std::string error;
   auto opt = headless::parseOptions(runnerArgs, error);
   if (!opt) {
@@ -77,6 +78,17 @@ int screenshot(const fs::path& file, const std::string& scriptFile,
                   eng::sdl::View::fit(screen.width, screen.height, session.engine().layout()),
                   session.engine().clock().time());
       SDL_RenderPresent(r);
+      if (!picturesFile.empty()) {
+        std::ofstream list(picturesFile);
+        const fs::path root = fs::absolute(opt->assets).lexically_normal();
+        for (const std::string& p : drawer.picturesDrawn())
+          list << fs::absolute(p).lexically_normal().lexically_relative(root).generic_string()
+               << "\n";
+        if (!list.flush()) {
+          std::cerr << "error: cannot write '" << picturesFile << "'\n";
+          status = 1;
+        }
+      }
     }
     if (IMG_SavePNG(surface, file.c_str()) != 0) {
       std::cerr << "error: cannot write '" << file.string() << "': " << IMG_GetError() << "\n";

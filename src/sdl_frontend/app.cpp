@@ -146,6 +146,10 @@ void App::openSound() {
 }
 
 bool App::start(std::string& error) {
+  return startGame(error) && startWindow(error);
+}
+
+bool App::startGame(std::string& error) {
 #ifdef __GLIBC__
   // Pictures and sounds are decoded into large buffers that live briefly. By default the C
   // library raises the size at which it maps such a buffer of its own each time one is freed,
@@ -213,7 +217,10 @@ bool App::start(std::string& error) {
   // sources then keep time on their own, as in the headless runner, and nothing is decoded.
   if (audio_->isOpen()) mixer().attach(*engine_);
   booted_ = true;
+  return true;
+}
 
+bool App::startWindow(std::string& error) {
   // The first frame's pictures are decoded while the window and its renderer are made.
   std::vector<std::string> first;
   engine_->scene().forEach([&](eng::GameObject& o) {

@@ -83,6 +83,11 @@ class App {
   // Opens the window and the sound device, boots the game and presents its first frame.
   // False: `error` says why (bad game data among others).
   bool start(std::string& error);
+  // The same in two steps, for a front end that lets its thread go between them (the browser,
+  // whose page answers nothing while one runs): the game booted, then the window opened and
+  // the first frame presented.
+  bool startGame(std::string& error);
+  bool startWindow(std::string& error);
   // One turn of the desktop's loop: waits for input or the next due frame, then tick().
   // False once the game has quit (or failed: see failure()).
   bool step();

@@ -31,7 +31,8 @@ constexpr double kAnimationFrameMs = 20;
 
 struct Web {
   web::PackLoader pack;
-  std::unique_ptr<sdl_frontend::App> app;
+  std::unique_ptr<sdl_frontend::App> app;       // once its window is open
+  std::unique_ptr<sdl_frontend::App> starting;  // until then
   bool framePending = false;
   long timer = 0;
   struct stat prefs {};
@@ -81,12 +82,15 @@ void showWhenWhole() {
   if (w.shown || w.app->drawer().picturesPending()) return;
   w.shown = true;
   web_first_frame();
+  w.pack.pump();
 }
 
 void runFrame() {
   Web& w = page();
   if (w.stopped) return;
-  w.pack.pump();
+  // The pack is fetched once the first screen is shown (before, only what a frame asks for):
+  // until then the line and the processor are the first screen's.
+  if (w.shown) w.pack.pump();
   if (!w.app->tick()) {
     w.stopped = true;
     web_stopped(w.app->failure().c_str());
@@ -268,6 +272,12 @@ EMSCRIPTEN_KEEPALIVE const char* animals_stats() {
 }
 }
 
+// The game's start, in tasks of their own after the pack's index is read (the game booted, then
+// its window opened and first frame drawn): the browser's thread is never held for all of it at
+// once (a phone's slower processor takes a long while for each).
+void startGame(void*);
+void startWindow(void*);
+
 int main() {
   Web& w = page();
   std::string error;
@@ -276,6 +286,13 @@ int main() {
     web_stopped(error.c_str());
     return 1;
   }
+  emscripten_set_timeout(startGame, 0, nullptr);
+  return 0;
+}
+
+void startGame(void*) {
+  Web& w = page();
+  std::string error;
   sdl_frontend::Options o;
   o.assets = "/pack";
   o.data = "/data";
@@ -290,12 +307,24 @@ int main() {
     o.windowW = static_cast<int>(cssW);
     o.windowH = static_cast<int>(cssH);
   }
-  w.app = std::make_unique<sdl_frontend::App>(o);
-  if (!w.app->start(error)) {
+  w.starting = std::make_unique<sdl_frontend::App>(o);
+  if (!w.starting->startGame(error)) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
     web_stopped(error.c_str());
-    return 1;
+    return;
   }
+  emscripten_set_timeout(startWindow, 0, nullptr);
+}
+
+void startWindow(void*) {
+  Web& w = page();
+  std::string error;
+  if (!w.starting->startWindow(error)) {
+    std::fprintf(stderr, "error: %s\n", error.c_str());
+    web_stopped(error.c_str());
+    return;
+  }
+  w.app = std::move(w.starting);
   // The page keeps /prefs in IndexedDB: a recording is kept once the page says it stored it.
   w.app->voices().confirmLater(true);
   if (eng::GameObject* gm = w.app->engine().scene().findAny("GameManager")) {
@@ -304,7 +333,5 @@ int main() {
   }
   showWhenWhole();
   SDL_AddEventWatch(onEvent, nullptr);
-  w.pack.pump();
   schedule();
-  return 0;
 }

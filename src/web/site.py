@@ -27,9 +27,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import clips  # noqa: E402  (a clip's rate, channels and length as the game reads them)
 import webpack  # noqa: E402
 
-# Hex digits of each file's SHA-256 kept in the index (128 bits: a wrong file is never taken for
-# the right one).
-HASH_HEX = 32
+# Hex digits of each file's SHA-256 kept in the index (64 bits: a file damaged or of another
+# build passes for the right one once in 10^19; the index is downloaded before the first frame,
+# and 32 digits made it a third larger).
+HASH_HEX = 16
 
 FONTS = [
     "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
@@ -78,6 +79,10 @@ def main():
     ap.add_argument("--work", help="where the web versions of the pack's files are kept between runs")
     ap.add_argument("--icon", help="the game's icon (SVG)")
     ap.add_argument("--jobs", type=int, default=4)
+    ap.add_argument("--first-screen", action="append", default=[],
+                    help="a list of the pictures the first screen draws (paths under the asset root, "
+                    "one a line, as `animals --screenshot ... --pictures LIST` writes them): they come "
+                    "in the boot bundle, as the web has them")
     a = ap.parse_args()
     work = a.work or os.path.join(a.game, "webpack")
 
@@ -94,7 +99,9 @@ def main():
             rel = os.path.relpath(os.path.join(dirpath, n), a.assets)
             if rel == "clips.json":
                 continue  # the cooked clips' record: the web's clips are its own, in the index
-            if rel.startswith("texts/") or rel in ("music.json", "CREDITS"):
+            if rel == "CREDITS":
+                continue  # the site's own file (below): the game never reads it
+            if rel.startswith("texts/") or rel == "music.json":
                 boot_pack.append(rel)
             else:
                 pack_files.append(rel)
@@ -148,6 +155,18 @@ def main():
             boot.append(("/data/" + n, os.path.join(a.data, n)))
     for rel in sorted(boot_pack):
         boot.append(("/pack/" + rel, os.path.join(a.assets, rel)))
+    # The first screen's pictures, so that it is whole when the module first draws it (the pack
+    # loader takes a file that is here as arrived; the index still lists it, with its hash).
+    first = []
+    for listing in a.first_screen:
+        with open(listing, encoding="utf-8") as f:
+            for rel in (ln.strip() for ln in f):
+                if rel and rel in web and web[rel][0] not in first:
+                    first.append(web[rel][0])
+                elif rel and rel not in web:
+                    print("site: %s (first screen) is not in the pack" % rel, file=sys.stderr)
+    for rel in first:
+        boot.append(("/pack/" + rel, source_of[rel]))
     # The fonts, cut down to the characters of the game's texts.
     texts = webpack.game_characters([a.data, a.assets, os.path.join(os.path.dirname(a.data), "src")])
     for font in FONTS:
@@ -158,8 +177,6 @@ def main():
     for target, src in boot:
         with open(src, "rb") as f:
             b = f.read()
-        if target == "/pack/CREDITS":
-            b += webpack.CREDITS_NOTE.encode()
         table.append({"path": target, "offset": len(blob), "bytes": len(b)})
         blob += b
     digest.update(bytes(blob))
@@ -186,6 +203,12 @@ def main():
             shutil.copyfile(src, dst)
     if a.icon:
         webpack.icons(a.icon, out, work)
+    # The pack's sources and licences, with how the site's files differ from the cooked ones:
+    # beside the page (not in the boot bundle, which every first visit downloads).
+    with open(os.path.join(a.assets, "CREDITS"), "rb") as f:
+        credits = f.read() + webpack.CREDITS_NOTE.encode()
+    with open(os.path.join(out, "CREDITS"), "wb") as f:
+        f.write(credits)
     # The module, its script and the boot bundle (what comes before the first frame) also as
     # Brotli at its best, which the server sends to browsers that take it.
     for n in ("animals.wasm", "animals.js", "boot.bin"):
@@ -193,9 +216,11 @@ def main():
     total = sum(e["bytes"] for e in entries)
     site = sum(os.path.getsize(os.path.join(d, n)) for d, _, ns in os.walk(out) for n in ns
                if not n.endswith(".br"))
-    print("site: %s (version %s): %d KB in all (besides the Brotli copies); module %d KB, boot %d KB, pack %d files, %d KB" % (
-        out, version, site // 1024, os.path.getsize(os.path.join(out, "animals.wasm")) // 1024,
-        len(blob) // 1024, len(entries), total // 1024), file=sys.stderr)
+    first_bytes = sum(os.path.getsize(source_of[rel]) for rel in first)
+    print("site: %s (version %s): %d KB in all (besides the Brotli copies); module %d KB, boot %d KB "
+          "(%d first-screen pictures, %d KB), pack %d files, %d KB" % (
+              out, version, site // 1024, os.path.getsize(os.path.join(out, "animals.wasm")) // 1024,
+              len(blob) // 1024, len(first), first_bytes // 1024, len(entries), total // 1024), file=sys.stderr)
 
 
 if __name__ == "__main__":

@@ -19,10 +19,11 @@ export function args(defaults) {
 }
 
 // Starts src/web/serve.py on a free port (or on WEB_TEST_PORT, on a machine whose ports are
-// shared out); resolves to { url, stop }.
+// shared out, and the ports after it for the servers started after it); resolves to { url, stop }.
+let served = 0;
 export function serve(site) {
   return new Promise((resolve, reject) => {
-    const port = process.env.WEB_TEST_PORT || '0';
+    const port = process.env.WEB_TEST_PORT ? String(Number(process.env.WEB_TEST_PORT) + served++) : '0';
     const p = spawn('/usr/bin/python3', [join(root, 'src/web/serve.py'), '--root', site, '--port', port],
       { stdio: ['ignore', 'pipe', 'inherit'] });
     // The server goes with this process, however it ends.

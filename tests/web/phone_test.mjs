@@ -154,10 +154,10 @@ try {
   }
 
   {
-    // A first visit while the pack's server answers 404 for 10 s: the page's splash stays, says
-    // so in the browser's language, and the loader asks the server a few times a second at most
-    // (one pause for all of the pack, not one per file); once the server answers, the game comes
-    // up on its own and the pack arrives whole.
+    // A first visit while the pack's server answers 404 for 10 s: the first screen (which comes
+    // with the boot bundle) is shown with a line over it that says so in the browser's language,
+    // and the loader asks the server a few times a second at most (one pause for all of the
+    // pack, not one per file); once the server answers, the line goes and the pack arrives whole.
     const via = await line(server.url);
     via.faults.mode = 'missing';
     const { context, page, open } = await phone(via, { locale: 'de-DE' });
@@ -165,15 +165,19 @@ try {
     const start = Date.now();
     await sleep(10000);
     const asked = via.stats.requests.filter((r) => r.path.includes('/pack/') && r.at - start <= 10000).length;
-    const splash = await page.evaluate(() => ({ frame: !!window.animalsFirstFrame,
-      note: (document.getElementById('note') || {}).textContent }));
+    const shown = await page.evaluate(() => {
+      const line = document.getElementById('trouble');
+      return { frame: !!window.animalsFirstFrame, line: line.classList.contains('shown') ? line.textContent : '',
+        whole: !JSON.parse(window.animals.UTF8ToString(window.animals._animals_stats())).picturesPending };
+    });
     via.faults.mode = '';
-    check(/Keine Verbindung/.test(splash.note || '') && !splash.frame, 'the pack\'s server down on a first visit: the splash ' +
-      'says so in German (' + JSON.stringify(splash.note) + ') and no game screen is shown');
+    check(/Keine Verbindung/.test(shown.line) && shown.frame && shown.whole, 'the pack\'s server down on a first visit: ' +
+      'the first screen is shown whole, with a line that says so in German (' + JSON.stringify(shown.line) + ')');
     check(asked > 0 && asked <= 25, 'in 10 s of 404s the pack\'s server was asked ' + asked + ' times');
     const back = Date.now();
-    const came = await page.waitForFunction(() => window.animalsFirstFrame, null, { timeout: 20000 }).then(() => true, () => false);
-    check(came, 'once the server answers the game comes up by itself (after ' + ((Date.now() - back) / 1000).toFixed(1) + ' s)');
+    const gone = await page.waitForFunction(() => !document.getElementById('trouble').classList.contains('shown'), null,
+      { timeout: 20000 }).then(() => true, () => false);
+    check(gone, 'once the server answers the line goes by itself (after ' + ((Date.now() - back) / 1000).toFixed(1) + ' s)');
     await rightAtEnd(page, 'after 10 s of 404s');
     await context.close();
     via.stop();

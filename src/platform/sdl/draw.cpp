@@ -978,6 +978,19 @@ void SceneDrawer::draw(const Scene& scene, const View& view, double t) {
     }
 }
 
+std::vector<std::string> SceneDrawer::picturesDrawn() const {
+  std::vector<std::string> out;
+  const SDL_Rect area = viewArea(lastView_);
+  for (const Drawn& d : lastDrawn_) {
+    const auto* img = d.o->get<Image>();
+    if (!img || !img->picture || img->color.a <= 0 || !SDL_HasIntersection(&d.rect, &area))
+      continue;
+    std::string path = img->picture->path.native();
+    if (std::find(out.begin(), out.end(), path) == out.end()) out.push_back(std::move(path));
+  }
+  return out;
+}
+
 bool SceneDrawer::animating(const Scene& scene, const View& view, double t) {
   const int cover = coverIndex(scene, view, t, viewArea(view));
   bool any = false;

@@ -157,6 +157,10 @@ class SceneDrawer {
   // A fingerprint of everything drawn; when it stays the same, the picture on screen does too.
   static std::uint64_t fingerprint(const Scene& scene);
 
+  // The files of the pictures the latest frame drew within the view, in drawing order, each
+  // once (the web's boot bundle brings the first screen's with it).
+  std::vector<std::string> picturesDrawn() const;
+
   std::size_t textureCount() const { return pictures_.count(); }
   // Pieces of laid-out text held (runs of one face and colour on a line, rendered once each
   // into their text's texture).

@@ -76,6 +76,17 @@ function showMessage(text, onTap) {
   if (onTap) m.addEventListener('pointerup', onTap, {once: true});
 }
 
+// Whether a shader compiled is answered without asking the GPU, where the question waits for
+// the compile to end (at the start, with the first frame waiting): a shader that did not compile
+// fails its program's link, whose answer is still asked, and SDL then says so.
+for (const gl of [self.WebGL2RenderingContext, self.WebGLRenderingContext]) {
+  if (!gl) continue;
+  const ask = gl.prototype.getShaderParameter;
+  gl.prototype.getShaderParameter = function (shader, what) {
+    return what === this.COMPILE_STATUS ? true : ask.call(this, shader, what);
+  };
+}
+
 /* THE PACK: each file checked against the index before it is used or kept */
 
 // A fetch gives up when no byte has come for this long (a stalled line holds no slot for ever).
@@ -442,11 +453,15 @@ function startAnimals() {
       if (progress.isConnected) progress.style.width = (total > 0 ? (100 * arrived) / total : 100) + '%';
       if (arrived >= total) packArrived();
     },
-    // The pack's server stopped answering, or answers again: while the splash is up (the first
-    // screen's pictures have not come), it says so; the loader keeps trying.
+    // The pack's server stopped answering, or answers again: the splash says so while it is up,
+    // and a line over the game's top once the game is on screen (its first screen came with the
+    // boot bundle); the loader keeps trying.
     onPackTrouble: (failing) => {
       note.textContent = failing ? texts[4] : texts[1];
       splash.classList.toggle('trouble', failing);
+      const line = document.getElementById('trouble');
+      line.textContent = texts[4];
+      line.classList.toggle('shown', failing && splash.classList.contains('gone'));
     },
     // Less motion asked for: the game's looping decorations rest.
     reducedMotion: !!(reducedMotion && reducedMotion.matches),
@@ -502,12 +517,29 @@ function startAnimals() {
         });
         config.addRunDependency('boot');
         bootReady.then(([table, blob]) => {
-          const folders = new Set();  // most files share a folder: each is made once
+          // The files in one go: each a node of the memory file system over its own bytes of the
+          // bundle, put in its folder (made and found once for all its files), where a file
+          // written through the file system's calls resolves its path, opens, copies and closes.
+          const MEMFS = FS.filesystems.MEMFS;
+          const folders = new Map();  // most files share a folder
           for (const f of table.files) {
-            const folder = f.path.substring(0, f.path.lastIndexOf('/'));
-            if (!folders.has(folder)) FS.mkdirTree(folder);
-            folders.add(folder);
-            FS.writeFile(f.path, new Uint8Array(blob, f.offset, f.bytes));
+            const cut = f.path.lastIndexOf('/');
+            const folder = f.path.substring(0, cut);
+            let dir = folders.get(folder);
+            if (!dir) {
+              FS.mkdirTree(folder);
+              dir = FS.lookupPath(folder).node;
+              folders.set(folder, dir);
+            }
+            const name = f.path.substring(cut + 1);
+            const bytes = new Uint8Array(blob, f.offset, f.bytes);
+            if (MEMFS && MEMFS.ops_table && dir.node_ops === MEMFS.ops_table.dir.node && !(name in dir.contents)) {
+              const node = MEMFS.createNode(dir, name, 0o100666, 0);
+              node.contents = bytes;
+              node.usedBytes = bytes.length;
+            } else {
+              FS.writeFile(f.path, bytes);
+            }
           }
           config.removeRunDependency('boot');
         }, failed);
