@@ -352,6 +352,10 @@ bool outputKeepsPicture(SDL_Renderer* r) {
 
 SceneDrawer::SceneDrawer(SDL_Renderer* r, const Fonts& fonts, std::size_t textureBudget)
     : r_(r), fonts_(fonts), pictures_(r, textureBudget) {
+  // A renderer that samples a picture at each pixel draws its pieces as it draws it whole; SDL's
+  // software renderer moves each piece to whole pixels on its own.
+  SDL_RendererInfo info{};
+  pieces_ = SDL_GetRendererInfo(r, &info) == 0 && info.name && std::strcmp(info.name, "software");
 #ifdef __EMSCRIPTEN__
   keeping_ = Keeping::None;
 #else
@@ -733,8 +737,13 @@ void SceneDrawer::drawObject(const GameObject& o, const View& view, double t,
                static_cast<float>(th)};
       filterFor(tex, own);
       const int flip = (p.w < 0 ? SDL_FLIP_HORIZONTAL : 0) | (p.h < 0 ? SDL_FLIP_VERTICAL : 0);
-      SDL_RenderCopyExF(r_, tex, nullptr, &dst, angle, nullptr,
-                        static_cast<SDL_RendererFlip>(flip));
+      const PictureShape* shape =
+          pieces_ && angle == 0 ? pictures_.shape(img->picture->path.native()) : nullptr;
+      if (shape)
+        drawPieces(tex, *shape, dst, tw, th, static_cast<SDL_RendererFlip>(flip), c.a == 255);
+      else
+        SDL_RenderCopyExF(r_, tex, nullptr, &dst, angle, nullptr,
+                          static_cast<SDL_RendererFlip>(flip));
     }
   }
   int px = 0;
@@ -751,6 +760,47 @@ void SceneDrawer::drawObject(const GameObject& o, const View& view, double t,
     filterFor(l->tex, own);
     const SDL_FPoint pivot{cx - dst.x, cy - dst.y};
     SDL_RenderCopyExF(r_, l->tex, nullptr, &dst, angle, &pivot, SDL_FLIP_NONE);
+  }
+}
+
+void SceneDrawer::drawPieces(SDL_Texture* tex, const PictureShape& shape, const SDL_FRect& dst,
+                             int tw, int th, SDL_RendererFlip flip, bool opaqueTint) {
+  // Where a column or row of the picture lands on screen (mirrored when it is flipped).
+  const float kx = dst.w / static_cast<float>(tw), ky = dst.h / static_cast<float>(th);
+  auto atX = [&](int x) {
+    return dst.x + static_cast<float>((flip & SDL_FLIP_HORIZONTAL) ? tw - x : x) * kx;
+  };
+  auto atY = [&](int y) {
+    return dst.y + static_cast<float>((flip & SDL_FLIP_VERTICAL) ? th - y : y) * ky;
+  };
+  auto copy = [&](int x0, int y0, int x1, int y1) {
+    if (x1 <= x0 || y1 <= y0) return;
+    const SDL_Rect src{x0, y0, x1 - x0, y1 - y0};
+    const float ax = atX(x0), bx = atX(x1), ay = atY(y0), by = atY(y1);
+    const SDL_FRect to{std::min(ax, bx), std::min(ay, by), std::fabs(bx - ax), std::fabs(by - ay)};
+    SDL_RenderCopyExF(r_, tex, &src, &to, 0, nullptr, flip);
+  };
+  // The clear parts are left out (blending them changes nothing); the rest is drawn in up to
+  // five pieces around the inner rectangle, which is left out too when clear, or drawn without
+  // blending when opaque and drawn at full opacity.
+  const SDL_Rect& v = shape.visible;
+  const SDL_Rect& in = shape.inner;
+  const int vx1 = v.x + v.w, vy1 = v.y + v.h;
+  if (SDL_RectEmpty(&in)) {
+    copy(v.x, v.y, vx1, vy1);
+    return;
+  }
+  const int ix1 = in.x + in.w, iy1 = in.y + in.h;
+  copy(v.x, v.y, vx1, in.y);
+  copy(v.x, in.y, in.x, iy1);
+  copy(ix1, in.y, vx1, iy1);
+  copy(v.x, iy1, vx1, vy1);
+  if (shape.innerOpaque) {
+    SDL_BlendMode was = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(tex, &was);
+    if (opaqueTint) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    copy(in.x, in.y, ix1, iy1);
+    SDL_SetTextureBlendMode(tex, was);
   }
 }
 

@@ -147,6 +147,11 @@ class SceneDrawer {
   // How many frames were drawn whole, and how many only where something changed.
   std::uint64_t wholeFrames() const { return wholeFrames_; }
   std::uint64_t partialFrames() const { return partialFrames_; }
+  // Whether pictures are drawn in pieces, leaving out their clear parts and drawing their opaque
+  // middles without blending (see PictureShape): chosen from the renderer (not with SDL's
+  // software renderer, which puts each piece on whole pixels); the tests set it.
+  bool drawsInPieces() const { return pieces_; }
+  void setDrawInPieces(bool on) { pieces_ = on; }
   // Input at game time `now`: decorations that loop move again, and rest from `next` on.
   void wake(double now, double next) { rest_.wake(now, next); }
   // Controls these pointers hold down are drawn pressed: a little smaller and darker.
@@ -214,6 +219,10 @@ class SceneDrawer {
   // The screen rectangle `o` draws into when placed at `p` (empty: it draws nothing).
   SDL_Rect bounds(const GameObject& o, const View& view, const Placed& p);
   void drawObject(const GameObject& o, const View& view, double t, const SDL_Rect* only);
+  // Draws `tex` (tw x th) into `dst` in the pieces its shape asks for; `opaqueTint`: drawn at
+  // full opacity, so that an opaque middle needs no blending.
+  void drawPieces(SDL_Texture* tex, const PictureShape& shape, const SDL_FRect& dst, int tw, int th,
+                  SDL_RendererFlip flip, bool opaqueTint);
   // The place in drawing order of the last object whose opaque picture covers all of `area`
   // (0: none does), and that object (null: none).
   int coverIndex(const Scene& scene, const View& view, double t, const SDL_Rect& area,
@@ -231,6 +240,7 @@ class SceneDrawer {
   const Pointers* presses_ = nullptr;
   Rest rest_;
   Keeping keeping_ = Keeping::Target;
+  bool pieces_ = false;
   SDL_Texture* kept_ = nullptr;
   int keptW_ = 0, keptH_ = 0;
   bool whole_ = true;

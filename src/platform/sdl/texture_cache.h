@@ -20,7 +20,26 @@
 
 namespace eng::sdl {
 
+// Where a picture lets what lies behind it show, in its own pixels: the rectangle outside which
+// every pixel is wholly clear, and inside it the largest rectangle whose pixels are all wholly
+// clear or all wholly opaque (empty when none is worth drawing apart). Both keep a margin of two
+// pixels from any pixel of another kind, so that a picture drawn smoothed samples the same
+// kind of pixel all over each of them. A drawer need not draw the clear parts at all (blending
+// them leaves what is beneath) and may draw the opaque one without blending.
+struct PictureShape {
+  SDL_Rect visible{};
+  SDL_Rect inner{};
+  bool innerOpaque = false;
+};
+// The shape of a decoded picture (of one with no alpha channel: all of it, opaque).
+PictureShape shapeOf(SDL_Surface* s);
+
 class TextureCache {
+ public:
+  // Pictures larger than this (in pixels) are not looked at for their shape: the backgrounds
+  // and photographs are opaque, and the look would take longer than it saves.
+  static constexpr int kMaxShapedPixels = 512 * 512;
+
  public:
   TextureCache(SDL_Renderer* r, std::size_t budget);
   ~TextureCache();
@@ -58,6 +77,11 @@ class TextureCache {
     const auto it = textures_.find(path);
     return it != textures_.end() && it->second.opaque ? it->second.tex : nullptr;
   }
+  // The shape of the picture at `path` if it is held and was looked at (else null).
+  const PictureShape* shape(const std::string& path) const {
+    const auto it = textures_.find(path);
+    return it != textures_.end() && it->second.shaped ? &it->second.shape : nullptr;
+  }
   // The texture of the picture at `path` if it is held (else null); it does not count as used.
   SDL_Texture* held(const std::string& path) const {
     const auto it = textures_.find(path);
@@ -77,6 +101,8 @@ class TextureCache {
     std::size_t bytes = 0;
     bool requested = false;  // handed to the worker, not back yet
     bool opaque = false;
+    bool shaped = false;
+    PictureShape shape;
     std::uint64_t used = 0;
   };
   void adoptDecoded();
