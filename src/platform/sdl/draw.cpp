@@ -925,8 +925,6 @@ void SceneDrawer::draw(const Scene& scene, const View& view, double t) {
   ++frame_;
   pictures_.beginFrame(frame_);
   pictures_.takeArrivals();  // a picture that arrives changes its objects' state (below)
-  for (const auto& p : scene.picturesSoon())
-    if (p) pictures_.prefetch(p->path.native());
   bool fresh = false;
   const bool kept = keepPicture(fresh);
   const SDL_Rect area = viewArea(view);
@@ -965,6 +963,18 @@ void SceneDrawer::draw(const Scene& scene, const View& view, double t) {
     }
     if (covered * 4 > static_cast<long long>(area.w) * area.h * 3) whole = true;
   }
+  // Pictures the scene shows soon are decoded ahead, but not in the frames just after one drawn
+  // whole (a new page): there the decoding would share the cores with drawing that frame and
+  // with making the page's own pictures textures. Those already held are kept meanwhile.
+  if (whole) lastWholeFrame_ = frame_;
+  const bool settled = frame_ > lastWholeFrame_ + kSettleFrames;
+  for (const auto& p : scene.picturesSoon())
+    if (p) {
+      if (settled)
+        pictures_.prefetch(p->path.native());
+      else
+        pictures_.touch(p->path.native());
+    }
   const bool intoTarget = kept && keeping_ == Keeping::Target;
   if (intoTarget) SDL_SetRenderTarget(r_, kept_);
   // The view is black where nothing is drawn, unless an opaque picture drawn first covers all of
@@ -984,6 +994,7 @@ void SceneDrawer::draw(const Scene& scene, const View& view, double t) {
     }
     dirty.count = 1;
     dirty.rects[0] = area;
+    pictures_.holdRequests();
     ++wholeFrames_;
   } else {
     ++partialFrames_;

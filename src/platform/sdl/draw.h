@@ -118,6 +118,8 @@ class SceneDrawer {
   // Frames drawn (60 a second while the scene changes, 15 while only animations move) after
   // which a text no longer drawn is let go.
   static constexpr std::uint64_t kTextFrames = 120;
+  // Frames drawn after one drawn whole before the pictures the scene shows soon are decoded.
+  static constexpr std::uint64_t kSettleFrames = 12;
 
   SceneDrawer(SDL_Renderer* r, const Fonts& fonts,
               std::size_t textureBudget = kDefaultTextureBudget);
@@ -237,6 +239,7 @@ class SceneDrawer {
   std::unordered_map<std::string, Layout> layouts_;
   std::string layoutKey_;
   std::uint64_t frame_ = 0;
+  std::uint64_t lastWholeFrame_ = 0;
   const Pointers* presses_ = nullptr;
   Rest rest_;
   Keeping keeping_ = Keeping::Target;

@@ -50,6 +50,15 @@ void TextureCache::decodeLoop() {
       todo_.pop_front();
     }
     SDL_Surface* s = loadPicture(path);
+    // A picture of three bytes a pixel (the backgrounds, the photographs) is given four here,
+    // as the texture takes it: made a texture on the game's thread, it is then only copied.
+    if (s && s->format->BytesPerPixel == 3) {
+      SDL_Surface* wide = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB888, 0);
+      if (wide) {
+        SDL_FreeSurface(s);
+        s = wide;
+      }
+    }
     std::lock_guard lock(m_);
     done_.emplace_back(std::move(path), s);
   }
@@ -236,6 +245,15 @@ void TextureCache::beginFrame(std::uint64_t frame) {
   frame_ = frame;
   leftOut_ = 0;
   decodedMs_ = 0;
+  holding_ = false;
+  if (!held_.empty()) {
+    {
+      std::lock_guard lock(m_);
+      for (std::string& path : held_) todo_.push_back(std::move(path));
+    }
+    held_.clear();
+    cv_.notify_one();
+  }
   adoptDecoded();
 }
 
@@ -317,6 +335,10 @@ SDL_Texture* TextureCache::picture(const std::string& path) {
   if (worker_.joinable()) {
     t.requested = true;
     ++waiting_;
+    if (holding_) {
+      held_.push_back(path);
+      return nullptr;
+    }
     {
       std::lock_guard lock(m_);
       todo_.push_back(path);

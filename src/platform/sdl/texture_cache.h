@@ -57,6 +57,9 @@ class TextureCache {
   // The texture of the picture at `path`, decoded now when it is neither held nor on its way
   // (a picture that fills the screen: waiting for it would show a frame without it).
   SDL_Texture* pictureNow(const std::string& path);
+  // Pictures this frame asks the worker for wait until the next frame begins (a frame drawn
+  // whole: decoding beside it would take the cores its drawing needs).
+  void holdRequests() { holding_ = worker_.joinable(); }
   // Counts the picture at `path` as used in this frame if it is held (it stays on screen).
   void touch(const std::string& path);
   // The picture at `path` will likely be shown soon: it is decoded ahead on the worker (without
@@ -134,6 +137,8 @@ class TextureCache {
   std::mutex m_;
   std::condition_variable cv_;
   std::deque<std::string> todo_;
+  std::vector<std::string> held_;  // asked for in a frame that holds its requests
+  bool holding_ = false;
   std::deque<std::pair<std::string, SDL_Surface*>> done_;
   std::deque<std::pair<std::string, SDL_Surface*>> ready_;  // taken from done_ by the main thread
   bool quit_ = false;
