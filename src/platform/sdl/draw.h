@@ -220,7 +220,16 @@ class SceneDrawer {
   const Layout* textLayout(const GameObject& o, const View& view, int* px);
   // The screen rectangle `o` draws into when placed at `p` (empty: it draws nothing).
   SDL_Rect bounds(const GameObject& o, const View& view, const Placed& p);
-  void drawObject(const GameObject& o, const View& view, double t, const SDL_Rect* only);
+  // `holes`: screen rectangles that what is drawn over this object replaces (an opaque picture
+  // at its own size then leaves them out).
+  void drawObject(const GameObject& o, const View& view, double t, const SDL_Rect* only,
+                  const SDL_Rect* holes = nullptr, int holeCount = 0);
+  // Draws `tex`, opaque at its own size on whole pixels in `dst`, but for the holes.
+  void drawAround(SDL_Texture* tex, const SDL_FRect& dst, const SDL_Rect* holes, int holeCount);
+  // The whole pixels that the opaque middle of `o`'s picture replaces when drawn (false: none).
+  bool solidHole(const GameObject& o, const View& view, double t, SDL_Rect& out);
+  static constexpr int kHoles = 48;
+  SDL_Rect holes_[kHoles]{};
   // Draws `tex` (tw x th) into `dst` in the pieces its shape asks for; `opaqueTint`: drawn at
   // full opacity, so that an opaque middle needs no blending.
   void drawPieces(SDL_Texture* tex, const PictureShape& shape, const SDL_FRect& dst, int tw, int th,
