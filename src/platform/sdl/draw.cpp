@@ -353,9 +353,12 @@ bool outputKeepsPicture(SDL_Renderer* r) {
 SceneDrawer::SceneDrawer(SDL_Renderer* r, const Fonts& fonts, std::size_t textureBudget)
     : r_(r), fonts_(fonts), pictures_(r, textureBudget) {
   // A renderer that samples a picture at each pixel draws its pieces as it draws it whole; SDL's
-  // software renderer moves each piece to whole pixels on its own.
+  // software renderer moves each piece to whole pixels on its own. (Not yet in the browser,
+  // whose frames are checked in tests of their own.)
+#ifndef __EMSCRIPTEN__
   SDL_RendererInfo info{};
   pieces_ = SDL_GetRendererInfo(r, &info) == 0 && info.name && std::strcmp(info.name, "software");
+#endif
 #ifdef __EMSCRIPTEN__
   keeping_ = Keeping::None;
 #else
