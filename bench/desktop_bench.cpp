@@ -17,8 +17,10 @@
 //   animals_bench --idle ASSETS PREFS LABEL   (one idle run; the bench starts it itself)
 //   animals_bench --pages ASSETS   (only the game driven on two cores: touches, memory, the
 //                                   bouncing animal and the pages building)
-//   animals_bench --whole ASSETS [WxH]   (frames drawn whole again and again, on each screen;
-//                                         in a window of 1280x720 unless given)
+//   animals_bench --whole ASSETS [WxH [SHOTS]]   (frames drawn whole again and again, on each
+//                                         screen, in a window of 1280x720 unless given; pictures
+//                                         drawn in pieces beside in one piece, the last frame of
+//                                         each saved in the folder SHOTS when given)
 #include <sched.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -32,6 +34,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <SDL_image.h>
 
 #include "driver.h"
 #include "platform/elements.h"
@@ -206,10 +210,26 @@ void wholeFrames(sdl_frontend::App& app, int n, std::vector<double>& process,
   }
 }
 
+// The frame on screen as drawn now (before it is presented), saved as a PNG.
+void saveFrame(sdl_frontend::App& app, const fs::path& file) {
+  SDL_Renderer* r = SDL_GetRenderer(app.window());
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(r, &w, &h);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return;
+  if (SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0 &&
+      IMG_SavePNG(s, file.c_str()) != 0)
+    std::fprintf(stderr, "cannot write %s\n", file.c_str());
+  SDL_FreeSurface(s);
+}
+
 // What a frame drawn whole costs on two cores with two rasteriser threads, on the catalogue,
 // each quiz, and after an animal was touched: 100 frames each, drawn one after another with nothing
-// else running (a steadier figure than the few whole frames of the pages building).
-int wholeRun(const fs::path& assets, int w, int h) {
+// else running (a steadier figure than the few whole frames of the pages building). Where the
+// drawer draws pictures in pieces (their clear parts left out), 100 frames with every picture
+// drawn in one piece are set beside them, in turns of 20; with `shots`, the last frame of each
+// kind is saved there as a PNG.
+int wholeRun(const fs::path& assets, int w, int h, const fs::path& shots) {
   setenv("LP_NUM_THREADS", "2", 0);
   const bool pinned = pinToTwoCores();
   const drive::TempDir prefs("animals-bench");
@@ -226,27 +246,46 @@ int wholeRun(const fs::path& assets, int w, int h) {
   d.run(2.0);
   d.tap("Lng_en");
   d.run(2.0);
+  const bool pieces = app.drawer().drawsInPieces();
   std::printf(
-      "frames drawn whole, 100 in a row at %dx%d (%s, LP_NUM_THREADS=%s; load average %s):\n", w, h,
-      pinned ? "pinned to cores 0 and 1" : "NOT pinned", std::getenv("LP_NUM_THREADS"),
-      loadAverage().c_str());
-  auto report = [&](const char* what) {
-    std::vector<double> process, main;
-    wholeFrames(app, 100, process, main);
-    std::printf("  %s: whole process median %.2f ms, p90 %.2f ms; main thread median %.2f ms\n",
-                what, median(process), pct(process, 0.9), median(main));
+      "frames drawn whole, 100 in a row at %dx%d (%s, LP_NUM_THREADS=%s; load average %s; "
+      "pictures %s):\n",
+      w, h, pinned ? "pinned to cores 0 and 1" : "NOT pinned", std::getenv("LP_NUM_THREADS"),
+      loadAverage().c_str(),
+      pieces ? "drawn in pieces, beside drawn in one piece" : "drawn in one piece");
+  auto report = [&](const char* what, const char* label) {
+    std::vector<double> process, main, onePiece, onePieceMain;
+    for (int turn = 0; turn < 5; ++turn) {
+      wholeFrames(app, 20, process, main);
+      if (turn == 4 && !shots.empty())
+        saveFrame(app, shots / (std::to_string(w) + "x" + std::to_string(h) + "-" + label +
+                                (pieces ? "-pieces.png" : "-one-piece.png")));
+      if (!pieces) continue;
+      app.drawer().setDrawInPieces(false);
+      wholeFrames(app, 20, onePiece, onePieceMain);
+      if (turn == 4 && !shots.empty())
+        saveFrame(app, shots / (std::to_string(w) + "x" + std::to_string(h) + "-" + label +
+                                "-one-piece.png"));
+      app.drawer().setDrawInPieces(true);
+    }
+    std::printf("  %s: whole process median %.2f ms, p90 %.2f ms; main thread median %.2f ms", what,
+                median(process), pct(process, 0.9), median(main));
+    if (pieces)
+      std::printf("; pictures in one piece: median %.2f ms, p90 %.2f ms", median(onePiece),
+                  pct(onePiece, 0.9));
+    std::printf("\n");
   };
-  report("catalogue");
+  report("catalogue", "catalogue");
   for (const char* quiz : {"ButQuizPicture", "ButQuizName", "ButQuizSound", "ButQuizWhere"}) {
     d.tap(quiz);
     d.run(1.5);
-    report(quiz);
+    report(quiz, quiz);
     d.tap("QuizLeave");
     d.run(1.0);
   }
   d.tap("Level0");
   d.run(1.5);
-  report("the catalogue after an animal (Level0) was touched");
+  report("the catalogue after an animal (Level0) was touched", "touched");
   std::printf("load average at the end: %s\n", loadAverage().c_str());
   return 0;
 }
@@ -300,13 +339,13 @@ void pagesAt(const fs::path& assets, const fs::path& prefs, int w, int h) {
 int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "--idle") == 0)
     return idleRun(fs::absolute(argv[2]), argv[3], argv[4]);
-  if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--whole") == 0) {
+  if (argc >= 3 && argc <= 5 && std::strcmp(argv[1], "--whole") == 0) {
     int w = 1280, h = 720;
-    if (argc == 4 && std::sscanf(argv[3], "%dx%d", &w, &h) != 2) {
-      std::fprintf(stderr, "usage: animals_bench --whole ASSETS [WIDTHxHEIGHT]\n");
+    if (argc >= 4 && std::sscanf(argv[3], "%dx%d", &w, &h) != 2) {
+      std::fprintf(stderr, "usage: animals_bench --whole ASSETS [WIDTHxHEIGHT [SHOTS_DIR]]\n");
       return 2;
     }
-    return wholeRun(fs::absolute(argv[2]), w, h);
+    return wholeRun(fs::absolute(argv[2]), w, h, argc == 5 ? fs::path(argv[4]) : fs::path());
   }
   const bool pagesOnly = argc == 3 && std::strcmp(argv[1], "--pages") == 0;
   if (argc < 2 || (argc != 2 && !pagesOnly)) {

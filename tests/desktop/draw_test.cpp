@@ -4,7 +4,8 @@
 // held down is drawn pressed. Frames drawn just where animations moved, or where the scene
 // changed, show the same picture as frames drawn whole. What an opaque picture over the whole
 // view hides is neither drawn nor kept, and the bars beside such a view are still cleared.
-// Pictures the scene will show soon are decoded ahead and kept.
+// Pictures the scene will show soon are decoded ahead and kept. A picture's clear and opaque
+// parts are found with a margin for smoothing, and drawn in pieces it looks as drawn in one.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -197,6 +198,133 @@ TEST_F(Drawer, WhatAnOpaquePictureCoveringTheViewHidesIsNeitherDrawnNorKept) {
     EXPECT_EQ(d.textureCount(), 2u);
     const auto* px = static_cast<const Uint32*>(target->pixels);
     EXPECT_EQ(static_cast<int>((px[0] >> 16) & 0xff), c.side < 64 ? 0 : 18) << "corner";
+  }
+}
+
+namespace {
+
+// A 32 x 32 picture whose pixel (x, y) has the alpha `alpha(x, y)` (its colour varies with x
+// and y, so that a piece drawn from the wrong place shows).
+template <typename Alpha>
+SDL_Surface* shapedPicture(Alpha alpha) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_ARGB8888);
+  auto* px = static_cast<Uint32*>(s->pixels);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      px[y * (s->pitch / 4) + x] = (Uint32{static_cast<Uint8>(alpha(x, y))} << 24) |
+                                   (Uint32(x * 8) << 16) | (Uint32(y * 8) << 8) | 0x40;
+  return s;
+}
+
+bool ring(int x, int y) {
+  return x < 4 || y < 4 || x >= 28 || y >= 28;
+}
+bool middle(int x, int y) {
+  return x >= 8 && y >= 8 && x < 24 && y < 24;
+}
+
+}  // namespace
+
+TEST(PictureShape, FindsTheClearAndOpaquePartsWithAMarginForSmoothing) {
+  struct Case {
+    const char* what;
+    std::function<int(int, int)> alpha;
+    SDL_Rect visible, inner;
+    bool innerOpaque;
+  };
+  const Case cases[] = {
+      // A frame: its clear middle, two pixels in from the border.
+      {"a ring",
+       [](int x, int y) { return ring(x, y) ? 255 : 0; },
+       {0, 0, 32, 32},
+       {6, 6, 20, 20},
+       false},
+      // An opaque square on a clear ground: drawn no further than two pixels out of it, its own
+      // middle two pixels in unblended.
+      {"a square",
+       [](int x, int y) { return middle(x, y) ? 255 : 0; },
+       {6, 6, 20, 20},
+       {10, 10, 12, 12},
+       true},
+      {"wholly clear", [](int, int) { return 0; }, {0, 0, 0, 0}, {0, 0, 0, 0}, false},
+      {"see-through all over", [](int, int) { return 128; }, {0, 0, 32, 32}, {0, 0, 0, 0}, false},
+      {"opaque below a clear top row",
+       [](int, int y) { return y == 0 ? 0 : 255; },
+       {0, 0, 32, 32},
+       {2, 3, 28, 27},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SDL_Surface* s = shapedPicture(c.alpha);
+    const eng::sdl::PictureShape shape = eng::sdl::shapeOf(s);
+    SDL_FreeSurface(s);
+    auto same = [](const SDL_Rect& a, const SDL_Rect& b) {
+      return (SDL_RectEmpty(&a) && SDL_RectEmpty(&b)) || SDL_RectEquals(&a, &b);
+    };
+    EXPECT_TRUE(same(shape.visible, c.visible)) << shape.visible.x << "," << shape.visible.y << " "
+                                                << shape.visible.w << "x" << shape.visible.h;
+    EXPECT_TRUE(same(shape.inner, c.inner))
+        << shape.inner.x << "," << shape.inner.y << " " << shape.inner.w << "x" << shape.inner.h;
+    if (!SDL_RectEmpty(&c.inner)) {
+      EXPECT_EQ(shape.innerOpaque, c.innerOpaque);
+    }
+  }
+  // A picture without an alpha channel is opaque all over.
+  SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormat(0, 8, 4, 24, SDL_PIXELFORMAT_RGB24);
+  const eng::sdl::PictureShape shape = eng::sdl::shapeOf(rgb);
+  SDL_FreeSurface(rgb);
+  EXPECT_TRUE(SDL_RectEquals(&shape.inner, &shape.visible));
+  EXPECT_EQ(shape.visible.w, 8);
+  EXPECT_TRUE(shape.innerOpaque);
+}
+
+TEST_F(Drawer, PicturesDrawnInPiecesMatchPicturesDrawnInOne) {
+  // A ring and a square over a backdrop, at their own size on whole pixels (where SDL's software
+  // renderer draws a piece exactly as the part of the whole): upright, mirrored both ways, faded
+  // and tinted; drawn in pieces, each frame matches the same drawn in one piece.
+  const std::pair<const char*, bool (*)(int, int)> kinds[] = {{"ring", ring}, {"square", middle}};
+  std::vector<eng::GameObject*> shaped;
+  for (const auto& [name, inside] : kinds) {
+    bool (*in)(int, int) = inside;
+    SDL_Surface* s = shapedPicture([&](int x, int y) { return in(x, y) ? 255 : 0; });
+    ASSERT_EQ(IMG_SavePNG(s, (env.assets.path / (std::string(name) + ".png")).c_str()), 0);
+    SDL_FreeSurface(s);
+    eng::GameObject& o = env.scene().create(name);
+    o.setSize({32, 32, 0});
+    o.add<eng::Image>().picture = env.resources.picture(name);
+    shaped.push_back(&o);
+  }
+  shaped[0]->setPosition({-16, -16, 0});
+  shaped[1]->setPosition({16, 16, 0});
+  shown[0]->setActive(true);  // the backdrop, drawn first
+  const auto view = eng::sdl::View::fit(64, 64, 64, 64);
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"upright", [] {}},
+      {"mirrored",
+       [&] {
+         shaped[0]->setLocalScale({-1, 1, 1});
+       }},
+      {"upside down",
+       [&] {
+         shaped[1]->setLocalScale({1, -1, 1});
+       }},
+      {"faded", [&] { shaped[1]->get<eng::Image>()->color.a = 0.5f; }},
+      {"tinted",
+       [&] {
+         shaped[0]->get<eng::Image>()->color = {1, 0.5f, 0.25f, 1};
+       }},
+  };
+  for (const auto& [what, change] : steps) {
+    change();
+    eng::sdl::SceneDrawer pieces(renderer, *fonts);
+    pieces.setDrawInPieces(true);
+    pieces.draw(env.scene(), view, 0);
+    const auto inPieces = pixels();
+    eng::sdl::SceneDrawer whole(renderer, *fonts);
+    whole.setDrawInPieces(false);
+    whole.draw(env.scene(), view, 0);
+    EXPECT_EQ(inPieces, pixels()) << what;
   }
 }
 

@@ -118,6 +118,8 @@ class SceneDrawer {
   // Frames drawn (60 a second while the scene changes, 15 while only animations move) after
   // which a text no longer drawn is let go.
   static constexpr std::uint64_t kTextFrames = 120;
+  // Frames drawn after one drawn whole before the pictures the scene shows soon are decoded.
+  static constexpr std::uint64_t kSettleFrames = 12;
 
   SceneDrawer(SDL_Renderer* r, const Fonts& fonts,
               std::size_t textureBudget = kDefaultTextureBudget);
@@ -147,6 +149,11 @@ class SceneDrawer {
   // How many frames were drawn whole, and how many only where something changed.
   std::uint64_t wholeFrames() const { return wholeFrames_; }
   std::uint64_t partialFrames() const { return partialFrames_; }
+  // Whether pictures are drawn in pieces, leaving out their clear parts and drawing their opaque
+  // middles without blending (see PictureShape): chosen from the renderer (not with SDL's
+  // software renderer, which puts each piece on whole pixels); the tests set it.
+  bool drawsInPieces() const { return pieces_; }
+  void setDrawInPieces(bool on) { pieces_ = on; }
   // Input at game time `now`: decorations that loop move again, and rest from `next` on.
   void wake(double now, double next) { rest_.wake(now, next); }
   // Controls these pointers hold down are drawn pressed: a little smaller and darker.
@@ -217,7 +224,20 @@ class SceneDrawer {
   const Layout* textLayout(const GameObject& o, const View& view, int* px);
   // The screen rectangle `o` draws into when placed at `p` (empty: it draws nothing).
   SDL_Rect bounds(const GameObject& o, const View& view, const Placed& p);
-  void drawObject(const GameObject& o, const View& view, double t, const SDL_Rect* only);
+  // `holes`: screen rectangles that what is drawn over this object replaces (an opaque picture
+  // at its own size then leaves them out).
+  void drawObject(const GameObject& o, const View& view, double t, const SDL_Rect* only,
+                  const SDL_Rect* holes = nullptr, int holeCount = 0);
+  // Draws `tex`, opaque at its own size on whole pixels in `dst`, but for the holes.
+  void drawAround(SDL_Texture* tex, const SDL_FRect& dst, const SDL_Rect* holes, int holeCount);
+  // The whole pixels that the opaque middle of `o`'s picture replaces when drawn (false: none).
+  bool solidHole(const GameObject& o, const View& view, double t, SDL_Rect& out);
+  static constexpr int kHoles = 48;
+  SDL_Rect holes_[kHoles]{};
+  // Draws `tex` (tw x th) into `dst` in the pieces its shape asks for; `opaqueTint`: drawn at
+  // full opacity, so that an opaque middle needs no blending.
+  void drawPieces(SDL_Texture* tex, const PictureShape& shape, const SDL_FRect& dst, int tw, int th,
+                  SDL_RendererFlip flip, bool opaqueTint);
   // The place in drawing order of the last object whose opaque picture covers all of `area`
   // (0: none does), and that object (null: none).
   int coverIndex(const Scene& scene, const View& view, double t, const SDL_Rect& area,
@@ -232,9 +252,11 @@ class SceneDrawer {
   std::unordered_map<std::string, Layout> layouts_;
   std::string layoutKey_;
   std::uint64_t frame_ = 0;
+  std::uint64_t lastWholeFrame_ = 0;
   const Pointers* presses_ = nullptr;
   Rest rest_;
   Keeping keeping_ = Keeping::Target;
+  bool pieces_ = false;
   SDL_Texture* kept_ = nullptr;
   int keptW_ = 0, keptH_ = 0;
   bool whole_ = true;

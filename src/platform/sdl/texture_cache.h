@@ -20,7 +20,26 @@
 
 namespace eng::sdl {
 
+// Where a picture lets what lies behind it show, in its own pixels: the rectangle outside which
+// every pixel is wholly clear, and inside it the largest rectangle whose pixels are all wholly
+// clear or all wholly opaque (empty when none is worth drawing apart). Both keep a margin of two
+// pixels from any pixel of another kind, so that a picture drawn smoothed samples the same
+// kind of pixel all over each of them. A drawer need not draw the clear parts at all (blending
+// them leaves what is beneath) and may draw the opaque one without blending.
+struct PictureShape {
+  SDL_Rect visible{};
+  SDL_Rect inner{};
+  bool innerOpaque = false;
+};
+// The shape of a decoded picture (of one with no alpha channel: all of it, opaque).
+PictureShape shapeOf(SDL_Surface* s);
+
 class TextureCache {
+ public:
+  // Pictures larger than this (in pixels) are not looked at for their shape: the backgrounds
+  // and photographs are opaque, and the look would take longer than it saves.
+  static constexpr int kMaxShapedPixels = 512 * 512;
+
  public:
   TextureCache(SDL_Renderer* r, std::size_t budget);
   ~TextureCache();
@@ -38,6 +57,9 @@ class TextureCache {
   // The texture of the picture at `path`, decoded now when it is neither held nor on its way
   // (a picture that fills the screen: waiting for it would show a frame without it).
   SDL_Texture* pictureNow(const std::string& path);
+  // Pictures this frame asks the worker for wait until the next frame begins (a frame drawn
+  // whole: decoding beside it would take the cores its drawing needs).
+  void holdRequests() { holding_ = worker_.joinable(); }
   // Counts the picture at `path` as used in this frame if it is held (it stays on screen).
   void touch(const std::string& path);
   // The picture at `path` will likely be shown soon: it is decoded ahead on the worker (without
@@ -58,6 +80,11 @@ class TextureCache {
     const auto it = textures_.find(path);
     return it != textures_.end() && it->second.opaque ? it->second.tex : nullptr;
   }
+  // The shape of the picture at `path` if it is held and was looked at (else null).
+  const PictureShape* shape(const std::string& path) const {
+    const auto it = textures_.find(path);
+    return it != textures_.end() && it->second.shaped ? &it->second.shape : nullptr;
+  }
   // The texture of the picture at `path` if it is held (else null); it does not count as used.
   SDL_Texture* held(const std::string& path) const {
     const auto it = textures_.find(path);
@@ -77,6 +104,8 @@ class TextureCache {
     std::size_t bytes = 0;
     bool requested = false;  // handed to the worker, not back yet
     bool opaque = false;
+    bool shaped = false;
+    PictureShape shape;
     std::uint64_t used = 0;
   };
   void adoptDecoded();
@@ -108,6 +137,8 @@ class TextureCache {
   std::mutex m_;
   std::condition_variable cv_;
   std::deque<std::string> todo_;
+  std::vector<std::string> held_;  // asked for in a frame that holds its requests
+  bool holding_ = false;
   std::deque<std::pair<std::string, SDL_Surface*>> done_;
   std::deque<std::pair<std::string, SDL_Surface*>> ready_;  // taken from done_ by the main thread
   bool quit_ = false;
