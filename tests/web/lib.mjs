@@ -3,7 +3,7 @@
 // headless runner, which lays the scene out for the same screen), and PNG pixels read back.
 import { spawn, execFileSync } from 'node:child_process';
 import http from 'node:http';
-import { readFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { inflateSync } from 'node:zlib';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -244,4 +244,20 @@ export function packArrived(page, timeout = 120000) {
     const st = JSON.parse(window.animals.UTF8ToString(window.animals._animals_stats()));
     return st.packTotal > 0 && st.packArrived >= st.packTotal;
   }, null, { timeout, polling: 250 });
+}
+
+// What the microphone hears: a wavering tone of a second between quiet stretches, 16-bit mono.
+export function micWav(file) {
+  const rate = 48000, n = rate * 3;
+  const b = Buffer.alloc(44 + 2 * n);
+  b.write('RIFF', 0); b.writeUInt32LE(36 + 2 * n, 4); b.write('WAVEfmt ', 8);
+  b.writeUInt32LE(16, 16); b.writeUInt16LE(1, 20); b.writeUInt16LE(1, 22);
+  b.writeUInt32LE(rate, 24); b.writeUInt32LE(2 * rate, 28); b.writeUInt16LE(2, 32);
+  b.writeUInt16LE(16, 34); b.write('data', 36); b.writeUInt32LE(2 * n, 40);
+  for (let i = 0; i < n; i++) {
+    const t = i / rate;
+    const v = t > 0.5 && t < 1.5 ? 0.3 * Math.sin(2 * Math.PI * 200 * t) * (0.7 + 0.3 * Math.sin(2 * Math.PI * 3 * t)) : 0;
+    b.writeInt16LE(Math.round(v * 32767), 44 + 2 * i);
+  }
+  writeFileSync(file, b);
 }

@@ -5,11 +5,11 @@
 // before a recording is stored.
 //
 //   node tests/web/storage_test.mjs [--site build-web/site]
-import { mkdtempSync, writeFileSync } from 'node:fs';
+import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
-import { args, packArrived, root, serve } from './lib.mjs';
+import { args, micWav, packArrived, root, serve } from './lib.mjs';
 
 const o = args({ site: join(root, 'build-web/site') });
 const failures = [];
@@ -17,22 +17,6 @@ const check = (ok, what) => {
   console.log((ok ? 'ok   ' : 'FAIL ') + what);
   if (!ok) failures.push(what);
 };
-
-// What the microphone hears: a second of a wavering tone between quiet stretches, 16-bit mono.
-function micWav(file) {
-  const rate = 48000, n = rate * 3;
-  const b = Buffer.alloc(44 + 2 * n);
-  b.write('RIFF', 0); b.writeUInt32LE(36 + 2 * n, 4); b.write('WAVEfmt ', 8);
-  b.writeUInt32LE(16, 16); b.writeUInt16LE(1, 20); b.writeUInt16LE(1, 22);
-  b.writeUInt32LE(rate, 24); b.writeUInt32LE(2 * rate, 28); b.writeUInt16LE(2, 32);
-  b.writeUInt16LE(16, 34); b.write('data', 36); b.writeUInt32LE(2 * n, 40);
-  for (let i = 0; i < n; i++) {
-    const t = i / rate;
-    const v = t > 0.5 && t < 1.5 ? 0.3 * Math.sin(2 * Math.PI * 200 * t) * (0.7 + 0.3 * Math.sin(2 * Math.PI * 3 * t)) : 0;
-    b.writeInt16LE(Math.round(v * 32767), 44 + 2 * i);
-  }
-  writeFileSync(file, b);
-}
 
 const NO_ROOM = 'There is no room for another recording. Delete one first.';
 const KEPT = 'Kept: the game now says this name in your voice.';

@@ -286,20 +286,9 @@ SYNTH_SECTIONS = ("espeak-ng", "sox", "libttspico")
 
 
 def read_credits(text):
-    """Output file -> (package heading, source, (w, h) or None) from CREDITS."""
-    found, section = {}, ""
-    for line in text.splitlines():
-        if line.startswith("== "):
-            section = line[3:].strip()
-            continue
-        m = CREDIT_LINE.match(line)
-        if not m:
-            continue
-        src, w, h, outs = m.groups()
-        size = (int(w), int(h)) if w else None
-        for out in outs.split(", "):
-            found[out.split(" (")[0].strip()] = (section, src, size)
-    return found
+    """Output file -> (package heading, source, (w, h) or None) from CREDITS:
+    the last source it lists for each output."""
+    return {out: srcs[-1][:3] for out, srcs in credit_sources(text).items()}
 
 
 def credit_problems(pack, cat, credits):
