@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/resources.h"
+#include "platform/storage/resources.h"
 
 namespace {
 

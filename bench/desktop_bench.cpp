@@ -38,7 +38,7 @@
 #include <SDL_image.h>
 
 #include "driver.h"
-#include "platform/elements.h"
+#include "platform/scene/elements.h"
 #include "sdl_frontend/app.h"
 
 namespace fs = std::filesystem;

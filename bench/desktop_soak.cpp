@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "driver.h"
-#include "platform/elements.h"
+#include "platform/scene/elements.h"
 #include "platform/sdl/hit.h"
 #include "sdl_frontend/app.h"
 #include "support/gate_probe.h"

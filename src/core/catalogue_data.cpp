@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/controller.h"
-#include "platform/json.h"
+#include "platform/storage/json.h"
 
 namespace game {
 

@@ -20,12 +20,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/elements.h"
-#include "platform/engine.h"
-#include "platform/inspect.h"
-#include "platform/routine.h"
-#include "platform/scene.h"
-#include "platform/scene_loader.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/inspect.h"
+#include "platform/engine/routine.h"
+#include "platform/scene/elements.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_loader.h"
 
 namespace game {
 

@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "core/controller.h"
-#include "platform/recording.h"
+#include "platform/audio/recording.h"
 
 namespace game {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/scene_loader.h"
+#include "platform/engine/engine.h"
+#include "platform/scene/scene_loader.h"
 
 namespace game {
 

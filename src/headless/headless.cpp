@@ -9,8 +9,8 @@
 #include "frontend/parse.h"
 #include "frontend/script.h"
 #include "game/boot.h"
-#include "platform/elements.h"
-#include "platform/inspect.h"
+#include "platform/engine/inspect.h"
+#include "platform/scene/elements.h"
 
 namespace headless {
 

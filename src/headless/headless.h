@@ -26,17 +26,17 @@
 #include <vector>
 
 #include "frontend/script.h"
-#include "platform/effect_log.h"
-#include "platform/engine.h"
-#include "platform/pointers.h"
-#include "platform/prefs.h"
-#include "platform/printing_log.h"
-#include "platform/resources.h"
-#include "platform/settings.h"
+#include "platform/engine/effect_log.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/printing_log.h"
+#include "platform/input/pointers.h"
+#include "platform/scene/view.h"
 #include "platform/sim/sim_device.h"
 #include "platform/sim/sim_microphone.h"
-#include "platform/view.h"
-#include "platform/voice_store.h"
+#include "platform/storage/prefs.h"
+#include "platform/storage/resources.h"
+#include "platform/storage/settings.h"
+#include "platform/storage/voice_store.h"
 
 namespace headless {
 

@@ -20,8 +20,8 @@
 #include <thread>
 
 #include "game/boot.h"
-#include "platform/elements.h"
-#include "platform/printing_log.h"
+#include "platform/engine/printing_log.h"
+#include "platform/scene/elements.h"
 #include "platform/sdl/hit.h"
 
 namespace sdl_frontend {

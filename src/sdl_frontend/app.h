@@ -16,17 +16,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/elements.h"
-#include "platform/engine.h"
-#include "platform/prefs.h"
-#include "platform/resources.h"
+#include "platform/engine/engine.h"
+#include "platform/scene/elements.h"
 #include "platform/sdl/capture.h"
 #include "platform/sdl/draw.h"
 #include "platform/sdl/pointers.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/view.h"
-#include "platform/settings.h"
-#include "platform/voice_store.h"
+#include "platform/storage/prefs.h"
+#include "platform/storage/resources.h"
+#include "platform/storage/settings.h"
+#include "platform/storage/voice_store.h"
 
 namespace sdl_frontend {
 

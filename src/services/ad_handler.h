@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/scene.h"
-#include "platform/scene_loader.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_loader.h"
 #include "services/ad_client.h"
 
 namespace Ad {

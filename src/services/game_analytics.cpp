@@ -1,6 +1,6 @@
 #include "services/game_analytics.h"
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 namespace Analytics {
 

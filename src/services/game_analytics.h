@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/scene.h"
-#include "platform/scene_loader.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_loader.h"
 #include "services/analytics_client.h"
 
 namespace Analytics {

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/files.h"
+#include "platform/storage/files.h"
 #include "services/analytics_client.h"
 
 namespace Analytics {

@@ -20,7 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/arrival.h"
+#include "platform/storage/arrival.h"
 
 namespace web {
 

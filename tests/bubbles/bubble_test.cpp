@@ -9,7 +9,7 @@
 
 #include "bubbles/bubble.h"
 #include "core/controller.h"
-#include "platform/elements.h"
+#include "platform/scene/elements.h"
 #include "support/fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/elements.h"
+#include "platform/scene/elements.h"
 #include "support/fixture.h"
 
 namespace {

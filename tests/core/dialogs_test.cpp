@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/elements.h"
-#include "platform/hit.h"
-#include "platform/view.h"
+#include "platform/input/hit.h"
+#include "platform/scene/elements.h"
+#include "platform/scene/view.h"
 #include "support/fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/elements.h"
+#include "platform/scene/elements.h"
 #include "support/fixture.h"
 
 namespace {

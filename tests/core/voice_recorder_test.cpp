@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/recording.h"
+#include "platform/audio/recording.h"
 #include "support/fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/json.h"
+#include "platform/storage/json.h"
 
 namespace {
 // Touches every node as a loader would (bounded by the reader's depth limit).

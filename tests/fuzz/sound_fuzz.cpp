@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/resources.h"
+#include "platform/audio/sound_file.h"
 #include "platform/sdl/mixer.h"
-#include "platform/sound_file.h"
+#include "platform/storage/resources.h"
 
 namespace {
 

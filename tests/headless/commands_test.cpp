@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "headless/headless.h"
-#include "platform/elements.h"
+#include "platform/scene/elements.h"
 
 namespace {
 

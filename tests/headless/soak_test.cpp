@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/elements.h"
+#include "platform/scene/elements.h"
 #include "support/fixture.h"
 #include "support/gate_probe.h"
 

@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/prefs.h"
-#include "platform/printing_log.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/printing_log.h"
 #include "platform/sim/sim_device.h"
+#include "platform/storage/prefs.h"
 #include "services/game_analytics.h"
 #include "support/fixture.h"
 

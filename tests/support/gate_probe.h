@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/elements.h"
-#include "platform/scene.h"
+#include "platform/scene/elements.h"
+#include "platform/scene/scene.h"
 
 namespace support {
 

@@ -17,7 +17,7 @@ VERSION = 1
 def ogg_info(data):
     """(rate, channels, frames) of an Ogg Vorbis file's bytes, or None. The length is the granule
     position of the last page that says a believable one, as the game reads it (oggPagesLength in
-    src/platform/resources.cpp): a page where sound ends, whose position is not less than the one
+    src/platform/storage/resources.cpp): a page where sound ends, whose position is not less than the one
     before it (unless it is the stream's last page, where readers cut the sound off) and no more
     than the stream's packets can hold (each at most half a long block)."""
     if len(data) < 27 or not data.startswith(b"OggS"):

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "platform/effect_log.h"
-#include "platform/microphone.h"
+#include "platform/audio/microphone.h"
+#include "platform/engine/effect_log.h"
 #include "platform/sdl/spsc_queue.h"
 
 namespace eng::sdl {

@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/elements.h"
+#include "platform/scene/elements.h"
 
 namespace eng::sdl {
 

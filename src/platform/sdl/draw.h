@@ -21,13 +21,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/arrival.h"
-#include "platform/scene.h"
+#include "platform/engine/types.h"
+#include "platform/scene/scene.h"
 #include "platform/sdl/pointers.h"
 #include "platform/sdl/texture_cache.h"
 #include "platform/sdl/view.h"
-#include "platform/text_layout.h"
-#include "platform/types.h"
+#include "platform/storage/arrival.h"
+#include "platform/text/text_layout.h"
 
 namespace eng::sdl {
 

@@ -2,7 +2,7 @@
 // the SDL backend uses them under its own names.
 #pragma once
 
-#include "platform/hit.h"
+#include "platform/input/hit.h"
 
 namespace eng::sdl {
 using eng::contains;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/sound_file.h"
+#include "platform/audio/sound_file.h"
 
 namespace eng::sdl {
 

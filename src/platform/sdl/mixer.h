@@ -41,10 +41,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/arrival.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
+#include "platform/audio/audio.h"
+#include "platform/engine/engine.h"
 #include "platform/sdl/spsc_queue.h"
+#include "platform/storage/arrival.h"
 
 namespace eng::sdl {
 

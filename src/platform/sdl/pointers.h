@@ -2,7 +2,7 @@
 // the SDL backend uses them under its own name.
 #pragma once
 
-#include "platform/pointers.h"
+#include "platform/input/pointers.h"
 
 namespace eng::sdl {
 using Pointers = eng::Pointers;

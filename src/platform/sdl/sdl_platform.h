@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/device.h"
-#include "platform/effect_log.h"
+#include "platform/engine/clock.h"
+#include "platform/engine/device.h"
+#include "platform/engine/effect_log.h"
 #include "platform/sdl/mixer.h"
 
 namespace eng::sdl {

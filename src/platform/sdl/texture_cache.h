@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/arrival.h"
+#include "platform/storage/arrival.h"
 
 namespace eng::sdl {
 

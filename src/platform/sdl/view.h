@@ -1,7 +1,7 @@
 // The view lives in the engine (platform/view.h); the SDL backend uses it under its own name.
 #pragma once
 
-#include "platform/view.h"
+#include "platform/scene/view.h"
 
 namespace eng::sdl {
 using View = eng::View;

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/device.h"
-#include "platform/effect_log.h"
+#include "platform/engine/device.h"
+#include "platform/engine/effect_log.h"
 
 namespace eng::sim {
 

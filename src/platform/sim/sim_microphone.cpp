@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/sound_file.h"
+#include "platform/audio/sound_file.h"
 
 namespace eng::sim {
 

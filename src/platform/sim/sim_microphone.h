@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/effect_log.h"
-#include "platform/microphone.h"
+#include "platform/audio/microphone.h"
+#include "platform/engine/clock.h"
+#include "platform/engine/effect_log.h"
 
 namespace eng::sim {
 
