@@ -1,5 +1,5 @@
 // Device services: the system language, keeping the screen awake, opening a link in the device's
-// apps (handed over as written, never through a shell) and quitting.
+// apps (handed over as written, never through a shell), hearing the game's language and quitting.
 #pragma once
 
 #include <string>
@@ -14,6 +14,9 @@ class Device {
   virtual std::string systemLanguage() const = 0;
   virtual void keepScreenAwake() = 0;
   virtual void openLink(std::string_view url) = 0;
+  // The game now speaks the language `code` (one of its own codes: "en", "ru", "fi", ...); the
+  // web page names its language after it. Nothing by default.
+  virtual void languageChanged(std::string_view code) { (void)code; }
   // Asks the game to end; the frame loop stops after the current frame.
   virtual void quit() = 0;
   virtual bool quitRequested() const = 0;
