@@ -138,10 +138,10 @@ class CatalogueTest(unittest.TestCase):
     def test_photographs_large_enough_for_the_card_come_first(self):
         # The card takes the first two that fit; an animal with fewer gets illustrations, and
         # one whose `card` list names the cut-out has one to show.
-        import cook
+        import pictures
         for e in load():
             s = sources.ANIMALS[e["image1"]]
-            fits = [manifest.photo_fits(cook.photo_size(r)) for r in s["photos"]]
+            fits = [manifest.photo_fits(pictures.photo_size(r)) for r in s["photos"]]
             with self.subTest(e["image1"]):
                 self.assertEqual(fits, sorted(fits, reverse=True), "the photographs that fit the card first")
                 kinds = s.get("card", ["fluent", "twemoji"])

@@ -1,4 +1,4 @@
-"""Tests for what cook.py renders.  Run from tools/cook:  python3 -m unittest test_cook"""
+"""Tests for the pictures the cook renders.  Run from tools/cook:  python3 -m unittest test_cook"""
 
 import os
 import shutil
@@ -8,7 +8,8 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-import cook  # noqa: E402
+import jobs  # noqa: E402
+import pictures  # noqa: E402
 import manifest  # noqa: E402
 
 
@@ -21,7 +22,7 @@ class BackgroundTest(unittest.TestCase):
         from PIL import Image
         for name in manifest.BACKGROUNDS:
             with self.subTest(name):
-                job = cook.job_background("Sprites/ui/%s.png" % name, os.path.join(cook.ART, name + ".svg"))
+                job = pictures.job_background("Sprites/ui/%s.png" % name, os.path.join(jobs.ART, name + ".svg"))
                 out = os.path.join(d, name + ".png")
                 job.build(out, d)
                 with Image.open(out) as im:

@@ -11,7 +11,7 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-import cook  # noqa: E402
+import sounds  # noqa: E402
 import loudness  # noqa: E402
 import manifest  # noqa: E402
 
@@ -38,11 +38,11 @@ class LoudnessTest(unittest.TestCase):
                 tone(wav, seconds, 0.2)
                 self.assertAlmostEqual(loudness.lufs(wav), long_level, delta=0.3)
                 out = os.path.join(self.tmp, "short.ogg")
-                cook.normalise(wav, out, self.tmp)
+                sounds.normalise(wav, out, self.tmp)
                 self.assertAlmostEqual(loudness.lufs(out), manifest.TARGET_LUFS, delta=0.5)
                 # The same gain as the long tone gets: normalising keeps the two levels equal.
                 ref = os.path.join(self.tmp, "long.ogg")
-                cook.normalise(long_wav, ref, self.tmp)
+                sounds.normalise(long_wav, ref, self.tmp)
                 self.assertAlmostEqual(loudness.peak_db(out), loudness.peak_db(ref), delta=0.5)
 
     def test_silence_measures_minus_infinity(self):
