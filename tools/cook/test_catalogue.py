@@ -11,7 +11,7 @@ import xml.etree.ElementTree as ET
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-import check_pack  # noqa: E402
+import check_files  # noqa: E402
 import manifest  # noqa: E402
 import rcc  # noqa: E402
 import sources  # noqa: E402
@@ -68,7 +68,7 @@ class CatalogueTest(unittest.TestCase):
     def test_shape(self):
         cat = load()
         self.assertEqual(len(cat), 48, "four pages of twelve")
-        self.assertEqual(check_pack.check_catalogue(cat), [])
+        self.assertEqual(check_files.check_catalogue(cat), [])
         self.assertEqual([e["image1"] for e in cat[:10]],
                          ["cat", "dog", "cow", "horse", "pig", "sheep", "goat", "hen", "rooster", "duck"])
         for field in ("image1", "music", "text1"):

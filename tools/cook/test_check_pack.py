@@ -14,7 +14,10 @@ import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import check_files  # noqa: E402
 import check_pack  # noqa: E402
+import check_pictures  # noqa: E402
+import check_voices  # noqa: E402
 import clips  # noqa: E402
 import loudness  # noqa: E402
 import manifest  # noqa: E402
@@ -78,7 +81,7 @@ def png(w, h, profile=False, dark=None, colour=b"\x80\x40\x20\xff"):
         return light * w
     rows = b"".join(b"\0" + row(y) for y in range(h))
     icc = chunk(b"iCCP", b"camera\0\0" + zlib.compress(b"profile")) if profile else b""
-    return (check_pack.PNG_SIG + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)) + icc
+    return (check_files.PNG_SIG + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)) + icc
             + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
@@ -320,7 +323,7 @@ class CheckPackTest(unittest.TestCase):
             with self.subTest(before=before, after=after):
                 clip = os.path.join(self.tmp, "edges.wav")
                 subprocess.run(["sox", "-R", words, clip, "pad", str(before), str(after)], check=True)
-                self.assertEqual(check_pack.edge_problem(clip), expected)
+                self.assertEqual(check_voices.edge_problem(clip), expected)
         # A quiet breath 30 dB under the words counts as silence; one 20 dB under them as words.
         for gain, expected in ((-30, "400 ms before its first word (at most 100)"), (-20, None)):
             with self.subTest(breath=gain):
@@ -328,7 +331,7 @@ class CheckPackTest(unittest.TestCase):
                 tone(breath, 0.4, 300, -18.0 + gain)
                 clip = os.path.join(self.tmp, "edges.wav")
                 subprocess.run(["sox", "-R", breath, words, clip], check=True)
-                self.assertEqual(check_pack.edge_problem(clip), expected)
+                self.assertEqual(check_voices.edge_problem(clip), expected)
 
     def test_card_pictures_are_checked_against_the_box_given(self):
         # The 760x570 photographs hold up to a box of 1140x855 px (1.5 times), the 1080x810
@@ -343,10 +346,10 @@ class CheckPackTest(unittest.TestCase):
                       " in a 1200x1200 px box"]),
         ]
         with open(os.path.join(self.good, "CREDITS"), encoding="utf-8") as f:
-            sources = check_pack.credit_sources(f.read())
+            sources = check_pictures.credit_sources(f.read())
         for box, expected in cases:
             with self.subTest(box=box):
-                self.assertEqual(check_pack.picture_problems(self.good, CATALOGUE, sources, check_pack.box_size(box)),
+                self.assertEqual(check_pictures.picture_problems(self.good, CATALOGUE, sources, check_pack.box_size(box)),
                                  expected)
         r = subprocess.run([sys.executable, os.path.join(HERE, "check_pack.py"), self.good, "--card-box", "1140x900",
                             "--scene", os.path.join(self.tmp, "none.json")], stdout=subprocess.PIPE, text=True)
@@ -387,9 +390,9 @@ class CheckPackTest(unittest.TestCase):
         for label, damage, expected in cases:
             with self.subTest(label):
                 p = self.pack()
-                self.assertEqual(check_pack.record_problems(p), [])
+                self.assertEqual(check_files.record_problems(p), [])
                 damage(p)
-                problems = check_pack.record_problems(p)
+                problems = check_files.record_problems(p)
                 self.assertEqual(len(problems), len(expected), problems)
                 for want, got in zip(expected, problems):
                     self.assertTrue(got.startswith(want), problems)
@@ -410,7 +413,7 @@ class CheckPackTest(unittest.TestCase):
         path = os.path.join(self.tmp, "scene.json")
         with open(path, "w", encoding="utf-8") as f:
             json.dump(scene, f, ensure_ascii=False)
-        self.assertEqual(check_pack.scene_pictures(scene),
+        self.assertEqual(check_files.scene_pictures(scene),
                          ["Sprites/cat1", "Sprites/nothing", "Sprites/ui/frame", "Sprites/ui/not_there"])
         problems, _ = check_pack.check(self.good, path)
         self.assertEqual(sorted(problems), ["picture Sprites/nothing: missing (Sprites/nothing.png)",
