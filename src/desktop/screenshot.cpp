@@ -9,7 +9,7 @@
 
 #include "desktop/desktop.h"
 #include "frontend/script.h"
-#include "headless/headless.h"
+#include "frontend/session.h"
 #include "platform/sdl/draw.h"
 #include "sdl_frontend/app.h"
 
@@ -21,7 +21,7 @@ int screenshot(const fs::path& file, const std::string& scriptFile,
                std::vector<std::string> runnerArgs, const fs::path& assets, const fs::path& data,
                const std::string& picturesFile) {
   std::string error;
-  auto opt = headless::parseOptions(runnerArgs, error);
+  auto opt = frontend::parseSessionOptions(runnerArgs, error);
   if (!opt) {
     std::cerr << "error: " << error << "\n";
     return 2;
@@ -40,7 +40,7 @@ int screenshot(const fs::path& file, const std::string& scriptFile,
       return 2;
     }
   }
-  headless::Session session(*opt, nullptr);
+  frontend::Session session(*opt, nullptr);
   if (!session.start(error)) {
     std::cerr << "error: " << error << "\n";
     return 1;

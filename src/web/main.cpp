@@ -19,7 +19,7 @@
 #include <string>
 
 #include "core/controller.h"
-#include "headless/headless.h"
+#include "frontend/dump.h"
 #include "sdl_frontend/app.h"
 #include "web/pack_loader.h"
 
@@ -202,7 +202,7 @@ EMSCRIPTEN_KEEPALIVE const char* animals_dump(const char* name) {
   static std::string out;
   Web& w = page();
   const eng::View view = w.app ? w.app->view() : eng::View{};
-  out = headless::dumpObject(w.app && name ? w.app->engine().scene().findAny(name) : nullptr,
+  out = frontend::dumpObject(w.app && name ? w.app->engine().scene().findAny(name) : nullptr,
                              w.app ? &view : nullptr);
   return out.c_str();
 }
