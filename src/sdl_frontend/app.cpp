@@ -118,8 +118,8 @@ double msSinceProcessStart() {
 App::App(Options o) : opt_(std::move(o)) {}
 
 App::~App() {
-  engine_.reset();  // the scene and its sources go before the sound device
-  microphone_.reset();
+  if (built_) built_->shutDown();  // the scene and its sources go before the sound device
+  engine_ = nullptr;
   audio_.reset();
   drawer_.reset();
   fonts_.reset();
@@ -186,33 +186,31 @@ bool App::startGame(std::string& error) {
   audio_ = std::make_unique<eng::sdl::AudioDevice>();
   if (!opt_.soundOnFirstInput) openSound();
 
-  // The engine, exactly as the headless runner builds it, with the SDL pieces.
-  const fs::path settingsFile = opt_.data / "settings.json";
-  if (fs::exists(settingsFile) && !settings_.load(settingsFile, error)) return false;
-  settings_.set("analytics.file", (prefDir_ / "analytics.jsonl").string());
+  // The engine as every front end builds it, on the SDL device, clock and microphone.
   if (opt_.verbose)
     log_ = std::make_unique<eng::PrintingLog>(stderr);
   else
     log_ = std::make_unique<eng::SilentLog>();
-  resources_ = std::make_unique<eng::Resources>(opt_.assets, *log_);
-  resources_->setArrival(opt_.arrival);
   mixer().setArrival(opt_.arrival);
-  prefs_ = std::make_unique<eng::FilePrefs>(prefDir_ / "prefs.json", *log_);
-  device_ = std::make_unique<eng::sdl::SdlDevice>(*log_, opt_.systemLanguage);
   realTime_ = std::make_unique<eng::sdl::SdlRealTime>();
   updateView();
-  eng::Platform p{*log_,           *resources_,
-                  *prefs_,         *device_,
-                  settings_,       static_cast<std::uint64_t>(SDL_GetTicks64()) | 1,
-                  realTime_.get(), eng::Screen{view_.pixelsW, view_.pixelsH}};
-  engine_ = std::make_unique<eng::Engine>(p);
-  if (opt_.verbose) static_cast<eng::PrintingLog&>(*log_).setClock(&engine_->clock());
-  voices_ = std::make_unique<eng::VoiceStore>(prefDir_ / "voices", *log_);
-  microphone_ = std::make_unique<eng::sdl::SdlMicrophone>(*log_);
-  engine_->useVoices(voices_.get());
-  engine_->useMicrophone(microphone_.get());
-  eng::SceneInfo info;
-  if (!game::boot(*engine_, opt_.data, info, error)) return false;
+  frontend::EngineRecipe r;
+  r.assets = opt_.assets;
+  r.data = opt_.data;
+  r.settings["analytics.file"] = (prefDir_ / "analytics.jsonl").string();
+  r.prefsFile = prefDir_ / "prefs.json";
+  r.voicesDir = prefDir_ / "voices";
+  r.seed = static_cast<std::uint64_t>(SDL_GetTicks64()) | 1;
+  r.screen = eng::Screen{view_.pixelsW, view_.pixelsH};
+  r.realTime = realTime_.get();
+  r.arrival = opt_.arrival;
+  auto device = std::make_unique<eng::sdl::SdlDevice>(*log_, opt_.systemLanguage);
+  device_ = device.get();
+  built_ = std::make_unique<frontend::EngineBuilder>(*log_);
+  if (!built_->build(r, std::move(device), error)) return false;
+  engine_ = &built_->engine();
+  built_->useMicrophone(std::make_unique<eng::sdl::SdlMicrophone>(*log_));
+  if (!built_->boot(error)) return false;
   // Without a device nothing would ever take the mixer's commands or hand its clips back: the
   // sources then keep time on their own, as in the headless runner, and nothing is decoded.
   if (audio_->isOpen()) mixer().attach(*engine_);

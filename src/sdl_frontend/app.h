@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/engine_builder.h"
 #include "platform/engine/engine.h"
 #include "platform/scene/elements.h"
 #include "platform/sdl/capture.h"
@@ -23,9 +24,6 @@
 #include "platform/sdl/pointers.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/view.h"
-#include "platform/storage/prefs.h"
-#include "platform/storage/resources.h"
-#include "platform/storage/settings.h"
 #include "platform/storage/voice_store.h"
 
 namespace sdl_frontend {
@@ -121,7 +119,7 @@ class App {
   std::string statsReport() const;
   const std::filesystem::path& prefDir() const { return prefDir_; }
   // The family's recordings, in the folder voices/ of the preferences folder.
-  eng::VoiceStore& voices() { return *voices_; }
+  eng::VoiceStore& voices() { return *built_->voices(); }
 
  private:
   struct Pending {
@@ -151,14 +149,10 @@ class App {
   bool soundTried_ = false;
   bool booted_ = false;
   std::unique_ptr<eng::EffectLog> log_;
-  eng::Settings settings_;
-  std::unique_ptr<eng::Resources> resources_;
-  std::unique_ptr<eng::Prefs> prefs_;
-  std::unique_ptr<eng::sdl::SdlDevice> device_;
   std::unique_ptr<eng::sdl::SdlRealTime> realTime_;
-  std::unique_ptr<eng::VoiceStore> voices_;
-  std::unique_ptr<eng::sdl::SdlMicrophone> microphone_;
-  std::unique_ptr<eng::Engine> engine_;
+  std::unique_ptr<frontend::EngineBuilder> built_;  // the engine and what it runs on
+  eng::Engine* engine_ = nullptr;                   // built_'s, once built
+  eng::sdl::SdlDevice* device_ = nullptr;           // the engine's device
   std::unique_ptr<eng::sdl::Fonts> fonts_;
   std::unique_ptr<eng::sdl::SceneDrawer> drawer_;
   eng::sdl::View view_;
