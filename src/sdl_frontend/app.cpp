@@ -19,7 +19,7 @@
 #include <string_view>
 #include <thread>
 
-#include "game/boot.h"
+#include "frontend/process_clock.h"
 #include "platform/engine/printing_log.h"
 #include "platform/scene/elements.h"
 #include "platform/sdl/hit.h"
@@ -30,46 +30,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Seconds on the monotonic clock, as the benchmark reads it too.
-double monotonicSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
+using frontend::monotonicSeconds;
 
-// When the kernel started this process, in seconds on the monotonic clock: its start time in
-// /proc/self/stat (clock ticks since boot) set against the clock since boot, so that starting
-// the program and loading its libraries count too. Without /proc (the browser), the moment the
-// program's globals are set up, before main.
-double processStart() {
-  const double fallback = monotonicSeconds();
-#ifndef __EMSCRIPTEN__
-  std::FILE* f = std::fopen("/proc/self/stat", "r");
-  if (!f) return fallback;
-  char buf[1024];
-  const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-  std::fclose(f);
-  buf[n] = 0;
-  // The program's name, in parentheses, may hold blanks: the fields are counted after it.
-  const char* p = std::strrchr(buf, ')');
-  if (!p) return fallback;
-  // Field 22 is the start time; the text after the name begins with the blank before field 3.
-  for (int field = 3; field <= 22 && p; ++field) p = std::strchr(p + 1, ' ');
-  const long ticksPerSecond = sysconf(_SC_CLK_TCK);
-  if (!p || ticksPerSecond <= 0) return fallback;
-  const double startedSinceBoot =
-      static_cast<double>(std::strtoull(p + 1, nullptr, 10)) / static_cast<double>(ticksPerSecond);
-  timespec boot{};
-  clock_gettime(CLOCK_BOOTTIME, &boot);
-  const double sinceBoot =
-      static_cast<double>(boot.tv_sec) + static_cast<double>(boot.tv_nsec) / 1e9;
-  return fallback - (sinceBoot - startedSinceBoot);
-#else
-  return fallback;
-#endif
-}
-
-const double kProcessStart = processStart();
+const double kProcessStart = frontend::processStartSeconds();
 
 double threadCpuMs() {
 #ifdef __EMSCRIPTEN__
