@@ -25,6 +25,9 @@
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/view.h"
 #include "platform/storage/voice_store.h"
+#include "sdl_frontend/frame_pacer.h"
+#include "sdl_frontend/sdl_clock.h"
+#include "sdl_frontend/stats.h"
 
 namespace sdl_frontend {
 
@@ -42,34 +45,6 @@ struct Options {
   // The sound device is opened by openSound() (the page's first touch) rather than at start.
   bool soundOnFirstInput = false;
 };
-
-// Figures for --stats and the benchmarks. The sample lists have a fixed room, taken once, so
-// that a long game neither allocates in its frames nor grows without end: when a list is full,
-// every other sample is dropped, which keeps its percentiles.
-struct Stats {
-  static constexpr std::size_t kRoom = 1 << 16;
-  double firstFrameMs = -1;            // process start to the first presented frame
-  double firstFrameAt = -1;            // when it was presented: seconds on CLOCK_MONOTONIC
-  double lastFrameAt = -1;             // when the latest frame began, on the same clock
-  std::vector<double> frameCpuMs;      // CPU time of each frame (game, drawing, presenting)
-  std::vector<double> touchToSoundMs;  // a touch to the first mixed sample of its sound
-  std::uint64_t framesDrawn = 0;
-
-  Stats() {
-    frameCpuMs.reserve(kRoom);
-    touchToSoundMs.reserve(kRoom);
-  }
-  static void add(std::vector<double>& samples, double v) {
-    if (samples.size() == kRoom) {
-      for (std::size_t i = 0; i < kRoom / 2; ++i) samples[i] = samples[2 * i];
-      samples.resize(kRoom / 2);
-    }
-    samples.push_back(v);
-  }
-};
-
-// Milliseconds since the process started (as the kernel tells it, where it does).
-double msSinceProcessStart();
 
 class App {
  public:
@@ -116,7 +91,7 @@ class App {
   void openSound();
   eng::sdl::SceneDrawer& drawer() { return *drawer_; }
   Stats& stats() { return stats_; }
-  std::string statsReport() const;
+  std::string statsReport() const { return stats_.report(); }
   const std::filesystem::path& prefDir() const { return prefDir_; }
   // The family's recordings, in the folder voices/ of the preferences folder.
   eng::VoiceStore& voices() { return *built_->voices(); }
@@ -130,12 +105,19 @@ class App {
     std::uint64_t stamp = 0;
   };
 
-  double periodMs() const;
+  // An animation moves on screen; routines or sounds run (what the frame's period depends on).
+  bool animating() const;
+  bool busy() const;
   // Seconds after an input when looping decorations come to rest.
   double restSeconds() const;
   void handle(const SDL_Event& e);
   void deliver(const Pending& p);
   void updateView();
+  // The next frame draws, and draws whole.
+  void invalidateWhole() {
+    wholeNext_ = true;
+    pacer_.invalidate();
+  }
   // Shows the window and waits until the display reports it on screen.
   void showWindow();
   void drawAndPresent();
@@ -160,13 +142,9 @@ class App {
   std::vector<Pending> frameInput_;  // what this frame delivers; swapped with pending_
   eng::sdl::Pointers pointers_;
   std::uint64_t lastFingerprint_ = 0;
-  bool dirty_ = true;      // the next frame draws
-  bool wholeNext_ = true;  // and draws whole
-  bool wasAnimating_ = false;
-  std::uint64_t lastFrame_ = 0;  // performance counter
-  std::uint64_t lastDrawn_ = 0;  // performance counter of the latest frame drawn
-  bool gentle_ = false;          // the latest frame drawn only where animations moved
-  std::uint64_t started_ = 0;
+  bool wholeNext_ = true;  // the next frame is drawn whole
+  SdlFrameClock clock_;
+  FramePacer pacer_;  // when frames run and draw
   Stats stats_;
   std::string failure_;
 };
