@@ -1,44 +1,23 @@
 #include "desktop/desktop.h"
 
-#include <SDL.h>
-#include <pthread.h>
-#include <sys/prctl.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 
 #include "frontend/options.h"
 #include "frontend/parse.h"
 #include "sdl_frontend/app.h"
+#include "sdl_frontend/error_box.h"
 
 namespace desktop {
 
 namespace {
 
-// The game's process, set once before an error box is shown.
-pid_t boxOwner = 0;
-
-// In a process forked while the error box is shown (SDL's X11 box runs in one): it ends when the
-// game does, or at once if the game has already ended.
-void endWithTheGame() {
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (::getppid() != boxOwner) ::_exit(1);
-}
-
 // Reports a fault that ends the game: on standard error, and in a box for a player who started
 // the game from a menu and reads no output. A timed run (--quit-after) has nobody to close a box
-// and gets none. While the box is up, SIGTERM, SIGINT and SIGHUP end the program as they
-// normally do: SDL turns them into a quit request, which a box never reads; and the box's own
-// process, should it have one, ends with the game.
-void fatal(const std::string& message, SDL_Window* window, bool timed) {
+// and gets none.
+void fatal(const std::string& message, const sdl_frontend::App& app, bool timed) {
   std::cerr << "error: " << message << std::endl;
-  if (timed) return;
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) std::signal(sig, SIG_DFL);
-  boxOwner = ::getpid();
-  ::pthread_atfork(nullptr, nullptr, endWithTheGame);
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Animals", message.c_str(), window);
+  if (!timed) sdl_frontend::showErrorBox(message, app);
 }
 
 }  // namespace
@@ -119,13 +98,13 @@ int run(const std::vector<std::string>& args, const std::filesystem::path& asset
   sdl_frontend::App app(o);
   std::string error;
   if (!app.start(error)) {
-    fatal(error, app.window(), o.quitAfter > 0);
+    fatal(error, app, o.quitAfter > 0);
     return 1;
   }
   while (app.step()) {
   }
   if (!app.failure().empty()) {
-    fatal(app.failure(), app.window(), o.quitAfter > 0);
+    fatal(app.failure(), app, o.quitAfter > 0);
     return 1;
   }
   if (o.stats) std::fputs(app.statsReport().c_str(), stdout);

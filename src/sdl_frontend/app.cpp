@@ -31,6 +31,7 @@ constexpr double kRestSeconds = 10;
 App::App(Options o) : opt_(std::move(o)), pacer_(clock_) {}
 
 App::~App() {
+  if (arrivals_) SDL_DelEventWatch(onArrival, this);
   if (built_) built_->shutDown();  // the scene and its sources go before the sound device
   engine_ = nullptr;
   audio_.reset();

@@ -75,6 +75,15 @@ class App {
   // frames that only run the game's timers need no animation frame of the browser.
   bool drawsNext() const;
   const std::string& failure() const { return failure_; }
+  // What an event that has just come in asks of a front end that runs frames on its own
+  // schedule (the web page): a gesture (a touch's end, a click, a key: the kind that lets a page
+  // make sound), other input (a touch's start, typing), or a change of the window.
+  enum class Arrival { Gesture, Input, Window };
+  // Calls `listener` for each such event as it comes in (on the web, from within the browser's
+  // own event), before the frame that takes it.
+  void watchArrivals(void (*listener)(Arrival));
+  // The back key, as if pressed now (the page's back gesture or button).
+  void pressBack();
   // Less motion asked for (or no longer): looping decorations rest from now on, as they do after
   // a while without input, until it is no longer asked for.
   void setReducedMotion(bool reduced);
@@ -122,6 +131,7 @@ class App {
   void showWindow();
   void drawAndPresent();
   eng::InputField* activeField() const;
+  static int onArrival(void* self, SDL_Event* e);
 
   Options opt_;
   std::filesystem::path prefDir_;
@@ -142,7 +152,8 @@ class App {
   std::vector<Pending> frameInput_;  // what this frame delivers; swapped with pending_
   eng::sdl::Pointers pointers_;
   std::uint64_t lastFingerprint_ = 0;
-  bool wholeNext_ = true;  // the next frame is drawn whole
+  void (*arrivals_)(Arrival) = nullptr;  // watchArrivals' listener
+  bool wholeNext_ = true;                // the next frame is drawn whole
   SdlFrameClock clock_;
   FramePacer pacer_;  // when frames run and draw
   Stats stats_;

@@ -134,4 +134,38 @@ void App::deliver(const Pending& p) {
   }
 }
 
+void App::pressBack() {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+  SDL_PushEvent(&e);
+}
+
+void App::watchArrivals(void (*listener)(Arrival)) {
+  if (!arrivals_) SDL_AddEventWatch(onArrival, this);
+  arrivals_ = listener;
+}
+
+int App::onArrival(void* self, SDL_Event* e) {
+  auto* app = static_cast<App*>(self);
+  switch (e->type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_FINGERUP:
+    case SDL_KEYDOWN:
+      app->arrivals_(Arrival::Gesture);
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_TEXTINPUT:
+      app->arrivals_(Arrival::Input);
+      break;
+    case SDL_WINDOWEVENT:
+      app->arrivals_(Arrival::Window);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
 }  // namespace sdl_frontend

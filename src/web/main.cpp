@@ -9,7 +9,6 @@
 // and asks whether a sound plays (to keep the screen awake); it answers whether each of the
 // family's recordings was stored. The sound device is opened at the first touch, click or key (no
 // browser lets a page play before one).
-#include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <sys/stat.h>
@@ -159,29 +158,22 @@ void frameNow() {
   w.timer = emscripten_set_timeout(onTimer, 0, nullptr);
 }
 
-int onEvent(void*, SDL_Event* e) {
-  switch (e->type) {
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-    case SDL_FINGERUP:
-    case SDL_KEYDOWN:
+void onArrival(sdl_frontend::App::Arrival a) {
+  switch (a) {
+    case sdl_frontend::App::Arrival::Gesture:
       // Called from within the browser's own event: the first one that lets the page make sound
       // (a touch's end, a click, a key; not a touch's start) opens the sound device, before the
       // frame that may play its first sound.
       if (page().app) page().app->openSound();
       frameNow();
       break;
-    case SDL_FINGERDOWN:
-    case SDL_TEXTINPUT:
+    case sdl_frontend::App::Arrival::Input:
       frameNow();
       break;
-    case SDL_WINDOWEVENT:
+    case sdl_frontend::App::Arrival::Window:
       requestFrame();
       break;
-    default:
-      break;
   }
-  return 0;
 }
 
 }  // namespace
@@ -190,10 +182,8 @@ extern "C" {
 
 // The page's back gesture or button: the game's back key.
 EMSCRIPTEN_KEEPALIVE void animals_back() {
-  SDL_Event e{};
-  e.type = SDL_KEYDOWN;
-  e.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
-  SDL_PushEvent(&e);
+  Web& w = page();
+  if (sdl_frontend::App* app = w.app ? w.app.get() : w.starting.get()) app->pressBack();
 }
 
 // An object of the scene by name, as the headless runner's `dump` prints it (for tests, which
@@ -332,6 +322,6 @@ void startWindow(void*) {
     if (w.controller) web_language((w.lng = w.controller->lng).c_str());
   }
   showWhenWhole();
-  SDL_AddEventWatch(onEvent, nullptr);
+  w.app->watchArrivals(onArrival);
   schedule();
 }
