@@ -58,11 +58,14 @@ int screenshot(const fs::path& file, const std::string& scriptFile,
   }
   int status = 0;
   if (!picturesFile.empty()) {
-    // The pictures by their paths under the asset root, one a line.
+    // The pictures by their paths under the asset root, one a line. Both sides are resolved
+    // through links: the resources find a picture under the pack's real folder, which a root
+    // given through a link (build/assets pointing at a pack kept elsewhere) is not written as.
     std::ofstream list(picturesFile);
-    const fs::path root = fs::absolute(opt->assets).lexically_normal();
+    const fs::path root = fs::weakly_canonical(fs::absolute(opt->assets));
     for (const std::string& p : pictures)
-      list << fs::absolute(p).lexically_normal().lexically_relative(root).generic_string() << "\n";
+      list << fs::weakly_canonical(fs::absolute(p)).lexically_relative(root).generic_string()
+           << "\n";
     if (!list.flush()) {
       std::cerr << "error: cannot write '" << picturesFile << "'\n";
       status = 1;
