@@ -103,6 +103,12 @@ const ValueOption kValueOptions[] = {
 
 }  // namespace
 
+std::vector<std::string> sessionOptionNames() {
+  std::vector<std::string> names;
+  for (const ValueOption& v : kValueOptions) names.emplace_back(v.name);
+  return names;
+}
+
 std::optional<SessionOptions> parseSessionOptions(const std::vector<std::string>& args,
                                                   std::string& error) {
   SessionOptions o;

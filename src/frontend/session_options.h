@@ -38,4 +38,7 @@ struct SessionOptions {
 std::optional<SessionOptions> parseSessionOptions(const std::vector<std::string>& args,
                                                   std::string& error);
 
+// The options parseSessionOptions knows (each takes a value).
+std::vector<std::string> sessionOptionNames();
+
 }  // namespace frontend
