@@ -6,9 +6,9 @@
 // screen. Frames run once per animation frame while anything moves on screen, from
 // a timer when only the game's timers and sounds run or nothing does (so an idle page asks for no
 // animation frames), and at once on input. The page hears of the game's language (for its `lang`)
-// and asks whether a sound plays (to keep the screen awake); it answers whether each of the
-// family's recordings was stored. The sound device is opened at the first touch, click or key (no
-// browser lets a page play before one).
+// from the SDL device, which the game tells of every change, and asks whether a sound plays (to
+// keep the screen awake); it answers whether each of the family's recordings was stored. The sound
+// device is opened at the first touch, click or key (no browser lets a page play before one).
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <sys/stat.h>
@@ -17,7 +17,6 @@
 #include <memory>
 #include <string>
 
-#include "core/controller.h"
 #include "frontend/dump.h"
 #include "sdl_frontend/app.h"
 #include "web/pack_loader.h"
@@ -38,8 +37,6 @@ struct Web {
   std::uint64_t voices = 0;  // the voice store's generation last stored
   bool stopped = false;
   bool shown = false;  // the page was told of the first frame with its pictures
-  const game::Controller* controller = nullptr;
-  std::string lng;  // the language the page was told of
 };
 
 // The one front end of the page (the browser calls back into plain functions).
@@ -66,11 +63,6 @@ EM_JS(void, web_stopped, (const char* why), {
 EM_JS(int, web_save_data, (), { return Module.saveData ? 1 : 0; });
 
 EM_JS(int, web_reduced_motion, (), { return Module.reducedMotion ? 1 : 0; });
-
-// The game's language, for the page's `lang` (the game's codes, as they are).
-EM_JS(void, web_language, (const char* code), {
-  if (Module.onLanguage) Module.onLanguage(UTF8ToString(code));
-});
 
 void schedule();
 
@@ -102,10 +94,6 @@ void runFrame() {
        s.st_size != w.prefs.st_size)) {
     w.prefs = s;
     web_sync_prefs();
-  }
-  if (w.controller && w.controller->lng != w.lng) {
-    w.lng = w.controller->lng;
-    web_language(w.lng.c_str());
   }
   showWhenWhole();
   // So are the family's recordings (under /prefs/voices), once they change.
@@ -317,10 +305,6 @@ void startWindow(void*) {
   w.app = std::move(w.starting);
   // The page keeps /prefs in IndexedDB: a recording is kept once the page says it stored it.
   w.app->voices().confirmLater(true);
-  if (eng::GameObject* gm = w.app->engine().scene().findAny("GameManager")) {
-    w.controller = gm->get<game::Controller>();
-    if (w.controller) web_language((w.lng = w.controller->lng).c_str());
-  }
   showWhenWhole();
   w.app->watchArrivals(onArrival);
   schedule();
