@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <string_view>
 
 #include "frontend/options.h"
 #include "frontend/parse.h"
@@ -18,6 +19,74 @@ namespace {
 void fatal(const std::string& message, const sdl_frontend::App& app, bool timed) {
   std::cerr << "error: " << message << std::endl;
   if (!timed) sdl_frontend::showErrorBox(message, app);
+}
+
+// The game's options with a value, and what each value does to the options: false (with
+// `error` set) for a value the option does not take.
+struct ValueOption {
+  std::string_view name;
+  bool (*apply)(sdl_frontend::Options& o, const std::string& v, std::string& error);
+};
+
+const ValueOption kValueOptions[] = {
+    {"--assets",
+     [](sdl_frontend::Options& o, const std::string& v, std::string&) {
+       o.assets = v;
+       return true;
+     }},
+    {"--data",
+     [](sdl_frontend::Options& o, const std::string& v, std::string&) {
+       o.data = v;
+       return true;
+     }},
+    {"--prefs-dir",
+     [](sdl_frontend::Options& o, const std::string& v, std::string&) {
+       o.prefDir = v;
+       return true;
+     }},
+    {"--system-language",
+     [](sdl_frontend::Options& o, const std::string& v, std::string&) {
+       o.systemLanguage = v;
+       return true;
+     }},
+    {"--window",
+     [](sdl_frontend::Options& o, const std::string& v, std::string& error) {
+       if (frontend::parseSize(v, o.windowW, o.windowH)) return true;
+       error = "--window expects WIDTHxHEIGHT, got '" + v + "'";
+       return false;
+     }},
+    {"--quit-after",
+     [](sdl_frontend::Options& o, const std::string& v, std::string& error) {
+       if (frontend::parsePlainSeconds(v, o.quitAfter)) return true;
+       error = "--quit-after expects a number of seconds, got '" + v + "'";
+       return false;
+     }},
+};
+
+// The desktop game's command line into `o`; false (with `error` set) for a bad one.
+bool parseGameOptions(const std::vector<std::string>& args, sdl_frontend::Options& o,
+                      std::string& error) {
+  frontend::OptionReader r(args);
+  while (r.next()) {
+    const std::string& a = r.arg();
+    const ValueOption* option = nullptr;
+    for (const ValueOption& v : kValueOptions)
+      if (a == v.name) option = &v;
+    if (option) {
+      const std::string* v = r.value(error);
+      if (!v || !option->apply(o, *v, error)) return false;
+    } else if (a == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (a == "--stats") {
+      o.stats = true;
+    } else if (a == "--verbose") {
+      o.verbose = true;
+    } else {
+      error = "unknown option '" + a + "'";
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -54,49 +123,13 @@ int run(const std::vector<std::string>& args, const std::filesystem::path& asset
   sdl_frontend::Options o;
   o.assets = assets;
   o.data = data;
-  frontend::OptionReader r(args);
-  while (r.next()) {
-    const std::string& a = r.arg();
-    auto value = [&]() -> const std::string* {
-      std::string error;
-      const std::string* v = r.value(error);
-      if (!v) std::cerr << "error: " << error << "\n";
-      return v;
-    };
-    const std::string* v = nullptr;
-    if (a == "--fullscreen") {
-      o.fullscreen = true;
-    } else if (a == "--stats") {
-      o.stats = true;
-    } else if (a == "--verbose") {
-      o.verbose = true;
-    } else if (a == "--assets" || a == "--data" || a == "--system-language" || a == "--window" ||
-               a == "--quit-after" || a == "--prefs-dir") {
-      if (!(v = value())) return 2;
-      if (a == "--assets") o.assets = *v;
-      if (a == "--data") o.data = *v;
-      if (a == "--prefs-dir") o.prefDir = *v;
-      if (a == "--system-language") o.systemLanguage = *v;
-      if (a == "--window" && !frontend::parseSize(*v, o.windowW, o.windowH)) {
-        std::cerr << "error: --window expects WIDTHxHEIGHT, got '" << *v << "'\n";
-        return 2;
-      }
-      if (a == "--quit-after") {
-        double secs = 0;
-        if (!frontend::parsePlainSeconds(*v, secs)) {
-          std::cerr << "error: --quit-after expects a number of seconds, got '" << *v << "'\n";
-          return 2;
-        }
-        o.quitAfter = secs;
-      }
-    } else {
-      std::cerr << "error: unknown option '" << a << "'\n";
-      return 2;
-    }
+  std::string error;
+  if (!parseGameOptions(args, o, error)) {
+    std::cerr << "error: " << error << "\n";
+    return 2;
   }
 
   sdl_frontend::App app(o);
-  std::string error;
   if (!app.start(error)) {
     fatal(error, app, o.quitAfter > 0);
     return 1;
