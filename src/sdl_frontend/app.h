@@ -120,6 +120,9 @@ class App {
   // Seconds after an input when looping decorations come to rest.
   double restSeconds() const;
   void handle(const SDL_Event& e);
+  void handleWindow(const SDL_WindowEvent& w, std::uint64_t at);
+  void handleMouse(const SDL_Event& e, std::uint64_t at);
+  void handleKey(const SDL_KeyboardEvent& k, std::uint64_t at);
   void deliver(const Pending& p);
   void updateView();
   // The next frame draws, and draws whole.

@@ -17,9 +17,11 @@ eng::InputField* App::activeField() const {
   return field;
 }
 
-void App::handle(const SDL_Event& e) {
-  // An input's time is when it arrived (its event's stamp), not when the loop got to it: a
-  // touch's latency counts the wait for the frame too.
+namespace {
+
+// When an event arrived, on the performance counter: its stamp (in SDL's milliseconds) set back
+// from now, so that a touch's latency counts the wait for the frame too.
+std::uint64_t arrivedAt(const SDL_Event& e) {
   std::uint64_t now = SDL_GetPerformanceCounter();
   const Uint32 ticks = SDL_GetTicks();
   if (e.common.timestamp && e.common.timestamp <= ticks) {
@@ -27,41 +29,23 @@ void App::handle(const SDL_Event& e) {
                               SDL_GetPerformanceFrequency() / 1000;
     if (ago < now) now -= ago;
   }
-  int winW = 1, winH = 1;
-  SDL_GetWindowSize(window_, &winW, &winH);
-  const float sx = static_cast<float>(view_.pixelsW) / static_cast<float>(std::max(1, winW));
-  const float sy = static_cast<float>(view_.pixelsH) / static_cast<float>(std::max(1, winH));
+  return now;
+}
+
+}  // namespace
+
+void App::handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
       device_->quit();
       break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-          e.window.event == SDL_WINDOWEVENT_RESIZED)
-        updateView();
-      else if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
-        invalidateWhole();
-      else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-        pending_.push_back({Pending::Cancel, 0, 0, 0, {}, now});
+      handleWindow(e.window, arrivedAt(e));
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-      pending_.push_back({e.type == SDL_MOUSEBUTTONDOWN ? Pending::Down : Pending::Up,
-                          -1,
-                          static_cast<float>(e.button.x) * sx,
-                          static_cast<float>(e.button.y) * sy,
-                          {},
-                          now});
-      break;
     case SDL_MOUSEMOTION:
-      if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
-      pending_.push_back({Pending::Move,
-                          -1,
-                          static_cast<float>(e.motion.x) * sx,
-                          static_cast<float>(e.motion.y) * sy,
-                          {},
-                          now});
+      handleMouse(e, arrivedAt(e));
       break;
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
@@ -73,25 +57,16 @@ void App::handle(const SDL_Event& e) {
                           e.tfinger.x * static_cast<float>(view_.pixelsW),
                           e.tfinger.y * static_cast<float>(view_.pixelsH),
                           {},
-                          now});
+                          arrivedAt(e)});
       break;
     case SDL_KEYDOWN:
-      if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE ||
-          e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
-        if (!e.key.repeat) pending_.push_back({Pending::Back, 0, 0, 0, {}, now});
-      } else if (e.key.keysym.scancode == SDL_SCANCODE_BACKSPACE) {
-        pending_.push_back({Pending::Backspace, 0, 0, 0, {}, now});
-      } else if (e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) {
-        const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        updateView();
-      }
+      handleKey(e.key, arrivedAt(e));
       break;
     case SDL_TEXTINPUT: {
       std::string digits;
       for (const char* c = e.text.text; *c; ++c)
         if (*c >= '0' && *c <= '9') digits += *c;
-      if (!digits.empty()) pending_.push_back({Pending::Digit, 0, 0, 0, digits, now});
+      if (!digits.empty()) pending_.push_back({Pending::Digit, 0, 0, 0, digits, arrivedAt(e)});
       break;
     }
     case SDL_RENDER_TARGETS_RESET:
@@ -100,6 +75,47 @@ void App::handle(const SDL_Event& e) {
       break;
     default:
       break;
+  }
+}
+
+void App::handleWindow(const SDL_WindowEvent& w, std::uint64_t at) {
+  if (w.event == SDL_WINDOWEVENT_SIZE_CHANGED || w.event == SDL_WINDOWEVENT_RESIZED)
+    updateView();
+  else if (w.event == SDL_WINDOWEVENT_EXPOSED)
+    invalidateWhole();
+  else if (w.event == SDL_WINDOWEVENT_FOCUS_LOST)
+    pending_.push_back({Pending::Cancel, 0, 0, 0, {}, at});
+}
+
+void App::handleMouse(const SDL_Event& e, std::uint64_t at) {
+  // Only the left button; touches come as finger events (and SDL's mouse copies of them are
+  // left out).
+  const bool button = e.type != SDL_MOUSEMOTION;
+  if (button ? e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT
+             : e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK))
+    return;
+  // Window coordinates to the drawable's pixels.
+  int winW = 1, winH = 1;
+  SDL_GetWindowSize(window_, &winW, &winH);
+  const float sx = static_cast<float>(view_.pixelsW) / static_cast<float>(std::max(1, winW));
+  const float sy = static_cast<float>(view_.pixelsH) / static_cast<float>(std::max(1, winH));
+  const Pending::Kind kind = !button                         ? Pending::Move
+                             : e.type == SDL_MOUSEBUTTONDOWN ? Pending::Down
+                                                             : Pending::Up;
+  const int x = button ? e.button.x : e.motion.x, y = button ? e.button.y : e.motion.y;
+  pending_.push_back({kind, -1, static_cast<float>(x) * sx, static_cast<float>(y) * sy, {}, at});
+}
+
+void App::handleKey(const SDL_KeyboardEvent& k, std::uint64_t at) {
+  const SDL_Scancode code = k.keysym.scancode;
+  if (code == SDL_SCANCODE_ESCAPE || code == SDL_SCANCODE_AC_BACK) {
+    if (!k.repeat) pending_.push_back({Pending::Back, 0, 0, 0, {}, at});
+  } else if (code == SDL_SCANCODE_BACKSPACE) {
+    pending_.push_back({Pending::Backspace, 0, 0, 0, {}, at});
+  } else if (code == SDL_SCANCODE_F11 && !k.repeat) {
+    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    updateView();
   }
 }
 
