@@ -19,36 +19,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frontend/process_clock.h"
+
 namespace {
 
-double monotonicSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
+using frontend::monotonicSeconds;
 
-// When the kernel started this process (its start time in /proc/self/stat, in clock ticks since
-// boot), in seconds on the monotonic clock.
-double processStart() {
-  const double now = monotonicSeconds();
-  std::FILE* f = std::fopen("/proc/self/stat", "r");
-  if (!f) return now;
-  char buf[1024];
-  const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-  std::fclose(f);
-  buf[n] = 0;
-  const char* p = std::strrchr(buf, ')');
-  for (int field = 3; field <= 22 && p; ++field) p = std::strchr(p + 1, ' ');
-  if (!p) return now;
-  const double started = static_cast<double>(std::strtoull(p + 1, nullptr, 10)) /
-                         static_cast<double>(sysconf(_SC_CLK_TCK));
-  timespec boot{};
-  clock_gettime(CLOCK_BOOTTIME, &boot);
-  return now -
-         (static_cast<double>(boot.tv_sec) + static_cast<double>(boot.tv_nsec) / 1e9 - started);
-}
-
-const double kProcessStart = processStart();
+const double kProcessStart = frontend::processStartSeconds();
 
 // The peak resident set of this process image (VmHWM), in KiB; -1 if unknown.
 long peakResidentKiB() {

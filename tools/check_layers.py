@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Checks the layering of src/ by its #include "..." lines.
+"""Checks the layering of src/ by its #include lines.
 
 A folder may include its own layer and the layers below it, never one above. The layers, lowest
 first:
@@ -7,17 +7,26 @@ first:
   platform           the engine and its backends
   core               the controller (game::Controller) and its port to the services
   catalogue, quiz, bubbles, player, services
-                     the subsystems, each defining the controller's operations of its part
+                     the subsystems, each defining the controller's operations of its part, and
+                     the services (adverts, analytics)
   game               the composition root: registers the components, wires the controller to
                      the services, boots the scene
-  frontend           the front ends' shared kit (options, numbers, script loop)
+  frontend           the front ends' shared kit (engine builder, simulated session, dump,
+                     options, numbers, script loop)
   sdl_frontend       the SDL front end that the desktop and the web game share
   headless, desktop, web, app
                      the front ends and the program
 
-Besides, the simulated backend (platform/sim) is the headless runner's and the tests': the
-desktop and the web game do not use it.
+Besides, whatever the layers say:
+  - the subsystems (catalogue, quiz, bubbles, player) reach the services only through the
+    controller's service port (core/services.h), never by including services/;
+  - no front end includes another (headless, desktop and web each stand alone; app, the program,
+    picks one and may include them all);
+  - SDL (<SDL...>) is included only by the SDL backend (platform/sdl) and the SDL front end;
+  - the simulated backend (platform/sim) is the headless runner's, the kit's and the tests': the
+    SDL front end, the desktop and the web game do not include it.
 
+Usage: check_layers.py [SRC]   (default: the src/ folder beside tools/)
 Prints each offending line and exits 1 when there is one.
 """
 
@@ -35,14 +44,24 @@ LAYERS = [
     ["headless", "desktop", "web", "app"],
 ]
 
-# (folder, included folder prefix) pairs that are refused whatever the layers say.
-FORBIDDEN = [
-    ("sdl_frontend", "platform/sim/"),
-    ("desktop", "platform/sim/"),
-    ("web", "platform/sim/"),
-]
+SUBSYSTEMS = ["catalogue", "quiz", "bubbles", "player"]
+FRONT_ENDS = ["headless", "desktop", "web"]
+
+# (folder, included path prefix, why) refused whatever the layers say.
+FORBIDDEN = (
+    [(s, "services/", "a subsystem reaches the services through core/services.h")
+     for s in SUBSYSTEMS]
+    + [(a, b + "/", "one front end does not build on another")
+       for a in FRONT_ENDS for b in FRONT_ENDS if a != b]
+    + [(f, "platform/sim/", "the simulated backend is not the real game's")
+       for f in ("sdl_frontend", "desktop", "web")]
+)
+
+# Where SDL's headers may be included: paths under src/ by prefix.
+SDL_ALLOWED = ("platform/sdl/", "sdl_frontend/")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<(SDL[^>]*)>')
 
 
 def layer_of(folder):
@@ -52,8 +71,8 @@ def layer_of(folder):
     return None
 
 
-def main():
-    src = pathlib.Path(__file__).resolve().parent.parent / "src"
+def check(src):
+    """The faults found in the tree `src`, one line each."""
     faults = []
     for path in sorted(src.rglob("*")):
         if path.suffix not in (".h", ".cpp", ".c") or not path.is_file():
@@ -65,6 +84,11 @@ def main():
             faults.append(f"{rel}: folder '{folder}' has no layer in tools/check_layers.py")
             continue
         for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+            sdl = SYSTEM_INCLUDE.match(line)
+            if sdl and not rel.as_posix().startswith(SDL_ALLOWED):
+                faults.append(f"{rel}:{number}: {folder} includes <{sdl.group(1)}>: only "
+                              "platform/sdl and sdl_frontend include SDL")
+                continue
             m = INCLUDE.match(line)
             if not m:
                 continue
@@ -76,9 +100,16 @@ def main():
                 continue  # not one of our folders (a system or package header)
             if theirs > own:
                 faults.append(f"{rel}:{number}: {folder} includes {target}, which stands above it")
-            for f, prefix in FORBIDDEN:
+            for f, prefix, why in FORBIDDEN:
                 if folder == f and target.startswith(prefix):
-                    faults.append(f"{rel}:{number}: {folder} must not include {target}")
+                    faults.append(f"{rel}:{number}: {folder} must not include {target} ({why})")
+    return faults
+
+
+def main(argv):
+    src = (pathlib.Path(argv[1]) if len(argv) > 1
+           else pathlib.Path(__file__).resolve().parent.parent / "src")
+    faults = check(src)
     for f in faults:
         print(f)
     if faults:
@@ -88,4 +119,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv))

@@ -29,8 +29,8 @@ const char kUsage[] =
     "headless options: --assets DIR, --data DIR, --system-language CODE, --pref KEY=INT,\n"
     "  --prefs FILE, --prefs-dir DIR, --mic FILE, --seed N, --fps N, --screen WxH,\n"
     "  --ad-load-seconds S, --ad-fill never, --analytics available|unavailable\n"
-    "headless commands: wait S, frames N, click SEL, down SEL, up SEL, key back,\n"
-    "  type SEL TEXT, show SEL, hide SEL, call OP [ARGS], dump SEL, state\n";
+    "headless commands: wait S, frames N, click SEL, down SEL, up SEL, tap X Y [S],\n"
+    "  key back, type SEL TEXT, show SEL, hide SEL, call OP [ARGS], dump SEL, state\n";
 
 }  // namespace
 

@@ -1,44 +1,92 @@
 #include "desktop/desktop.h"
 
-#include <SDL.h>
-#include <pthread.h>
-#include <sys/prctl.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <string_view>
 
 #include "frontend/options.h"
 #include "frontend/parse.h"
 #include "sdl_frontend/app.h"
+#include "sdl_frontend/error_box.h"
 
 namespace desktop {
 
 namespace {
 
-// The game's process, set once before an error box is shown.
-pid_t boxOwner = 0;
-
-// In a process forked while the error box is shown (SDL's X11 box runs in one): it ends when the
-// game does, or at once if the game has already ended.
-void endWithTheGame() {
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (::getppid() != boxOwner) ::_exit(1);
-}
-
 // Reports a fault that ends the game: on standard error, and in a box for a player who started
 // the game from a menu and reads no output. A timed run (--quit-after) has nobody to close a box
-// and gets none. While the box is up, SIGTERM, SIGINT and SIGHUP end the program as they
-// normally do: SDL turns them into a quit request, which a box never reads; and the box's own
-// process, should it have one, ends with the game.
-void fatal(const std::string& message, SDL_Window* window, bool timed) {
+// and gets none.
+void fatal(const std::string& message, const sdl_frontend::App& app, bool timed) {
   std::cerr << "error: " << message << std::endl;
-  if (timed) return;
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) std::signal(sig, SIG_DFL);
-  boxOwner = ::getpid();
-  ::pthread_atfork(nullptr, nullptr, endWithTheGame);
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Animals", message.c_str(), window);
+  if (!timed) sdl_frontend::showErrorBox(message, app);
+}
+
+// The game's options with a value, and what each value does to the options: false (with
+// `error` set) for a value the option does not take.
+struct ValueOption {
+  std::string_view name;
+  bool (*apply)(sdl_frontend::Options& o, const std::string& v, std::string& error);
+};
+
+const ValueOption kValueOptions[] = {
+    {"--assets",
+     [](sdl_frontend::Options& o, const std::string& v, std::string&) {
+       o.assets = v;
+       return true;
+     }},
+    {"--data",
+     [](sdl_frontend::Options& o, const std::string& v, std::string&) {
+       o.data = v;
+       return true;
+     }},
+    {"--prefs-dir",
+     [](sdl_frontend::Options& o, const std::string& v, std::string&) {
+       o.prefDir = v;
+       return true;
+     }},
+    {"--system-language",
+     [](sdl_frontend::Options& o, const std::string& v, std::string&) {
+       o.systemLanguage = v;
+       return true;
+     }},
+    {"--window",
+     [](sdl_frontend::Options& o, const std::string& v, std::string& error) {
+       if (frontend::parseSize(v, o.windowW, o.windowH)) return true;
+       error = "--window expects WIDTHxHEIGHT, got '" + v + "'";
+       return false;
+     }},
+    {"--quit-after",
+     [](sdl_frontend::Options& o, const std::string& v, std::string& error) {
+       if (frontend::parsePlainSeconds(v, o.quitAfter)) return true;
+       error = "--quit-after expects a number of seconds, got '" + v + "'";
+       return false;
+     }},
+};
+
+// The desktop game's command line into `o`; false (with `error` set) for a bad one.
+bool parseGameOptions(const std::vector<std::string>& args, sdl_frontend::Options& o,
+                      std::string& error) {
+  frontend::OptionReader r(args);
+  while (r.next()) {
+    const std::string& a = r.arg();
+    const ValueOption* option = nullptr;
+    for (const ValueOption& v : kValueOptions)
+      if (a == v.name) option = &v;
+    if (option) {
+      const std::string* v = r.value(error);
+      if (!v || !option->apply(o, *v, error)) return false;
+    } else if (a == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (a == "--stats") {
+      o.stats = true;
+    } else if (a == "--verbose") {
+      o.verbose = true;
+    } else {
+      error = "unknown option '" + a + "'";
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -75,57 +123,21 @@ int run(const std::vector<std::string>& args, const std::filesystem::path& asset
   sdl_frontend::Options o;
   o.assets = assets;
   o.data = data;
-  frontend::OptionReader r(args);
-  while (r.next()) {
-    const std::string& a = r.arg();
-    auto value = [&]() -> const std::string* {
-      std::string error;
-      const std::string* v = r.value(error);
-      if (!v) std::cerr << "error: " << error << "\n";
-      return v;
-    };
-    const std::string* v = nullptr;
-    if (a == "--fullscreen") {
-      o.fullscreen = true;
-    } else if (a == "--stats") {
-      o.stats = true;
-    } else if (a == "--verbose") {
-      o.verbose = true;
-    } else if (a == "--assets" || a == "--data" || a == "--system-language" || a == "--window" ||
-               a == "--quit-after" || a == "--prefs-dir") {
-      if (!(v = value())) return 2;
-      if (a == "--assets") o.assets = *v;
-      if (a == "--data") o.data = *v;
-      if (a == "--prefs-dir") o.prefDir = *v;
-      if (a == "--system-language") o.systemLanguage = *v;
-      if (a == "--window" && !frontend::parseSize(*v, o.windowW, o.windowH)) {
-        std::cerr << "error: --window expects WIDTHxHEIGHT, got '" << *v << "'\n";
-        return 2;
-      }
-      if (a == "--quit-after") {
-        double secs = 0;
-        if (!frontend::parsePlainSeconds(*v, secs)) {
-          std::cerr << "error: --quit-after expects a number of seconds, got '" << *v << "'\n";
-          return 2;
-        }
-        o.quitAfter = secs;
-      }
-    } else {
-      std::cerr << "error: unknown option '" << a << "'\n";
-      return 2;
-    }
+  std::string error;
+  if (!parseGameOptions(args, o, error)) {
+    std::cerr << "error: " << error << "\n";
+    return 2;
   }
 
   sdl_frontend::App app(o);
-  std::string error;
   if (!app.start(error)) {
-    fatal(error, app.window(), o.quitAfter > 0);
+    fatal(error, app, o.quitAfter > 0);
     return 1;
   }
   while (app.step()) {
   }
   if (!app.failure().empty()) {
-    fatal(app.failure(), app.window(), o.quitAfter > 0);
+    fatal(app.failure(), app, o.quitAfter > 0);
     return 1;
   }
   if (o.stats) std::fputs(app.statsReport().c_str(), stdout);

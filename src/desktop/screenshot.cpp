@@ -1,17 +1,11 @@
 // --screenshot: the game on the simulated clock, one frame drawn in software into a PNG.
-#include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_ttf.h>
-
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 
 #include "desktop/desktop.h"
 #include "frontend/script.h"
-#include "headless/headless.h"
-#include "platform/sdl/draw.h"
-#include "sdl_frontend/app.h"
+#include "frontend/session.h"
+#include "sdl_frontend/snapshot.h"
 
 namespace desktop {
 
@@ -21,7 +15,7 @@ int screenshot(const fs::path& file, const std::string& scriptFile,
                std::vector<std::string> runnerArgs, const fs::path& assets, const fs::path& data,
                const std::string& picturesFile) {
   std::string error;
-  auto opt = headless::parseOptions(runnerArgs, error);
+  auto opt = frontend::parseSessionOptions(runnerArgs, error);
   if (!opt) {
     std::cerr << "error: " << error << "\n";
     return 2;
@@ -40,7 +34,7 @@ int screenshot(const fs::path& file, const std::string& scriptFile,
       return 2;
     }
   }
-  headless::Session session(*opt, nullptr);
+  frontend::Session session(*opt, nullptr);
   if (!session.start(error)) {
     std::cerr << "error: " << error << "\n";
     return 1;
@@ -56,49 +50,31 @@ int screenshot(const fs::path& file, const std::string& scriptFile,
     }
   }
 
-  const eng::Screen screen = session.engine().screen();
-  if (TTF_Init() != 0) {
-    std::cerr << "error: cannot start the font renderer: " << TTF_GetError() << "\n";
+  std::vector<std::string> pictures;
+  const auto drawn = sdl_frontend::drawSnapshot(session.engine(), file, pictures, error);
+  if (drawn == sdl_frontend::Snapshot::NotDrawn) {
+    std::cerr << "error: " << error << "\n";
     return 1;
   }
-  IMG_Init(IMG_INIT_PNG);
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   int status = 0;
-  SDL_Surface* surface =
-      SDL_CreateRGBSurfaceWithFormat(0, screen.width, screen.height, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Renderer* r = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-  if (!r) {
-    std::cerr << "error: cannot draw: " << SDL_GetError() << "\n";
-    status = 1;
-  } else {
-    {
-      eng::sdl::Fonts fonts;
-      eng::sdl::SceneDrawer drawer(r, fonts);
-      drawer.draw(session.engine().scene(),
-                  eng::sdl::View::fit(screen.width, screen.height, session.engine().layout()),
-                  session.engine().clock().time());
-      SDL_RenderPresent(r);
-      if (!picturesFile.empty()) {
-        std::ofstream list(picturesFile);
-        const fs::path root = fs::absolute(opt->assets).lexically_normal();
-        for (const std::string& p : drawer.picturesDrawn())
-          list << fs::absolute(p).lexically_normal().lexically_relative(root).generic_string()
-               << "\n";
-        if (!list.flush()) {
-          std::cerr << "error: cannot write '" << picturesFile << "'\n";
-          status = 1;
-        }
-      }
-    }
-    if (IMG_SavePNG(surface, file.c_str()) != 0) {
-      std::cerr << "error: cannot write '" << file.string() << "': " << IMG_GetError() << "\n";
+  if (!picturesFile.empty()) {
+    // The pictures by their paths under the asset root, one a line. Both sides are resolved
+    // through links: the resources find a picture under the pack's real folder, which a root
+    // given through a link (build/assets pointing at a pack kept elsewhere) is not written as.
+    std::ofstream list(picturesFile);
+    const fs::path root = fs::weakly_canonical(fs::absolute(opt->assets));
+    for (const std::string& p : pictures)
+      list << fs::weakly_canonical(fs::absolute(p)).lexically_relative(root).generic_string()
+           << "\n";
+    if (!list.flush()) {
+      std::cerr << "error: cannot write '" << picturesFile << "'\n";
       status = 1;
     }
-    SDL_DestroyRenderer(r);
   }
-  if (surface) SDL_FreeSurface(surface);
-  TTF_Quit();
-  IMG_Quit();
+  if (drawn == sdl_frontend::Snapshot::NotSaved) {
+    std::cerr << "error: " << error << "\n";
+    status = 1;
+  }
   return status;
 }
 

@@ -2,21 +2,14 @@
 // WIDTHxHEIGHT sizes, each the whole text or nothing.
 #pragma once
 
-#include <charconv>
 #include <string_view>
-#include <system_error>
+
+#include "platform/engine/numbers.h"
 
 namespace frontend {
 
-// A whole number written in decimal, nothing before or after it; false (and `out` unspecified)
-// for anything else, or a number that does not fit T.
-template <class T>
-bool parseWhole(std::string_view s, T& out) {
-  if (s.empty()) return false;
-  const char* end = s.data() + s.size();
-  auto [p, ec] = std::from_chars(s.data(), end, out);
-  return ec == std::errc() && p == end;
-}
+// A whole number written in decimal, nothing before or after it (the engine's reader).
+using eng::parseWhole;
 
 // A time in seconds: a finite decimal number from 0 to a billion (longer spans are not a time a
 // script can mean). Leading blanks are allowed, nothing may follow the number.

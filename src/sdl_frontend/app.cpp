@@ -2,24 +2,16 @@
 
 #include <SDL_image.h>
 #include <SDL_ttf.h>
-#include <time.h>
-#include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
-
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string_view>
 #include <thread>
 
-#include "game/boot.h"
+#include "frontend/process_clock.h"
 #include "platform/engine/printing_log.h"
 #include "platform/scene/elements.h"
 #include "platform/sdl/hit.h"
@@ -30,96 +22,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Seconds on the monotonic clock, as the benchmark reads it too.
-double monotonicSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
-// When the kernel started this process, in seconds on the monotonic clock: its start time in
-// /proc/self/stat (clock ticks since boot) set against the clock since boot, so that starting
-// the program and loading its libraries count too. Without /proc (the browser), the moment the
-// program's globals are set up, before main.
-double processStart() {
-  const double fallback = monotonicSeconds();
-#ifndef __EMSCRIPTEN__
-  std::FILE* f = std::fopen("/proc/self/stat", "r");
-  if (!f) return fallback;
-  char buf[1024];
-  const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-  std::fclose(f);
-  buf[n] = 0;
-  // The program's name, in parentheses, may hold blanks: the fields are counted after it.
-  const char* p = std::strrchr(buf, ')');
-  if (!p) return fallback;
-  // Field 22 is the start time; the text after the name begins with the blank before field 3.
-  for (int field = 3; field <= 22 && p; ++field) p = std::strchr(p + 1, ' ');
-  const long ticksPerSecond = sysconf(_SC_CLK_TCK);
-  if (!p || ticksPerSecond <= 0) return fallback;
-  const double startedSinceBoot =
-      static_cast<double>(std::strtoull(p + 1, nullptr, 10)) / static_cast<double>(ticksPerSecond);
-  timespec boot{};
-  clock_gettime(CLOCK_BOOTTIME, &boot);
-  const double sinceBoot =
-      static_cast<double>(boot.tv_sec) + static_cast<double>(boot.tv_nsec) / 1e9;
-  return fallback - (sinceBoot - startedSinceBoot);
-#else
-  return fallback;
-#endif
-}
-
-const double kProcessStart = processStart();
-
-double threadCpuMs() {
-#ifdef __EMSCRIPTEN__
-  // The page runs the game on its one thread: its time there is the game's.
-  return emscripten_get_now();
-#endif
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-double ticksToMs(std::uint64_t ticks) {
-  return static_cast<double>(ticks) * 1e3 / static_cast<double>(SDL_GetPerformanceFrequency());
-}
-
-double percentile(std::vector<double> v, double q) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const auto i = static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
-  return v[std::min(i, v.size() - 1)];
-}
-
-// The longest a frame may claim: after a stall the game moves on by this much, not by the stall.
-constexpr double kMaxFrameSeconds = 0.25;
-constexpr double kAnimatedFrameMs = 1000.0 / 60.0;
-constexpr double kBusyFrameMs = 1000.0 / 60.0;  // routines or sounds running: keep their timing
-constexpr double kIdleFrameMs = 250.0;          // nothing going on at all
-// Only animations moving (a button hopping, a title pulsing) and nothing else changing: they are
-// drawn at this rate, which their gentle motion does not need more than, so that they cost a
-// fraction of a full frame rate.
-constexpr double kGentleFrameMs = 1000.0 / 15.0;
 // Seconds without input after which decorations that loop (the catalogue's title pulsing) come
 // to rest, so that a game left alone draws nothing; the next input moves them again.
 constexpr double kRestSeconds = 10;
-// A frame comes due this much before its period is over: the browser's animation frames (and a
-// waking loop) arrive a little early or late, and a frame skipped for a fraction of a
-// millisecond would halve the frame rate.
-constexpr double kEarlyMs = 2.0;
 
 }  // namespace
 
-double msSinceProcessStart() {
-  return (monotonicSeconds() - kProcessStart) * 1e3;
-}
-
-App::App(Options o) : opt_(std::move(o)) {}
+App::App(Options o) : opt_(std::move(o)), pacer_(clock_) {}
 
 App::~App() {
-  engine_.reset();  // the scene and its sources go before the sound device
-  microphone_.reset();
+  if (arrivals_) SDL_DelEventWatch(onArrival, this);
+  if (built_) built_->shutDown();  // the scene and its sources go before the sound device
+  engine_ = nullptr;
   audio_.reset();
   drawer_.reset();
   fonts_.reset();
@@ -186,33 +100,31 @@ bool App::startGame(std::string& error) {
   audio_ = std::make_unique<eng::sdl::AudioDevice>();
   if (!opt_.soundOnFirstInput) openSound();
 
-  // The engine, exactly as the headless runner builds it, with the SDL pieces.
-  const fs::path settingsFile = opt_.data / "settings.json";
-  if (fs::exists(settingsFile) && !settings_.load(settingsFile, error)) return false;
-  settings_.set("analytics.file", (prefDir_ / "analytics.jsonl").string());
+  // The engine as every front end builds it, on the SDL device, clock and microphone.
   if (opt_.verbose)
     log_ = std::make_unique<eng::PrintingLog>(stderr);
   else
     log_ = std::make_unique<eng::SilentLog>();
-  resources_ = std::make_unique<eng::Resources>(opt_.assets, *log_);
-  resources_->setArrival(opt_.arrival);
   mixer().setArrival(opt_.arrival);
-  prefs_ = std::make_unique<eng::FilePrefs>(prefDir_ / "prefs.json", *log_);
-  device_ = std::make_unique<eng::sdl::SdlDevice>(*log_, opt_.systemLanguage);
   realTime_ = std::make_unique<eng::sdl::SdlRealTime>();
   updateView();
-  eng::Platform p{*log_,           *resources_,
-                  *prefs_,         *device_,
-                  settings_,       static_cast<std::uint64_t>(SDL_GetTicks64()) | 1,
-                  realTime_.get(), eng::Screen{view_.pixelsW, view_.pixelsH}};
-  engine_ = std::make_unique<eng::Engine>(p);
-  if (opt_.verbose) static_cast<eng::PrintingLog&>(*log_).setClock(&engine_->clock());
-  voices_ = std::make_unique<eng::VoiceStore>(prefDir_ / "voices", *log_);
-  microphone_ = std::make_unique<eng::sdl::SdlMicrophone>(*log_);
-  engine_->useVoices(voices_.get());
-  engine_->useMicrophone(microphone_.get());
-  eng::SceneInfo info;
-  if (!game::boot(*engine_, opt_.data, info, error)) return false;
+  frontend::EngineRecipe r;
+  r.assets = opt_.assets;
+  r.data = opt_.data;
+  r.settings["analytics.file"] = (prefDir_ / "analytics.jsonl").string();
+  r.prefsFile = prefDir_ / "prefs.json";
+  r.voicesDir = prefDir_ / "voices";
+  r.seed = static_cast<std::uint64_t>(SDL_GetTicks64()) | 1;
+  r.screen = eng::Screen{view_.pixelsW, view_.pixelsH};
+  r.realTime = realTime_.get();
+  r.arrival = opt_.arrival;
+  auto device = std::make_unique<eng::sdl::SdlDevice>(*log_, opt_.systemLanguage);
+  device_ = device.get();
+  built_ = std::make_unique<frontend::EngineBuilder>(*log_);
+  if (!built_->build(r, std::move(device), error)) return false;
+  engine_ = &built_->engine();
+  built_->useMicrophone(std::make_unique<eng::sdl::SdlMicrophone>(*log_));
+  if (!built_->boot(error)) return false;
   // Without a device nothing would ever take the mixer's commands or hand its clips back: the
   // sources then keep time on their own, as in the headless runner, and nothing is decoded.
   if (audio_->isOpen()) mixer().attach(*engine_);
@@ -305,10 +217,10 @@ bool App::startWindow(std::string& error) {
   for (std::size_t i = 0; i < first.size(); ++i) drawer_->adopt(first[i], decoded[i]);
   updateView();
   showWindow();
-  started_ = lastFrame_ = SDL_GetPerformanceCounter();
+  pacer_.start();
   drawAndPresent();
   stats_.firstFrameMs = msSinceProcessStart();
-  stats_.firstFrameAt = monotonicSeconds();
+  stats_.firstFrameAt = frontend::monotonicSeconds();
   // The first frame shows every picture; later ones are decoded beside the game and appear
   // when ready, so that a page of new buttons never holds a frame up.
 #ifndef ANIMALS_NO_THREADS
@@ -350,155 +262,7 @@ void App::updateView() {
   // The engine chooses the layout for the new shape first; the view shows its world.
   if (engine_) engine_->setScreen({w, h});
   view_ = engine_ ? eng::sdl::View::fit(w, h, engine_->layout()) : eng::sdl::View::fit(w, h, 1, 1);
-  dirty_ = wholeNext_ = true;
-}
-
-eng::InputField* App::activeField() const {
-  eng::InputField* field = nullptr;
-  engine_->scene().forEach([&](eng::GameObject& o) {
-    if (auto* f = o.get<eng::InputField>(); f && !o.destroyPending() && o.activeInHierarchy())
-      field = f;
-    return true;
-  });
-  return field;
-}
-
-void App::handle(const SDL_Event& e) {
-  // An input's time is when it arrived (its event's stamp), not when the loop got to it: a
-  // touch's latency counts the wait for the frame too.
-  std::uint64_t now = SDL_GetPerformanceCounter();
-  const Uint32 ticks = SDL_GetTicks();
-  if (e.common.timestamp && e.common.timestamp <= ticks) {
-    const std::uint64_t ago = static_cast<std::uint64_t>(ticks - e.common.timestamp) *
-                              SDL_GetPerformanceFrequency() / 1000;
-    if (ago < now) now -= ago;
-  }
-  int winW = 1, winH = 1;
-  SDL_GetWindowSize(window_, &winW, &winH);
-  const float sx = static_cast<float>(view_.pixelsW) / static_cast<float>(std::max(1, winW));
-  const float sy = static_cast<float>(view_.pixelsH) / static_cast<float>(std::max(1, winH));
-  switch (e.type) {
-    case SDL_QUIT:
-      device_->quit();
-      break;
-    case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-          e.window.event == SDL_WINDOWEVENT_RESIZED)
-        updateView();
-      else if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
-        dirty_ = wholeNext_ = true;
-      else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-        pending_.push_back({Pending::Cancel, 0, 0, 0, {}, now});
-      break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-      pending_.push_back({e.type == SDL_MOUSEBUTTONDOWN ? Pending::Down : Pending::Up,
-                          -1,
-                          static_cast<float>(e.button.x) * sx,
-                          static_cast<float>(e.button.y) * sy,
-                          {},
-                          now});
-      break;
-    case SDL_MOUSEMOTION:
-      if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
-      pending_.push_back({Pending::Move,
-                          -1,
-                          static_cast<float>(e.motion.x) * sx,
-                          static_cast<float>(e.motion.y) * sy,
-                          {},
-                          now});
-      break;
-    case SDL_FINGERDOWN:
-    case SDL_FINGERUP:
-    case SDL_FINGERMOTION:
-      pending_.push_back({e.type == SDL_FINGERDOWN ? Pending::Down
-                          : e.type == SDL_FINGERUP ? Pending::Up
-                                                   : Pending::Move,
-                          static_cast<std::int64_t>(e.tfinger.fingerId) & 0x7fffffffffffffff,
-                          e.tfinger.x * static_cast<float>(view_.pixelsW),
-                          e.tfinger.y * static_cast<float>(view_.pixelsH),
-                          {},
-                          now});
-      break;
-    case SDL_KEYDOWN:
-      if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE ||
-          e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
-        if (!e.key.repeat) pending_.push_back({Pending::Back, 0, 0, 0, {}, now});
-      } else if (e.key.keysym.scancode == SDL_SCANCODE_BACKSPACE) {
-        pending_.push_back({Pending::Backspace, 0, 0, 0, {}, now});
-      } else if (e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) {
-        const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        updateView();
-      }
-      break;
-    case SDL_TEXTINPUT: {
-      std::string digits;
-      for (const char* c = e.text.text; *c; ++c)
-        if (*c >= '0' && *c <= '9') digits += *c;
-      if (!digits.empty()) pending_.push_back({Pending::Digit, 0, 0, 0, digits, now});
-      break;
-    }
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-      dirty_ = wholeNext_ = true;  // the kept picture is lost
-      break;
-    default:
-      break;
-  }
-}
-
-void App::deliver(const Pending& p) {
-  switch (p.kind) {
-    case Pending::Back:
-      return;  // latched before the frame
-    case Pending::Digit:
-      if (auto* f = activeField()) f->append(p.text);
-      return;
-    case Pending::Backspace:
-      if (auto* f = activeField()) f->backspace();
-      return;
-    case Pending::Down:
-      mixer().stampNextPlay(p.stamp);
-      if (pointers_.down(engine_->scene(), view_, p.id, p.x, p.y) ==
-          eng::sdl::Pointers::Outcome::Pressed)
-        dirty_ = true;  // the press shows on this frame
-      return;
-    case Pending::Cancel:
-      pointers_.cancelAll();
-      dirty_ = true;
-      return;
-    case Pending::Move:
-      if (pointers_.move(view_, p.id, p.x, p.y)) dirty_ = true;
-      return;
-    case Pending::Up:
-      mixer().stampNextPlay(p.stamp);
-      pointers_.up(engine_->scene(), view_, p.id, p.x, p.y);
-      dirty_ = true;
-      return;
-  }
-}
-
-void App::drawAndPresent() {
-  // A new shape, an uncovered window or a lost target: the frame is drawn whole (the drawer
-  // finds what else changed, a press among others, itself).
-  if (wholeNext_) drawer_->invalidate();
-  wholeNext_ = false;
-  drawer_->draw(engine_->scene(), view_, engine_->clock().time());
-  SDL_RenderPresent(renderer_);
-  ++stats_.framesDrawn;
-  dirty_ = false;
-}
-
-double App::periodMs() const {
-  const bool animating = drawer_->animating(engine_->scene(), view_, engine_->clock().time());
-  bool busy = engine_->routines().count() > 0;
-  for (auto& s : engine_->audioSources()) busy |= s.isPlaying();
-  if (animating && gentle_ && !dirty_ && !busy) return kGentleFrameMs;
-  return animating || dirty_ || wasAnimating_ ? kAnimatedFrameMs
-         : busy                               ? kBusyFrameMs
-                                              : kIdleFrameMs;
+  invalidateWhole();
 }
 
 double App::restSeconds() const {
@@ -510,99 +274,7 @@ void App::setReducedMotion(bool reduced) {
   if (!drawer_) return;
   const double t = engine_->clock().time();
   drawer_->wake(t, t + restSeconds());
-  dirty_ = true;
-}
-
-bool App::drawsNext() const {
-  return dirty_ || wasAnimating_ || !pending_.empty() || drawer_->picturesPending() ||
-         drawer_->animating(engine_->scene(), view_, engine_->clock().time());
-}
-
-double App::dueInMs() const {
-  if (!pending_.empty()) return 0;
-  return std::max(0.0, periodMs() - kEarlyMs - ticksToMs(SDL_GetPerformanceCounter() - lastFrame_));
-}
-
-bool App::step() {
-  if (device_->quitRequested() || engine_->failed()) return false;
-  // Sleep until the frame is due or input arrives; input is answered at once.
-  SDL_Event e;
-  const double wait = dueInMs();
-  if (wait > 0 && SDL_WaitEventTimeout(&e, std::max(1, static_cast<int>(wait)))) handle(e);
-  return tick();
-}
-
-bool App::tick() {
-  if (device_->quitRequested() || engine_->failed()) return false;
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) handle(e);
-  if (opt_.quitAfter > 0 &&
-      ticksToMs(SDL_GetPerformanceCounter() - started_) >= opt_.quitAfter * 1000)
-    device_->quit();
-  if (device_->quitRequested()) return false;
-  const double period = periodMs();
-  const std::uint64_t now = SDL_GetPerformanceCounter();
-  if (pending_.empty() && ticksToMs(now - lastFrame_) < period - kEarlyMs) return true;
-
-  const double cpu0 = threadCpuMs();
-  stats_.lastFrameAt = monotonicSeconds();
-  const double dt = std::min(kMaxFrameSeconds, ticksToMs(now - lastFrame_) / 1000.0);
-  lastFrame_ = now;
-  // Both lists keep their room, so a frame with input allocates nothing.
-  frameInput_.clear();
-  frameInput_.swap(pending_);
-  const std::vector<Pending>& input = frameInput_;
-  // The back key is latched as the frame begins, so that this frame's game sees it.
-  for (const Pending& p : input)
-    if (p.kind == Pending::Back) engine_->input().pressBack();
-  engine_->frame(eng::toMicros(dt), [&] {
-    for (const Pending& p : input) deliver(p);
-  });
-  mixer().stampNextPlay(0);
-  mixer().collect();
-  for (std::uint64_t t : mixer().takeLatencies()) Stats::add(stats_.touchToSoundMs, ticksToMs(t));
-  if (engine_->failed()) {
-    failure_ = engine_->failure();
-    return false;
-  }
-  const double t = engine_->clock().time();
-  if (!input.empty()) drawer_->wake(t, t + restSeconds());
-  const bool moving = drawer_->animating(engine_->scene(), view_, t) || drawer_->picturesPending();
-  const std::uint64_t fp = eng::sdl::SceneDrawer::fingerprint(engine_->scene());
-  // While only animations move, frames are drawn at the gentle rate (the game still runs at
-  // the full one when routines or sounds need it).
-  const bool onlyAnimations =
-      gentle_ && !dirty_ && fp == lastFingerprint_ && input.empty() && !drawer_->picturesPending();
-  if ((moving || dirty_ || fp != lastFingerprint_) &&
-      (!onlyAnimations || ticksToMs(now - lastDrawn_) >= kGentleFrameMs - kEarlyMs)) {
-    const std::uint64_t partial = drawer_->partialFrames();
-    drawAndPresent();
-    // Drawn in part while the scene stayed the same: only animations moved.
-    gentle_ = drawer_->partialFrames() != partial && fp == lastFingerprint_ && input.empty();
-    lastDrawn_ = now;
-  }
-  wasAnimating_ = moving || fp != lastFingerprint_;
-  lastFingerprint_ = fp;
-  Stats::add(stats_.frameCpuMs, threadCpuMs() - cpu0);
-  return !device_->quitRequested();
-}
-
-std::string App::statsReport() const {
-  char buf[512];
-  std::snprintf(buf, sizeof buf,
-                "first frame: %.1f ms after start\n"
-                "first frame at: %.6f s on the monotonic clock\n"
-                "frame CPU time: median %.2f ms, p99 %.2f ms over %zu frames (%llu drawn)\n"
-                "touch to first sample: median %.1f ms, max %.1f ms over %zu sounds\n",
-                stats_.firstFrameMs, stats_.firstFrameAt, percentile(stats_.frameCpuMs, 0.5),
-                percentile(stats_.frameCpuMs, 0.99), stats_.frameCpuMs.size(),
-                static_cast<unsigned long long>(stats_.framesDrawn),
-                percentile(stats_.touchToSoundMs, 0.5),
-                stats_.touchToSoundMs.empty()
-                    ? 0.0
-                    : *std::max_element(stats_.touchToSoundMs.begin(), stats_.touchToSoundMs.end()),
-                stats_.touchToSoundMs.size());
-  return buf;
+  pacer_.invalidate();
 }
 
 }  // namespace sdl_frontend

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/engine_builder.h"
 #include "platform/engine/engine.h"
 #include "platform/scene/elements.h"
 #include "platform/sdl/capture.h"
@@ -23,10 +24,10 @@
 #include "platform/sdl/pointers.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/view.h"
-#include "platform/storage/prefs.h"
-#include "platform/storage/resources.h"
-#include "platform/storage/settings.h"
 #include "platform/storage/voice_store.h"
+#include "sdl_frontend/frame_pacer.h"
+#include "sdl_frontend/sdl_clock.h"
+#include "sdl_frontend/stats.h"
 
 namespace sdl_frontend {
 
@@ -44,34 +45,6 @@ struct Options {
   // The sound device is opened by openSound() (the page's first touch) rather than at start.
   bool soundOnFirstInput = false;
 };
-
-// Figures for --stats and the benchmarks. The sample lists have a fixed room, taken once, so
-// that a long game neither allocates in its frames nor grows without end: when a list is full,
-// every other sample is dropped, which keeps its percentiles.
-struct Stats {
-  static constexpr std::size_t kRoom = 1 << 16;
-  double firstFrameMs = -1;            // process start to the first presented frame
-  double firstFrameAt = -1;            // when it was presented: seconds on CLOCK_MONOTONIC
-  double lastFrameAt = -1;             // when the latest frame began, on the same clock
-  std::vector<double> frameCpuMs;      // CPU time of each frame (game, drawing, presenting)
-  std::vector<double> touchToSoundMs;  // a touch to the first mixed sample of its sound
-  std::uint64_t framesDrawn = 0;
-
-  Stats() {
-    frameCpuMs.reserve(kRoom);
-    touchToSoundMs.reserve(kRoom);
-  }
-  static void add(std::vector<double>& samples, double v) {
-    if (samples.size() == kRoom) {
-      for (std::size_t i = 0; i < kRoom / 2; ++i) samples[i] = samples[2 * i];
-      samples.resize(kRoom / 2);
-    }
-    samples.push_back(v);
-  }
-};
-
-// Milliseconds since the process started (as the kernel tells it, where it does).
-double msSinceProcessStart();
 
 class App {
  public:
@@ -102,6 +75,15 @@ class App {
   // frames that only run the game's timers need no animation frame of the browser.
   bool drawsNext() const;
   const std::string& failure() const { return failure_; }
+  // What an event that has just come in asks of a front end that runs frames on its own
+  // schedule (the web page): a gesture (a touch's end, a click, a key: the kind that lets a page
+  // make sound), other input (a touch's start, typing), or a change of the window.
+  enum class Arrival { Gesture, Input, Window };
+  // Calls `listener` for each such event as it comes in (on the web, from within the browser's
+  // own event), before the frame that takes it.
+  void watchArrivals(void (*listener)(Arrival));
+  // The back key, as if pressed now (the page's back gesture or button).
+  void pressBack();
   // Less motion asked for (or no longer): looping decorations rest from now on, as they do after
   // a while without input, until it is no longer asked for.
   void setReducedMotion(bool reduced);
@@ -118,10 +100,10 @@ class App {
   void openSound();
   eng::sdl::SceneDrawer& drawer() { return *drawer_; }
   Stats& stats() { return stats_; }
-  std::string statsReport() const;
+  std::string statsReport() const { return stats_.report(); }
   const std::filesystem::path& prefDir() const { return prefDir_; }
   // The family's recordings, in the folder voices/ of the preferences folder.
-  eng::VoiceStore& voices() { return *voices_; }
+  eng::VoiceStore& voices() { return *built_->voices(); }
 
  private:
   struct Pending {
@@ -132,16 +114,27 @@ class App {
     std::uint64_t stamp = 0;
   };
 
-  double periodMs() const;
+  // An animation moves on screen; routines or sounds run (what the frame's period depends on).
+  bool animating() const;
+  bool busy() const;
   // Seconds after an input when looping decorations come to rest.
   double restSeconds() const;
   void handle(const SDL_Event& e);
+  void handleWindow(const SDL_WindowEvent& w, std::uint64_t at);
+  void handleMouse(const SDL_Event& e, std::uint64_t at);
+  void handleKey(const SDL_KeyboardEvent& k, std::uint64_t at);
   void deliver(const Pending& p);
   void updateView();
+  // The next frame draws, and draws whole.
+  void invalidateWhole() {
+    wholeNext_ = true;
+    pacer_.invalidate();
+  }
   // Shows the window and waits until the display reports it on screen.
   void showWindow();
   void drawAndPresent();
   eng::InputField* activeField() const;
+  static int onArrival(void* self, SDL_Event* e);
 
   Options opt_;
   std::filesystem::path prefDir_;
@@ -151,14 +144,10 @@ class App {
   bool soundTried_ = false;
   bool booted_ = false;
   std::unique_ptr<eng::EffectLog> log_;
-  eng::Settings settings_;
-  std::unique_ptr<eng::Resources> resources_;
-  std::unique_ptr<eng::Prefs> prefs_;
-  std::unique_ptr<eng::sdl::SdlDevice> device_;
   std::unique_ptr<eng::sdl::SdlRealTime> realTime_;
-  std::unique_ptr<eng::VoiceStore> voices_;
-  std::unique_ptr<eng::sdl::SdlMicrophone> microphone_;
-  std::unique_ptr<eng::Engine> engine_;
+  std::unique_ptr<frontend::EngineBuilder> built_;  // the engine and what it runs on
+  eng::Engine* engine_ = nullptr;                   // built_'s, once built
+  eng::sdl::SdlDevice* device_ = nullptr;           // the engine's device
   std::unique_ptr<eng::sdl::Fonts> fonts_;
   std::unique_ptr<eng::sdl::SceneDrawer> drawer_;
   eng::sdl::View view_;
@@ -166,13 +155,10 @@ class App {
   std::vector<Pending> frameInput_;  // what this frame delivers; swapped with pending_
   eng::sdl::Pointers pointers_;
   std::uint64_t lastFingerprint_ = 0;
-  bool dirty_ = true;      // the next frame draws
-  bool wholeNext_ = true;  // and draws whole
-  bool wasAnimating_ = false;
-  std::uint64_t lastFrame_ = 0;  // performance counter
-  std::uint64_t lastDrawn_ = 0;  // performance counter of the latest frame drawn
-  bool gentle_ = false;          // the latest frame drawn only where animations moved
-  std::uint64_t started_ = 0;
+  void (*arrivals_)(Arrival) = nullptr;  // watchArrivals' listener
+  bool wholeNext_ = true;                // the next frame is drawn whole
+  SdlFrameClock clock_;
+  FramePacer pacer_;  // when frames run and draw
   Stats stats_;
   std::string failure_;
 };

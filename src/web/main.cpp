@@ -6,10 +6,9 @@
 // screen. Frames run once per animation frame while anything moves on screen, from
 // a timer when only the game's timers and sounds run or nothing does (so an idle page asks for no
 // animation frames), and at once on input. The page hears of the game's language (for its `lang`)
-// and asks whether a sound plays (to keep the screen awake); it answers whether each of the
-// family's recordings was stored. The sound device is opened at the first touch, click or key (no
-// browser lets a page play before one).
-#include <SDL.h>
+// from the SDL device, which the game tells of every change, and asks whether a sound plays (to
+// keep the screen awake); it answers whether each of the family's recordings was stored. The sound
+// device is opened at the first touch, click or key (no browser lets a page play before one).
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <sys/stat.h>
@@ -18,8 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "core/controller.h"
-#include "headless/headless.h"
+#include "frontend/dump.h"
 #include "sdl_frontend/app.h"
 #include "web/pack_loader.h"
 
@@ -39,8 +37,6 @@ struct Web {
   std::uint64_t voices = 0;  // the voice store's generation last stored
   bool stopped = false;
   bool shown = false;  // the page was told of the first frame with its pictures
-  const game::Controller* controller = nullptr;
-  std::string lng;  // the language the page was told of
 };
 
 // The one front end of the page (the browser calls back into plain functions).
@@ -67,11 +63,6 @@ EM_JS(void, web_stopped, (const char* why), {
 EM_JS(int, web_save_data, (), { return Module.saveData ? 1 : 0; });
 
 EM_JS(int, web_reduced_motion, (), { return Module.reducedMotion ? 1 : 0; });
-
-// The game's language, for the page's `lang` (the game's codes, as they are).
-EM_JS(void, web_language, (const char* code), {
-  if (Module.onLanguage) Module.onLanguage(UTF8ToString(code));
-});
 
 void schedule();
 
@@ -103,10 +94,6 @@ void runFrame() {
        s.st_size != w.prefs.st_size)) {
     w.prefs = s;
     web_sync_prefs();
-  }
-  if (w.controller && w.controller->lng != w.lng) {
-    w.lng = w.controller->lng;
-    web_language(w.lng.c_str());
   }
   showWhenWhole();
   // So are the family's recordings (under /prefs/voices), once they change.
@@ -159,29 +146,22 @@ void frameNow() {
   w.timer = emscripten_set_timeout(onTimer, 0, nullptr);
 }
 
-int onEvent(void*, SDL_Event* e) {
-  switch (e->type) {
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-    case SDL_FINGERUP:
-    case SDL_KEYDOWN:
+void onArrival(sdl_frontend::App::Arrival a) {
+  switch (a) {
+    case sdl_frontend::App::Arrival::Gesture:
       // Called from within the browser's own event: the first one that lets the page make sound
       // (a touch's end, a click, a key; not a touch's start) opens the sound device, before the
       // frame that may play its first sound.
       if (page().app) page().app->openSound();
       frameNow();
       break;
-    case SDL_FINGERDOWN:
-    case SDL_TEXTINPUT:
+    case sdl_frontend::App::Arrival::Input:
       frameNow();
       break;
-    case SDL_WINDOWEVENT:
+    case sdl_frontend::App::Arrival::Window:
       requestFrame();
       break;
-    default:
-      break;
   }
-  return 0;
 }
 
 }  // namespace
@@ -190,10 +170,8 @@ extern "C" {
 
 // The page's back gesture or button: the game's back key.
 EMSCRIPTEN_KEEPALIVE void animals_back() {
-  SDL_Event e{};
-  e.type = SDL_KEYDOWN;
-  e.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
-  SDL_PushEvent(&e);
+  Web& w = page();
+  if (sdl_frontend::App* app = w.app ? w.app.get() : w.starting.get()) app->pressBack();
 }
 
 // An object of the scene by name, as the headless runner's `dump` prints it (for tests, which
@@ -202,7 +180,7 @@ EMSCRIPTEN_KEEPALIVE const char* animals_dump(const char* name) {
   static std::string out;
   Web& w = page();
   const eng::View view = w.app ? w.app->view() : eng::View{};
-  out = headless::dumpObject(w.app && name ? w.app->engine().scene().findAny(name) : nullptr,
+  out = frontend::dumpObject(w.app && name ? w.app->engine().scene().findAny(name) : nullptr,
                              w.app ? &view : nullptr);
   return out.c_str();
 }
@@ -327,11 +305,7 @@ void startWindow(void*) {
   w.app = std::move(w.starting);
   // The page keeps /prefs in IndexedDB: a recording is kept once the page says it stored it.
   w.app->voices().confirmLater(true);
-  if (eng::GameObject* gm = w.app->engine().scene().findAny("GameManager")) {
-    w.controller = gm->get<game::Controller>();
-    if (w.controller) web_language((w.lng = w.controller->lng).c_str());
-  }
   showWhenWhole();
-  SDL_AddEventWatch(onEvent, nullptr);
+  w.app->watchArrivals(onArrival);
   schedule();
 }

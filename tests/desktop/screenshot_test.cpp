@@ -201,6 +201,30 @@ TEST_F(Screenshot, ReportsWhatKeepsItFromDrawing) {
   }
 }
 
+// The pictures the frame drew, as the web's boot bundle reads them: paths under the asset root,
+// also when the root is given through a link to the pack's real folder.
+TEST_F(Screenshot, ListsThePicturesItDrewUnderTheAssetRoot) {
+  const fs::path link = dir / "pack-link";
+  fs::create_directory_symlink(pack.root(), link);
+  for (const fs::path& root : {pack.root(), link}) {
+    const fs::path list = dir / "pictures.txt";
+    const auto r = support::runAnimals(
+        {"--screenshot", (dir / "x.png").string(), "--pictures", list.string(), "--assets",
+         root.string(), "--data", (fs::path(ANIMALS_SOURCE_DIR) / "data").string(),
+         "--system-language", "en", "--screen", "640x360"},
+        "");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream in(list);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    EXPECT_FALSE(lines.empty()) << root;
+    for (const std::string& line : lines) {
+      EXPECT_EQ(line.rfind("Sprites/", 0), 0u) << root << ": " << line;
+      EXPECT_TRUE(fs::exists(pack.root() / line)) << line;
+    }
+  }
+}
+
 }  // namespace
 #else
 TEST(Screenshot, NeedsTheDesktopBuild) {

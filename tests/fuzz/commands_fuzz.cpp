@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (seconds > 0) left -= seconds;
     if (command.rfind("state", 0) == 0 && ++states > kStatesPerInput) continue;
     const auto r = live.get().execute(line, error);
-    if (r == headless::Session::Result::Error) break;
-    if (r != headless::Session::Result::Ok) {
+    if (r == frontend::Session::Result::Error) break;
+    if (r != frontend::Session::Result::Ok) {
       live.reset();  // it ended: the next input starts a new one
       break;
     }

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "headless/headless.h"
+#include "frontend/session.h"
 #include "support/fixture.h"
 
 namespace fuzz {
@@ -43,12 +43,12 @@ inline void writeFile(const std::filesystem::path& p, const std::uint8_t* data, 
 
 // A game on the pack and the scratch data folder, started (or failed to start: both are fine,
 // only a crash, a hang or a sanitizer report is a finding).
-inline std::unique_ptr<headless::Session> startGame(bool& started) {
-  headless::Options o;
+inline std::unique_ptr<frontend::Session> startGame(bool& started) {
+  frontend::SessionOptions o;
   o.assets = pack().root();
   o.dataDir = scratch();
   o.fps = 30;
-  auto s = std::make_unique<headless::Session>(o, nullptr, false);
+  auto s = std::make_unique<frontend::Session>(o, nullptr, false);
   std::string error;
   started = s->start(error);
   return s;
@@ -59,7 +59,7 @@ inline std::unique_ptr<headless::Session> startGame(bool& started) {
 // leaves (a screen, a timer, preferences) is where the next one begins, as in a long session.
 class LiveGame {
  public:
-  headless::Session& get() {
+  frontend::Session& get() {
     if (!game_) {
       bool started = false;
       game_ = startGame(started);
@@ -72,7 +72,7 @@ class LiveGame {
   bool run(const std::string& line) {
     std::string error;
     const auto r = get().execute(line, error);
-    if (r == headless::Session::Result::Failed || r == headless::Session::Result::Quit) {
+    if (r == frontend::Session::Result::Failed || r == frontend::Session::Result::Quit) {
       game_.reset();
       return false;
     }
@@ -80,7 +80,7 @@ class LiveGame {
   }
 
  private:
-  std::unique_ptr<headless::Session> game_;
+  std::unique_ptr<frontend::Session> game_;
 };
 
 }  // namespace fuzz

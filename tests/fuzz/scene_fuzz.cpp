@@ -55,12 +55,12 @@ class SceneFolder {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const SceneFolder folder;
   fuzz::writeFile(folder.dir() / "scene.json", data, size);
-  headless::Options o;
+  frontend::SessionOptions o;
   o.assets = fuzz::pack().root();
   o.dataDir = folder.dir();
   o.fps = 30;
   o.settings = folder.settings();
-  headless::Session game(o, nullptr, false);
+  frontend::Session game(o, nullptr, false);
   std::string error;
   if (!game.start(error)) return 0;
   game.execute("frames 10", error);

@@ -166,15 +166,15 @@ Game::Game(const Pack& pack, std::vector<std::string> args) {
                                   (fs::path(ANIMALS_SOURCE_DIR) / "data").string()};
   all.insert(all.end(), args.begin(), args.end());
   std::string error;
-  auto opt = headless::parseOptions(all, error);
+  auto opt = frontend::parseSessionOptions(all, error);
   if (!opt) {
     ADD_FAILURE() << "bad runner options: " << error;
-    headless::Options fallback;
-    session_ = std::make_unique<headless::Session>(fallback, nullptr, true);
+    frontend::SessionOptions fallback;
+    session_ = std::make_unique<frontend::Session>(fallback, nullptr, true);
     startError_ = error;
     return;
   }
-  session_ = std::make_unique<headless::Session>(*opt, nullptr, true);
+  session_ = std::make_unique<frontend::Session>(*opt, nullptr, true);
   started_ = session_->start(startError_);
 }
 
@@ -185,7 +185,7 @@ std::string Game::tryRun(const std::string& command) {
   const std::size_t before = session_->lines().size();
   std::string error;
   const auto r = session_->execute(command, error);
-  if (r == headless::Session::Result::Error || r == headless::Session::Result::Failed)
+  if (r == frontend::Session::Result::Error || r == frontend::Session::Result::Failed)
     return error.empty() ? "error" : error;
   (void)before;
   return "";

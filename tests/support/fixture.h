@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "headless/headless.h"
+#include "frontend/session.h"
 
 namespace game {
 class Controller;
@@ -101,13 +101,13 @@ class Game {
   // Every line of the run so far.
   const std::vector<std::string>& all() const { return session_->lines(); }
 
-  headless::Session& session() { return *session_; }
+  frontend::Session& session() { return *session_; }
   eng::Engine& engine() { return session_->engine(); }
   // The game's controller (the scene's "GameManager").
   game::Controller& controller();
 
  private:
-  std::unique_ptr<headless::Session> session_;
+  std::unique_ptr<frontend::Session> session_;
   bool started_ = false;
   std::string startError_;
   std::size_t mark_ = 0;

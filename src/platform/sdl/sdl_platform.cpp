@@ -2,7 +2,22 @@
 
 #include <cctype>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace eng::sdl {
+
+#ifdef __EMSCRIPTEN__
+namespace {
+
+// The game's language, for the page's `lang` (the game's codes, as they are).
+EM_JS(void, animals_language_changed, (const char* code), {
+  if (Module.onLanguage) Module.onLanguage(UTF8ToString(code));
+});
+
+}  // namespace
+#endif
 
 std::string SdlDevice::systemLanguage() const {
   if (!fixed_.empty()) return fixed_;
@@ -19,6 +34,15 @@ std::string SdlDevice::systemLanguage() const {
 void SdlDevice::keepScreenAwake() {
   SDL_DisableScreenSaver();
   log_.effect("device", "keep-awake");
+}
+
+void SdlDevice::languageChanged(std::string_view code) {
+#ifdef __EMSCRIPTEN__
+  const std::string c(code);
+  animals_language_changed(c.c_str());
+#else
+  (void)code;  // a window has no language of its own to set
+#endif
 }
 
 void SdlDevice::openLink(std::string_view url) {

@@ -13,7 +13,7 @@
 namespace eng::sdl {
 
 // The language from the system's preferred locales; keeping awake by holding off the screen
-// saver; links handed to the system's opener.
+// saver; links handed to the system's opener; the game's language told to the web page.
 class SdlDevice final : public Device {
  public:
   // `language`: a fixed answer instead of the system's (empty: ask the system).
@@ -22,6 +22,8 @@ class SdlDevice final : public Device {
   std::string systemLanguage() const override;
   void keepScreenAwake() override;
   void openLink(std::string_view url) override;
+  // In the browser, tells the page (Module.onLanguage), which names its language after it.
+  void languageChanged(std::string_view code) override;
   void quit() override { quit_ = true; }
   bool quitRequested() const override { return quit_; }
 

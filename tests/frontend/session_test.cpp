@@ -6,7 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "headless/headless.h"
+#include "frontend/session.h"
 #include "platform/scene/elements.h"
 
 namespace {
@@ -47,7 +47,7 @@ struct Dir {
 
 struct Commands : ::testing::Test {
   Dir data, assets;
-  std::unique_ptr<headless::Session> session;
+  std::unique_ptr<frontend::Session> session;
 
   void startWith(std::vector<std::string> extra = {}) {
     std::ofstream(data.path / "scene.json") << kScene;
@@ -57,9 +57,9 @@ struct Commands : ::testing::Test {
                                      data.path.string()};
     args.insert(args.end(), extra.begin(), extra.end());
     std::string error;
-    auto opt = headless::parseOptions(args, error);
+    auto opt = frontend::parseSessionOptions(args, error);
     ASSERT_TRUE(opt) << error;
-    session = std::make_unique<headless::Session>(*opt, nullptr, true);
+    session = std::make_unique<frontend::Session>(*opt, nullptr, true);
     ASSERT_TRUE(session->start(error)) << error;
   }
   void SetUp() override { startWith(); }
@@ -68,13 +68,13 @@ struct Commands : ::testing::Test {
   std::string run(const std::string& cmd) {
     const auto before = session->lines().size();
     std::string error;
-    EXPECT_EQ(session->execute(cmd, error), headless::Session::Result::Ok) << cmd << ": " << error;
+    EXPECT_EQ(session->execute(cmd, error), frontend::Session::Result::Ok) << cmd << ": " << error;
     return session->lines().size() > before ? session->lines().back() : "";
   }
   // Runs a command that must be refused; returns the error.
   std::string refuse(const std::string& cmd) {
     std::string error;
-    EXPECT_EQ(session->execute(cmd, error), headless::Session::Result::Error) << cmd;
+    EXPECT_EQ(session->execute(cmd, error), frontend::Session::Result::Error) << cmd;
     return error;
   }
   nlohmann::json dump(const std::string& sel) { return nlohmann::json::parse(run("dump " + sel)); }
@@ -313,11 +313,11 @@ TEST(Options, BadOptionsAreRefusedWithAReason) {
   };
   for (const auto& c : cases) {
     std::string error;
-    EXPECT_FALSE(headless::parseOptions(c.args, error)) << c.args[0];
+    EXPECT_FALSE(frontend::parseSessionOptions(c.args, error)) << c.args[0];
     EXPECT_EQ(error, c.error);
   }
   std::string error;
-  const auto o = headless::parseOptions(
+  const auto o = frontend::parseSessionOptions(
       {"--system-language", "ru", "--pref", "rate=1", "--pref", "NoAds=-2", "--seed",
        "18446744073709551615", "--fps", "60", "--screen", "800x600", "--ad-fill", "never", "-"},
       error);
