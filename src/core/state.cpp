@@ -1,4 +1,5 @@
-// The controller's state as one JSON line, for the headless runner's `state` command.
+// The controller's state as one JSON line, for the headless runner's `state` command: one table
+// that maps each of the runner's keys, in the order it prints them, to where the game keeps it.
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -9,16 +10,18 @@ namespace game {
 
 namespace {
 
+using Json = nlohmann::ordered_json;
+
 double clean(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.6g", v);
   return std::strtod(buf, nullptr);
 }
 
-nlohmann::ordered_json source(const eng::AudioSource* s) {
+Json source(const eng::AudioSource* s) {
   if (!s) return nullptr;
-  nlohmann::ordered_json j;
-  j["clip"] = s->clip() ? nlohmann::ordered_json(s->clip()->name) : nullptr;
+  Json j;
+  j["clip"] = s->clip() ? Json(s->clip()->name) : nullptr;
   j["playing"] = s->isPlaying();
   j["loop"] = s->loop();
   j["volume"] = clean(s->volume());
@@ -27,78 +30,108 @@ nlohmann::ordered_json source(const eng::AudioSource* s) {
   return j;
 }
 
+Json record(const Controller::AnimalRecord& q) {
+  Json r;
+  r["Question"] = q.Question;
+  r["Question_EN"] = q.Question_EN;
+  r["Question_ES"] = q.Question_ES;
+  r["Question_FR"] = q.Question_FR;
+  r["Question_DE"] = q.Question_DE;
+  r["Question_HI"] = q.Question_HI;
+  r["Question_FI"] = q.Question_FI;
+  r["Question_IN"] = q.Question_IN;
+  r["SoundFile_Name"] = q.SoundFile_Name;
+  r["Image_Name"] = q.Image_Name;
+  r["Text_Name"] = q.Text_Name;
+  r["Down"] = q.Down;
+  r["scrit"] = q.scrit;
+  return r;
+}
+
+Json objectName(const eng::ObjectRef& ref) {
+  const eng::GameObject* o = ref.get();
+  return o ? Json(o->name()) : nullptr;
+}
+
 }  // namespace
 
 std::string Controller::stateJson() const {
-  nlohmann::ordered_json j;
-  j["bsound"] = bsound;
-  j["TypePesnia"] = TypePesnia;
-  j["chey_i"] = chey_i;
-  j["gspeed"] = clean(gspeed);
-  j["ID2"] = ID2;
-  j["TimerSon"] = TimerSon;
-  j["buildcat"] = buildcat;
-  j["bfirststart"] = bfirststart;
-  j["page"] = page;
-  j["bc"] = bc;
-  j["spaunimage"] = spaunimage;
-  j["speed"] = speed;
-  j["countgame"] = countgame;
-  j["countlost"] = countlost;
-  j["WinAnimal"] = WinAnimal;
-  j["WinAnimalID"] = WinAnimalID;
-  j["NajalID"] = NajalID;
-  j["NajalBut"] = NajalBut;
-  j["vvvv"] = vvvv;
-  j["lng"] = lng;
-  j["lngchetchik"] = lngchetchik;
-  j["timeNow"] = clean(timeNow);
-  j["kr"] = kr;
-  j["reccountik"] = reccountik;
-  j["UZvuk"] = UZvuk;
-  j["azbuka2"] = azbuka2;
-  j["azbuka22"] = azbuka22;
-  j["mas_proverka2"] = mas_proverka2;
-  j["bc_ugadai"] = bc_ugadai;
-  auto& qs = j["questions"] = nlohmann::ordered_json::array();
-  for (const auto& q : questions) {
-    nlohmann::ordered_json r;
-    r["Question"] = q.Question;
-    r["Question_EN"] = q.Question_EN;
-    r["Question_ES"] = q.Question_ES;
-    r["Question_FR"] = q.Question_FR;
-    r["Question_DE"] = q.Question_DE;
-    r["Question_HI"] = q.Question_HI;
-    r["Question_FI"] = q.Question_FI;
-    r["Question_IN"] = q.Question_IN;
-    r["SoundFile_Name"] = q.SoundFile_Name;
-    r["Image_Name"] = q.Image_Name;
-    r["Text_Name"] = q.Text_Name;
-    r["Down"] = q.Down;
-    r["scrit"] = q.scrit;
-    qs.push_back(std::move(r));
-  }
-  auto& pal = j["colorar"] = nlohmann::ordered_json::array();
-  for (const auto& c : colorar) pal.push_back({clean(c.r), clean(c.g), clean(c.b), clean(c.a)});
-  auto& spr = j["buttonSprites"] = nlohmann::ordered_json::array();
-  for (const auto& p : buttonSprites) spr.push_back(p ? nlohmann::ordered_json(p->name) : nullptr);
-  const eng::GameObject* last = Last.get();
-  j["Last"] = last ? nlohmann::ordered_json(last->name()) : nullptr;
-  const eng::GameObject* made = test.get();
-  j["test"] = made ? nlohmann::ordered_json(made->name()) : nullptr;
-  auto routines = engine().routines().names(this);
-  for (auto& n : engine().routines().names(timerOwner())) routines.push_back(std::move(n));
-  j["routines"] = routines;
-  j["audio_src"] = source(audio_src);
-  j["music_src"] = source(music_src);
-  const eng::Scene& scene = gameObject().scene();
-  j["ads"] = nullptr;
-  j["analytics"] = nullptr;
-  if (services_) {
-    j["ads"] = nlohmann::ordered_json::parse(services_->advertState(scene));
-    j["analytics"] = nlohmann::ordered_json::parse(services_->analyticsState(scene));
-  }
-  j["time"] = clean(engine().clock().time());
+  using Key = Json (*)(const Controller&);
+  // The runner's key, and its value.
+  static constexpr std::pair<const char*, Key> kKeys[] = {
+      {"bsound", [](const Controller& c) -> Json { return c.bsound; }},
+      {"TypePesnia", [](const Controller& c) -> Json { return c.TypePesnia; }},
+      {"chey_i", [](const Controller& c) -> Json { return c.chey_i; }},
+      {"gspeed", [](const Controller& c) -> Json { return clean(c.gspeed); }},
+      {"ID2", [](const Controller& c) -> Json { return c.ID2; }},
+      {"TimerSon", [](const Controller& c) -> Json { return c.TimerSon; }},
+      {"buildcat", [](const Controller& c) -> Json { return c.buildcat; }},
+      {"bfirststart", [](const Controller& c) -> Json { return c.bfirststart; }},
+      {"page", [](const Controller& c) -> Json { return c.page; }},
+      {"bc", [](const Controller& c) -> Json { return c.bc; }},
+      {"spaunimage", [](const Controller& c) -> Json { return c.spaunimage; }},
+      {"speed", [](const Controller& c) -> Json { return c.speed; }},
+      {"countgame", [](const Controller& c) -> Json { return c.countgame; }},
+      {"countlost", [](const Controller& c) -> Json { return c.countlost; }},
+      {"WinAnimal", [](const Controller& c) -> Json { return c.WinAnimal; }},
+      {"WinAnimalID", [](const Controller& c) -> Json { return c.WinAnimalID; }},
+      {"NajalID", [](const Controller& c) -> Json { return c.NajalID; }},
+      {"NajalBut", [](const Controller& c) -> Json { return c.NajalBut; }},
+      {"vvvv", [](const Controller& c) -> Json { return c.vvvv; }},
+      {"lng", [](const Controller& c) -> Json { return c.lng; }},
+      {"lngchetchik", [](const Controller& c) -> Json { return c.lngchetchik; }},
+      {"timeNow", [](const Controller& c) -> Json { return clean(c.timeNow); }},
+      {"kr", [](const Controller& c) -> Json { return c.kr; }},
+      {"reccountik", [](const Controller& c) -> Json { return c.reccountik; }},
+      {"UZvuk", [](const Controller& c) -> Json { return c.UZvuk; }},
+      {"azbuka2", [](const Controller& c) -> Json { return c.azbuka2; }},
+      {"azbuka22", [](const Controller& c) -> Json { return c.azbuka22; }},
+      {"mas_proverka2", [](const Controller& c) -> Json { return c.mas_proverka2; }},
+      {"bc_ugadai", [](const Controller& c) -> Json { return c.bc_ugadai; }},
+      {"questions",
+       [](const Controller& c) -> Json {
+         Json qs = Json::array();
+         for (const auto& q : c.questions) qs.push_back(record(q));
+         return qs;
+       }},
+      {"colorar",
+       [](const Controller& c) -> Json {
+         Json pal = Json::array();
+         for (const auto& k : c.colorar)
+           pal.push_back({clean(k.r), clean(k.g), clean(k.b), clean(k.a)});
+         return pal;
+       }},
+      {"buttonSprites",
+       [](const Controller& c) -> Json {
+         Json spr = Json::array();
+         for (const auto& p : c.buttonSprites) spr.push_back(p ? Json(p->name) : nullptr);
+         return spr;
+       }},
+      {"Last", [](const Controller& c) -> Json { return objectName(c.Last); }},
+      {"test", [](const Controller& c) -> Json { return objectName(c.test); }},
+      {"routines",
+       [](const Controller& c) -> Json {
+         auto routines = c.engine().routines().names(&c);
+         for (auto& n : c.engine().routines().names(c.timerOwner()))
+           routines.push_back(std::move(n));
+         return routines;
+       }},
+      {"audio_src", [](const Controller& c) -> Json { return source(c.audio_src); }},
+      {"music_src", [](const Controller& c) -> Json { return source(c.music_src); }},
+      {"ads",
+       [](const Controller& c) -> Json {
+         if (!c.services_) return nullptr;
+         return Json::parse(c.services_->advertState(c.gameObject().scene()));
+       }},
+      {"analytics",
+       [](const Controller& c) -> Json {
+         if (!c.services_) return nullptr;
+         return Json::parse(c.services_->analyticsState(c.gameObject().scene()));
+       }},
+      {"time", [](const Controller& c) -> Json { return clean(c.engine().clock().time()); }},
+  };
+  Json j;
+  for (const auto& [key, value] : kKeys) j[key] = value(*this);
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
