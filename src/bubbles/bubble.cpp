@@ -21,8 +21,9 @@ bool Bubble::invoke(std::string_view op, std::string_view arg) {
 }
 
 const Controller::AnimalRecord* Bubble::record() const {
-  if (!gm || animal_ < 0 || animal_ >= static_cast<int>(gm->questions.size())) return nullptr;
-  return &gm->questions[static_cast<std::size_t>(animal_)];
+  if (!gm || animal_ < 0 || animal_ >= static_cast<int>(gm->catalogue.records.size()))
+    return nullptr;
+  return &gm->catalogue.records[static_cast<std::size_t>(animal_)];
 }
 
 void Bubble::showVariant(const char* digit) {
@@ -38,9 +39,9 @@ void Bubble::Start() {
   eng::Rng& rng = gm->random();
   zz_ = rng.range(0, 2);
   // The bubble shows the animal of a pending question, else the selected animal.
-  const bool asking =
-      gm->chey_i >= 0 && gm->chey_i < 100 && gm->chey_i < static_cast<int>(gm->questions.size());
-  animal_ = asking ? gm->chey_i : gm->ID2;
+  const bool asking = gm->quizzes.question >= 0 && gm->quizzes.question < QuizState::kNoQuestion &&
+                      gm->quizzes.question < static_cast<int>(gm->catalogue.records.size());
+  animal_ = asking ? gm->quizzes.question : gm->catalogue.selected;
   showVariant(zz_ == 1 ? "2" : "1");
   x = rt->localPosition().x;
   y = rt->localPosition().y;
@@ -49,17 +50,17 @@ void Bubble::Start() {
   speedx = speedy = v;
   const int r = rng.range(0, static_cast<int>(spr.size()));
   rt->setName(rt->name() + "_" + std::to_string(r));
-  max_size = gm->chey_i == 100 ? 1.8f : 1.2f;
+  max_size = gm->quizzes.question == QuizState::kNoQuestion ? 1.8f : 1.2f;
 }
 
 void Bubble::Update() {
   if (!gm || !rt) return;
   const float dt = gm->engine().clock().deltaTime();
-  if (gm->chey_i == 100) {
+  if (gm->quizzes.question == QuizState::kNoQuestion) {
     const eng::Vec3 p = rt->localPosition();
     rt->setLocalPosition(p + (eng::Vec3{} - p) * 0.05f);
   } else if (!gotov) {
-    const float f = gm->gspeed < 1 ? 0.1f : gm->gspeed > 1 ? 2.5f : 1.0f;
+    const float f = gm->player.animalSpeed < 1 ? 0.1f : gm->player.animalSpeed > 1 ? 2.5f : 1.0f;
     y += dt * speedy * f;
     x += dt * speedx * f;
     const auto& screen = gm->engine().screen();

@@ -5,7 +5,7 @@
 namespace game {
 
 void Controller::NoSpaun() {
-  spaunimage = false;
+  catalogue.cardOpen = false;
 }
 
 }  // namespace game

@@ -23,25 +23,27 @@ bool AnimalButton::invoke(std::string_view op, std::string_view arg) {
   return true;
 }
 
-void AnimalButton::PlaySndButton(int typepesnia) {
+void AnimalButton::PlaySndButton(int how) {
+  const auto mode = static_cast<PlayMode>(how);
   // At night a touch on an animal makes no sound and changes nothing.
   if (!GM || GM->night()) return;
   Controller& g = *GM;
   eng::Scene& scene = gameObject().scene();
   scene.forEachWithTag("Finish", [&](eng::GameObject& o) { scene.destroy(o); });
   // A child's touch ends the random sequence: the random button rests.
-  if (typepesnia != 2 && g.TypePesnia == 2 && g.ButAnimRandom) g.ButAnimRandom->enabled = false;
-  g.TypePesnia = typepesnia;
-  if (ID < 0 || ID >= static_cast<int>(g.questions.size())) return;
-  auto& q = g.questions[static_cast<std::size_t>(ID)];
+  if (mode != PlayMode::Random && g.sequencer.mode == PlayMode::Random && g.ButAnimRandom)
+    g.ButAnimRandom->enabled = false;
+  g.sequencer.mode = mode;
+  if (ID < 0 || ID >= static_cast<int>(g.catalogue.records.size())) return;
+  auto& q = g.catalogue.records[static_cast<std::size_t>(ID)];
   if (q.Down && !g.asking()) {
     // The selected animal again: open its card, without sound. While a quiz asks, the touch
     // answers instead (below), as a touch on any other animal does.
-    g.kr = g.random().range(0, 2);
-    g.spaunimage = true;
+    g.catalogue.cardVariant = g.random().range(0, 2);
+    g.catalogue.cardOpen = true;
     if (g.PnAnimal) g.PnAnimal->setActive(true);
-    Controller::setPicture(g.PnAnimal_Image,
-                           g.picture("Sprites/" + q.Image_Name + (g.kr == 1 ? "2" : "1")));
+    Controller::setPicture(g.PnAnimal_Image, g.picture("Sprites/" + q.Image_Name +
+                                                       (g.catalogue.cardVariant == 1 ? "2" : "1")));
     Controller::setText(g.PnAnimal_Text, Controller::nameFor(q, g.lng));
     if (auto* a = Analytics::GameAnalytics::gameAnalytics(scene))
       a->MyLevelUp(Controller::textOf(g.PnAnimal_Text));
@@ -49,11 +51,11 @@ void AnimalButton::PlaySndButton(int typepesnia) {
     q.Down = false;
     return;
   }
-  if (eng::GameObject* last = g.Last.get()) {
+  if (eng::GameObject* last = g.catalogue.lastTouched.get()) {
     Controller::setAn(last, false);
     Controller::tintChild(last, 1, g.palette(7));
   }
-  g.Last = gameObject().ref();
+  g.catalogue.lastTouched = gameObject().ref();
   Controller::setText(g.NamePesnia, Controller::nameFor(q, g.lng));
   if (g.NamePesnia)
     if (auto* t = g.NamePesnia->get<eng::Text>()) t->color = g.palette(2);
@@ -68,14 +70,14 @@ void AnimalButton::PlaySndButton(int typepesnia) {
     g.soundman->setActive(true);
     Controller::setPicture(g.soundman, g.sprite(6));
   }
-  g.gspeed = 1.0f;
+  g.player.animalSpeed = 1.0f;
   // The flag is cleared on every record, not only at the selected number: a shuffle moves the
-  // selected record, flag and all, while ID2 keeps its number, and a flag left behind would mark
-  // a second animal as selected.
-  for (auto& other : g.questions) other.Down = false;
-  g.ID2 = ID;
+  // selected record, flag and all, while catalogue.selected keeps its number, and a flag left
+  // behind would mark a second animal as selected.
+  for (auto& other : g.catalogue.records) other.Down = false;
+  g.catalogue.selected = ID;
   q.Down = true;
-  g.bsound = true;
+  g.sequencer.sounding = true;
   g.StartPesnia();
 }
 
@@ -85,32 +87,34 @@ void Controller::StartPesnia() {
 }
 
 void Controller::ClickAnimal() {
-  if (ID2 < 0 || ID2 >= static_cast<int>(questions.size())) return;
-  const auto& q = questions[static_cast<std::size_t>(ID2)];
-  if (kr == 1) {
+  if (catalogue.selected < 0 || catalogue.selected >= static_cast<int>(catalogue.records.size()))
+    return;
+  const auto& q = catalogue.records[static_cast<std::size_t>(catalogue.selected)];
+  if (catalogue.cardVariant == 1) {
     setPicture(PnAnimal_Image, picture("Sprites/" + q.Image_Name + "2"));
-    kr = 0;
+    catalogue.cardVariant = 0;
     setText(PnAnimal_Text, nameFor(q, lng));
     PlaySnd("DM-CGS-01");
-  } else if (kr == 0) {
+  } else if (catalogue.cardVariant == 0) {
     setPicture(PnAnimal_Image, picture("Sprites/" + q.Image_Name + "1"));
     PlaySnd(nameVoice(q, lng));
-    kr = 1;
+    catalogue.cardVariant = 1;
   }
 }
 
 void Controller::Povtori() {
-  if (WinAnimal < 0 || WinAnimal >= static_cast<int>(questions.size())) return;
-  const auto& q = questions[static_cast<std::size_t>(WinAnimal)];
-  if (UZvuk == 1)
+  if (whereIsIt.asked < 0 || whereIsIt.asked >= static_cast<int>(catalogue.records.size())) return;
+  const auto& q = catalogue.records[static_cast<std::size_t>(whereIsIt.asked)];
+  if (quizzes.mode == QuizMode::Sound)
     PlaySnd(q.SoundFile_Name + "1");
-  else if (UZvuk == 2)
+  else if (quizzes.mode == QuizMode::Name)
     PlaySnd(nameVoice(q, lng));
 }
 
 void Controller::ShowPesnia() {
-  if (ID2 < 0 || ID2 >= static_cast<int>(questions.size())) return;
-  const auto& q = questions[static_cast<std::size_t>(ID2)];
+  if (catalogue.selected < 0 || catalogue.selected >= static_cast<int>(catalogue.records.size()))
+    return;
+  const auto& q = catalogue.records[static_cast<std::size_t>(catalogue.selected)];
   // The animal's photograph (picture variant 1) and its description, shown and spoken in the
   // current language.
   if (Img_Pesni) Img_Pesni->picture = picture("Sprites/" + q.Image_Name + "1");

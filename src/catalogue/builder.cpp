@@ -17,7 +17,7 @@ int firstOfPage(int p) {
 
 eng::Routine Controller::BuildCat(int str) {
   eng::Scene& scene = gameObject().scene();
-  buildcat = true;
+  catalogue.building = true;
   if (str >= 1 && str <= 4) {
     setPicture(mybg, sprite(static_cast<std::size_t>(str - 1)));
     // The pages one arrow or swipe away (they wrap round): their backgrounds are decoded ahead,
@@ -27,18 +27,18 @@ eng::Routine Controller::BuildCat(int str) {
   }
   PlaySnd("PLAY");
   scene.forEachWithTag("Player", [&](eng::GameObject& o) { scene.destroy(o); });
-  page = str;
+  catalogue.builtPage = str;
   const int first = firstOfPage(str);
   for (int i = first; i < first + 12; ++i) {
-    if (i >= static_cast<int>(questions.size()) || !prefab_cat || !level_roditel) continue;
-    const AnimalRecord& q = questions[static_cast<std::size_t>(i)];
+    if (i >= static_cast<int>(catalogue.records.size()) || !prefab_cat || !level_roditel) continue;
+    const AnimalRecord& q = catalogue.records[static_cast<std::size_t>(i)];
     eng::GameObject& b = scene.instantiate(*prefab_cat, level_roditel, {0, 0, 0}, 0);
-    test = b.ref();
+    catalogue.lastMade = b.ref();
     setPicture(b.child(0), picture("Sprites/" + q.Image_Name));
     tintChild(&b, 1, palette(0));
     if (q.Down) {
       setAn(&b, true);
-      Last = b.ref();
+      catalogue.lastTouched = b.ref();
     }
     if (auto* bm = b.get<AnimalButton>()) bm->ID = i;
     b.setTag("Player");
@@ -47,7 +47,7 @@ eng::Routine Controller::BuildCat(int str) {
     co_await eng::WaitSeconds(0.07);
     PlaySnd("PLAY");
   }
-  buildcat = false;
+  catalogue.building = false;
 }
 
 eng::RoutineId Controller::StartPageBuild(int str) {
@@ -63,13 +63,14 @@ void Controller::StartGame() {
 
 namespace {
 
-// Steps the open animal card by `delta` within the records of page `bc` that exist.
+// Steps the open animal card by `delta` within the records of page `catalogue.shownPage` that
+// exist.
 void stepCard(Controller& g, int delta) {
   if (g.audio_src) g.audio_src->stop();
-  const int n = static_cast<int>(g.questions.size());
-  int id = g.ID2 + delta;
-  if (g.bc >= 1 && g.bc <= 4) {
-    const int first = 12 * (g.bc - 1);
+  const int n = static_cast<int>(g.catalogue.records.size());
+  int id = g.catalogue.selected + delta;
+  if (g.catalogue.shownPage >= 1 && g.catalogue.shownPage <= 4) {
+    const int first = 12 * (g.catalogue.shownPage - 1);
     const int last = std::min(first + 11, n - 1);
     if (first > last) return;  // no record on this page
     // Left wraps only below the page's first record and right only above its last one, so a
@@ -80,48 +81,50 @@ void stepCard(Controller& g, int delta) {
   // Without a page to wrap in, the card never steps off the catalogue: the selection keeps a
   // record that every other operation can look up.
   if (id < 0 || id >= n) return;
-  g.ID2 = id;
-  const auto& q = g.questions[static_cast<std::size_t>(id)];
-  g.kr = g.random().range(0, 2);
+  g.catalogue.selected = id;
+  const auto& q = g.catalogue.records[static_cast<std::size_t>(id)];
+  g.catalogue.cardVariant = g.random().range(0, 2);
   Controller::setText(g.PnAnimal_Text, Controller::nameFor(q, g.lng));
-  if (g.kr == 1) {
+  if (g.catalogue.cardVariant == 1) {
     Controller::setPicture(g.PnAnimal_Image, g.picture("Sprites/" + q.Image_Name + "2"));
-    g.kr = 0;
+    g.catalogue.cardVariant = 0;
   } else {
     Controller::setPicture(g.PnAnimal_Image, g.picture("Sprites/" + q.Image_Name + "1"));
-    g.kr = 1;
+    g.catalogue.cardVariant = 1;
   }
   g.PlaySnd(Controller::nameVoice(q, g.lng));
 }
 
 void turnPage(Controller& g, int delta) {
-  g.chey_i = 100;
-  g.bc += delta;
-  if (g.bc < 1) g.bc = 4;
-  if (g.bc > 4) g.bc = 1;
-  if (!g.buildcat) g.StartPageBuild(g.bc);
+  g.quizzes.question = QuizState::kNoQuestion;
+  g.catalogue.shownPage += delta;
+  if (g.catalogue.shownPage < 1) g.catalogue.shownPage = 4;
+  if (g.catalogue.shownPage > 4) g.catalogue.shownPage = 1;
+  if (!g.catalogue.building) g.StartPageBuild(g.catalogue.shownPage);
   // The header names the selected animal only while its page is shown; on another page it asks
   // for an animal again.
-  const int first = 12 * (g.bc - 1);
-  const bool here = g.ID2 >= first && g.ID2 < first + 12 &&
-                    g.ID2 < static_cast<int>(g.questions.size()) &&
-                    g.questions[static_cast<std::size_t>(g.ID2)].Down;
+  const int first = 12 * (g.catalogue.shownPage - 1);
+  const bool here = g.catalogue.selected >= first && g.catalogue.selected < first + 12 &&
+                    g.catalogue.selected < static_cast<int>(g.catalogue.records.size()) &&
+                    g.catalogue.records[static_cast<std::size_t>(g.catalogue.selected)].Down;
   Controller::setText(
-      g.NamePesnia, here ? Controller::nameFor(g.questions[static_cast<std::size_t>(g.ID2)], g.lng)
-                         : Controller::selectPrompt(g.lng));
+      g.NamePesnia,
+      here ? Controller::nameFor(
+                 g.catalogue.records[static_cast<std::size_t>(g.catalogue.selected)], g.lng)
+           : Controller::selectPrompt(g.lng));
 }
 
 }  // namespace
 
 void Controller::LeftPesni() {
-  if (spaunimage)
+  if (catalogue.cardOpen)
     stepCard(*this, -1);
   else
     turnPage(*this, -1);
 }
 
 void Controller::RightPesni() {
-  if (spaunimage)
+  if (catalogue.cardOpen)
     stepCard(*this, +1);
   else
     turnPage(*this, +1);
@@ -129,11 +132,11 @@ void Controller::RightPesni() {
 
 void Controller::Random() {
   eng::Rng rng = engine().random().generator();
-  for (std::size_t i = questions.size(); i-- > 1;) {
+  for (std::size_t i = catalogue.records.size(); i-- > 1;) {
     const auto j = static_cast<std::size_t>(rng.range(0, static_cast<int>(i)));
-    std::swap(questions[i], questions[j]);
+    std::swap(catalogue.records[i], catalogue.records[j]);
   }
-  if (!buildcat) StartPageBuild(1);
+  if (!catalogue.building) StartPageBuild(1);
 }
 
 }  // namespace game

@@ -22,7 +22,7 @@ bool Controller::LoadJson() {
     engine().fail(file + ": " + error);
     return false;
   }
-  questions = std::move(*records);
+  catalogue.records = std::move(*records);
   return true;
 }
 
@@ -91,7 +91,7 @@ std::string Controller::descriptionVoice(const AnimalRecord& q, std::string_view
 }
 
 void Controller::PlaySnd(std::string_view sm) {
-  if (!music_src || night_) return;
+  if (!music_src || sleepTimer.night) return;
   music_src->setClip(engine().resources().clip("Music/" + std::string(sm)));
   music_src->play();
 }

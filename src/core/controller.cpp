@@ -200,7 +200,7 @@ void Controller::StopAllCoroutines() {
   engine().routines().stopAll(this);
   // A page build cut short would otherwise leave the catalogue marked as building, and every
   // later touch on an animal would play nothing.
-  buildcat = false;
+  catalogue.building = false;
 }
 
 /* ENGINE HOOKS */
@@ -216,13 +216,13 @@ void Controller::Start() {
   // The start-up sequence, once, before the first frame is shown.
   if (engine().prefs().getInt("rate", 0) == 1 && buttonrate) buttonrate->setActive(false);
   engine().device().keepScreenAwake();
-  if (questions.empty() && !LoadJson()) return;
+  if (catalogue.records.empty() && !LoadJson()) return;
   loadVoices();
-  bfirststart = true;
-  chey_i = 100;
+  sequencer.firstPlay = true;
+  quizzes.question = QuizState::kNoQuestion;
   if (Pn_Start) Pn_Start->setActive(false);
   if (Pn_game) Pn_game->setActive(false);
-  bsound = false;
+  sequencer.sounding = false;
   const std::string sys = languageCode(engine().device().systemLanguage());
   // The game starts in Russian on a Russian, Ukrainian, Belarusian or Latvian device and in
   // English on any other; the greeting speaks the device's language when it is one of the eight.
@@ -258,7 +258,7 @@ void Controller::onBack() {
   }
   // At night and in a locked game the way out goes through the gate: a grown-up who passes it
   // ends the night, or unlocks and is offered the exit.
-  if (night_) {
+  if (sleepTimer.night) {
     openGate(GateFor::Night);
     return;
   }
@@ -282,7 +282,7 @@ bool Controller::invoke(std::string_view op, std::string_view arg) {
   const auto& ops = operations();
   auto it = ops.find(op);
   // At night only the way to the gate and the gate itself answer: every other control is silent.
-  if (night_ && op != "EndNight" && op.rfind("Gate", 0) != 0)
+  if (sleepTimer.night && op != "EndNight" && op.rfind("Gate", 0) != 0)
     return it != ops.end() || routineName(op);
   if (StartCoroutine(op)) return true;
   return it != ops.end() && it->second(*this, arg);

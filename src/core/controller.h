@@ -20,12 +20,15 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/catalogue_state.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/inspect.h"
 #include "platform/engine/routine.h"
 #include "platform/scene/elements.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_loader.h"
+#include "player/player_state.h"
+#include "quiz/quiz_state.h"
 
 namespace game {
 
@@ -34,32 +37,21 @@ class ServicePort;
 class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
                          public eng::StateReporter {
  public:
-  // One animal of the catalogue.
-  class AnimalRecord {
-   public:
-    std::string Question;        // name in Russian
-    std::string Question_EN;     // English
-    std::string Question_ES;     // Spanish
-    std::string Question_FR;     // French
-    std::string Question_DE;     // German
-    std::string Question_HI;     // Hindi
-    std::string Question_FI;     // Filipino
-    std::string Question_IN;     // Indonesian
-    std::string SoundFile_Name;  // base name of the sounds and name voices under "Music/"
-    std::string Image_Name;      // base name of the pictures under "Sprites/"
-    std::string Text_Name;       // description text resource
-    bool Down = false;           // the selected animal
-    bool scrit = false;          // button hidden on its page
-  };
+  // One animal of the catalogue (catalogue/catalogue_state.h).
+  using AnimalRecord = game::AnimalRecord;
 
-  /* FIELDS, in declaration order: scene references, then game state */
+  /* PLAY: the state of the catalogue, the sequencer, the quizzes and the player controls, each
+     declared in its subsystem's folder */
+  CatalogueState catalogue;    // records, pages, the selected animal and its card
+  SequencerState sequencer;    // what plays, and how it came to
+  QuizState quizzes;           // the catalogue quizzes' question and pending list
+  WhereIsItState whereIsIt;    // the where-is-it game's answers and score
+  PlayerState player;          // playback speed
+  SleepTimerState sleepTimer;  // the bedtime countdown and the night after it
+
+  /* SCENE REFERENCES AND THE OTHER FIELDS */
   eng::GameObject* buttonrate = nullptr;
-  bool bsound = false;
-  int TypePesnia = 0;
-  int chey_i = 100;
   eng::GameObject* soundman = nullptr;
-  float gspeed = 1.0f;
-  eng::ObjectRef test;
   eng::Image* Img_Pesni = nullptr;
   eng::Text* Text_Pesni = nullptr;
   eng::Text* Text_TImer1 = nullptr;
@@ -78,45 +70,28 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   eng::GameObject* mybg = nullptr;
   eng::AudioSource* audio_src = nullptr;
   eng::AudioSource* music_src = nullptr;
-  std::vector<AnimalRecord> questions;
   const eng::GameObject* prefab_cat = nullptr;
   eng::GameObject* NamePesnia = nullptr;
   eng::GameObject* level_roditel = nullptr;
   std::vector<eng::PictureRef> buttonSprites;
-  int ID2 = 0;
-  int TimerSon = 0;
-  bool buildcat = false;
-  bool bfirststart = true;
   const eng::GameObject* sharik = nullptr;
   eng::GameObject* Pn_game = nullptr;
   eng::GameObject* Pn_Exit = nullptr;
   eng::TextRef mydata;
   std::vector<eng::Color> colorar;
-  eng::ObjectRef Last;
-  int page = 0;
-  int bc = 1;
   eng::GameObject* Bt1 = nullptr;
   eng::GameObject* Bt2 = nullptr;
   eng::GameObject* Bt4 = nullptr;
-  bool spaunimage = false;
   eng::GameObject* PnAnimal = nullptr;
   eng::GameObject* PnAnimal_Image = nullptr;
   eng::GameObject* PnAnimal_Text = nullptr;
-  int speed = 0;
   eng::GameObject* SpeedButton = nullptr;
   eng::GameObject* PnProverNew = nullptr;
   eng::GameObject* WinText = nullptr;
   eng::GameObject* VoprosText = nullptr;
   eng::GameObject* WinImage = nullptr;
   eng::GameObject* Vopros = nullptr;
-  int countgame = 0;
-  int countlost = 0;
   std::vector<eng::GameObject*> ImProv;
-  int WinAnimal = 0;
-  int WinAnimalID = 0;
-  int NajalID = 0;
-  int NajalBut = 0;
-  int vvvv = 1;
   std::string lng = "en";
   eng::GameObject* PnLng = nullptr;
   eng::GameObject* TextRate = nullptr;
@@ -127,13 +102,7 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   int lngchetchik = 0;
   eng::GameObject* ButLng = nullptr;
   float timeNow = 0;
-  int kr = 0;
   int reccountik = 0;
-  int UZvuk = 0;
-  std::vector<int> azbuka2;
-  std::vector<int> azbuka22;
-  std::vector<int> mas_proverka2;
-  int bc_ugadai = 0;
 
   /* GROWN-UPS' GATE (core/lock_rating.cpp) AND THE TEXTS OF THE HOUSE ADVERTS */
   // What waits behind the gate: the rating answer, the feedback answer, a button's link,
@@ -352,8 +321,8 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   // Wrong answer: tints the pressed picture and says the name of the animal pressed.
   eng::Routine Neprav();
   // Guess-the-sound button: stops every routine and asks for an animal of the page by its sound
-  // (`typezv` 1) or its name (2); the next touch on an animal answers.
-  void Start_UgadaiZvuk(int typezv);
+  // (`mode` 1) or its name (2); the next touch on an animal answers.
+  void Start_UgadaiZvuk(int mode);
   // Poses that question: the prompt, the pending list refilled when needed, the question clip.
   eng::Routine Start_UgadaiZvukIE();
   // Guess-the-picture button: stops every routine and starts asking.
@@ -371,7 +340,9 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   void LeaveQuiz();
   // Whether a catalogue quiz is asking: its question is pending, or being posed. A touch on the
   // selected animal then answers instead of opening its card.
-  bool asking() const { return chey_i < 100 || asking_ != Asking::None; }
+  bool asking() const {
+    return quizzes.question < QuizState::kNoQuestion || quizzes.asking != QuizState::Asking::None;
+  }
 
   /* BUBBLES (bubbles/) */
   // Leaves card mode (the arrows page the catalogue again) and empties the quizzes' pending list.
@@ -407,7 +378,7 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   // The night after the sleep timer: every sound stopped, random play and sequences ended, the
   // night screen shown and every touch silent, until a grown-up ends it through the gate (or
   // the game starts again).
-  bool night() const { return night_; }
+  bool night() const { return sleepTimer.night; }
   eng::GameObject* Pn_Night = nullptr;
   eng::GameObject* NightText = nullptr;
   eng::GameObject* NightEnd = nullptr;
@@ -496,9 +467,8 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   static void setAn(eng::GameObject* o, bool an);
 
  private:
-  enum class Asking { None, Sound, Name, Picture };
   // A catalogue quiz starts asking; `posing` is the routine that poses its question.
-  void beginAsking(Asking what, eng::RoutineId posing);
+  void beginAsking(QuizState::Asking what, eng::RoutineId posing);
   // Brings the header and the leave control up to date with the quiz (every frame; nothing
   // changes, and nothing is allocated, while the quiz stays as it is).
   void syncQuizHeader();
@@ -524,9 +494,8 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   // The night begins (the sleep timer has run out) and ends (past the gate).
   void beginNight();
   void endNight();
-  bool night_ = false;
   // The routines of the sleep timer run under this owner, apart from the game's others.
-  const void* timerOwner() const { return &TimerSon; }
+  const void* timerOwner() const { return &sleepTimer; }
   // Closes the gate with the answer typed judged: counts a wrong one, and does what waited.
   void judgeGate();
   // Poses a new sum and shows the gate; `what` runs once the right answer is typed.
@@ -546,12 +515,6 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   std::string voiceKey() const;
   std::string voiceClip() const;
   std::array<float, 4096> micBuffer_{};
-  Asking asking_ = Asking::None;
-  eng::RoutineId posing_{};
-  Asking shown_ = Asking::None;  // what the header shows
-  int shownAnimal_ = -1;
-  std::string shownLng_;
-  std::string headerQuestion_;       // the question last written in the header
   std::optional<eng::Rng> gateRng_;  // the gate's own numbers: the shared sequence stays as is
   const ServicePort* services_ = nullptr;  // adverts and analytics, given by the composition root
 };

@@ -53,7 +53,7 @@ struct Bubbles {
 TEST(BubbleStart, PicturesDirectionNameAndSizeTarget) {
   support::Pack pack;
   Bubbles b(pack);
-  b.gm->ID2 = 7;
+  b.gm->catalogue.selected = 7;
   std::set<int> zzs;
   std::set<float> directions;
   std::set<std::string> suffixes;
@@ -99,14 +99,14 @@ TEST(BubbleStart, AnimalAndSizeTargetFollowThePendingQuestion) {
     SCOPED_TRACE(c.chey_i);
     support::Pack pack;
     Bubbles b(pack);
-    b.gm->ID2 = 4;
-    b.gm->chey_i = c.chey_i;
+    b.gm->catalogue.selected = 4;
+    b.gm->quizzes.question = c.chey_i;
     game::Bubble& p = b.started();
     EXPECT_EQ(p.animal(), c.animal);
     EXPECT_EQ(p.max_size, c.max_size);
     const std::string base = "Sprites/a" + std::to_string(c.animal);
     EXPECT_EQ(Bubbles::picture(p), base + (p.zz() == 1 ? "2" : "1"));
-    b.gm->chey_i = 100;  // a later change does not move the target
+    b.gm->quizzes.question = 100;  // a later change does not move the target
     b.game.run("wait 2");
     EXPECT_GE(p.xscale, c.max_size);
     EXPECT_LT(p.xscale, c.max_size + 0.012f);
@@ -122,8 +122,8 @@ TEST(BubbleFloat, SpeedFactorFollowsThePlaybackRate) {
     SCOPED_TRACE(c.gspeed);
     support::Pack pack;
     Bubbles b(pack);
-    b.gm->chey_i = 3;
-    b.gm->gspeed = c.gspeed;
+    b.gm->quizzes.question = 3;
+    b.gm->player.animalSpeed = c.gspeed;
     game::Bubble& p = b.started();
     const float dir = p.speedx / 60.0f;
     b.game.run("wait 0.5");  // 51 frames of 0.01 s, well inside the 213 x 270 box
@@ -140,7 +140,7 @@ TEST(BubbleFloat, SpeedFactorFollowsThePlaybackRate) {
 TEST(BubbleFloat, HeldBubbleDoesNotFloatButGrows) {
   support::Pack pack;
   Bubbles b(pack);
-  b.gm->chey_i = 3;
+  b.gm->quizzes.question = 3;
   game::Bubble& p = b.make({10, 20, 0});
   p.gotov = true;
   b.game.run("wait 0.5");
@@ -168,7 +168,7 @@ TEST(BubbleFloat, BounceBoxComesFromTheScreenSize) {
     SCOPED_TRACE(std::string(c.screen) + " " + c.axis + " " + std::to_string(c.at));
     support::Pack pack;
     Bubbles b(pack, {"--screen", c.screen});
-    b.gm->chey_i = 3;
+    b.gm->quizzes.question = 3;
     game::Bubble& p = b.started();
     p.x = p.y = 0;
     p.speedx = p.speedy = 1;
@@ -184,7 +184,7 @@ TEST(BubbleFloat, BounceBoxComesFromTheScreenSize) {
 TEST(BubbleFloat, OutsideTheBoxItShakesOnThatAxisOnly) {
   support::Pack pack;
   Bubbles b(pack, {"--screen", "1080x1920"});
-  b.gm->chey_i = 3;
+  b.gm->quizzes.question = 3;
   game::Bubble& p = b.started();
   p.x = 200;  // far outside the half-width of 120: never pulled back
   p.y = 0;
@@ -202,12 +202,12 @@ TEST(BubbleFloat, OutsideTheBoxItShakesOnThatAxisOnly) {
 TEST(BubbleGlide, CoversFivePercentAFrameAndKeepsItsFloatPosition) {
   support::Pack pack;
   Bubbles b(pack);
-  b.gm->chey_i = 3;
+  b.gm->quizzes.question = 3;
   game::Bubble& p = b.started();
   b.game.run("wait 0.2");
   const float fx = p.x, fy = p.y;
   // The question ends: the bubble glides towards the panel's centre, depth included.
-  b.gm->chey_i = 100;
+  b.gm->quizzes.question = 100;
   p.gameObject().setLocalPosition({100, -60, 20});
   b.game.run("frames 1");
   const eng::Vec3 once = p.gameObject().localPosition();
@@ -219,7 +219,7 @@ TEST(BubbleGlide, CoversFivePercentAFrameAndKeepsItsFloatPosition) {
   EXPECT_EQ(p.x, fx);
   EXPECT_EQ(p.y, fy);
   // A new question: it jumps back to where it last floated and moves on from there.
-  b.gm->chey_i = 5;
+  b.gm->quizzes.question = 5;
   b.game.run("frames 1");
   EXPECT_NEAR(p.gameObject().localPosition().x, fx + p.speedx * 0.01f, 1e-3);
   EXPECT_EQ(p.gameObject().localPosition().z, 0.0f);
@@ -228,7 +228,7 @@ TEST(BubbleGlide, CoversFivePercentAFrameAndKeepsItsFloatPosition) {
 TEST(BubbleGrowth, GrowsFromASmallSizeWithoutDepth) {
   support::Pack pack;
   Bubbles b(pack);
-  b.gm->chey_i = 3;  // target 1.2
+  b.gm->quizzes.question = 3;  // target 1.2
   game::Bubble& p = b.started();
   eng::GameObject& o = p.gameObject();
   EXPECT_NEAR(o.localScale().x, 0.311f, 1e-5);
@@ -322,10 +322,10 @@ TEST(BubbleRemoval, ATouchOnAnAnimalRemovesEveryBubble) {
 TEST(NoSpaun, LeavesCardModeAndKeepsThePendingList) {
   support::Pack pack;
   Bubbles b(pack);
-  b.gm->chey_i = 5;
+  b.gm->quizzes.question = 5;
   b.started();
-  b.gm->azbuka2 = {3, 7, 1};
-  b.gm->spaunimage = true;
+  b.gm->quizzes.pending = {3, 7, 1};
+  b.gm->catalogue.cardOpen = true;
   b.game.run("call NoSpaun");
   const json s = b.game.state();
   EXPECT_EQ(s["azbuka2"], json::array({3, 7, 1})) << "a quiz goes on after the card";

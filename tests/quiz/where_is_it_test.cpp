@@ -435,8 +435,8 @@ TEST(WhereIsItResume, FillersComeFromThePageOfThePendingList) {
   support::Game game(pack);
   auto* gm = &game.controller();
   chooseLanguage(game, "ru");
-  gm->bc_ugadai = 1;
-  gm->azbuka2 = {3, 7};
+  gm->quizzes.pendingPage = 1;
+  gm->quizzes.pending = {3, 7};
   startQuiz(game, Mode::Sound);  // "why_sound_ru" and 1.6 s before the question
   game.run("click PnProverNew_Close");
   game.run("click ArrowRight");
