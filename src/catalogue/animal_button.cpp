@@ -82,8 +82,8 @@ void AnimalButton::PlaySndButton(int how) {
 }
 
 void Controller::StartPesnia() {
-  StopCoroutine("PlaySndPesnia");
-  StartCoroutine("PlaySndPesnia");
+  StopCoroutine(Coroutine::PlayAnimal);
+  StartCoroutine(Coroutine::PlayAnimal);
 }
 
 void Controller::ClickAnimal() {

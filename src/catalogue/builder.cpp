@@ -8,6 +8,9 @@
 namespace game {
 
 namespace {
+// The name a page build runs under (the runner's `routines`).
+constexpr const char* kBuildName = "BuildCat";
+
 // First record of page `p`: pages 2 to 9 cover twelve records each, any other page the first
 // twelve.
 int firstOfPage(int p) {
@@ -15,20 +18,20 @@ int firstOfPage(int p) {
 }
 }  // namespace
 
-eng::Routine Controller::BuildCat(int str) {
+eng::Routine Controller::buildPage(int page) {
   eng::Scene& scene = gameObject().scene();
   catalogue.building = true;
-  if (str >= 1 && str <= 4) {
-    setPicture(mybg, sprite(static_cast<std::size_t>(str - 1)));
+  if (page >= 1 && page <= 4) {
+    setPicture(mybg, sprite(static_cast<std::size_t>(page - 1)));
     // The pages one arrow or swipe away (they wrap round): their backgrounds are decoded ahead,
     // so that turning the page does not wait for one.
-    scene.setPicturesSoon({sprite(static_cast<std::size_t>((str + 2) % 4)),
-                           sprite(static_cast<std::size_t>(str % 4))});
+    scene.setPicturesSoon({sprite(static_cast<std::size_t>((page + 2) % 4)),
+                           sprite(static_cast<std::size_t>(page % 4))});
   }
   PlaySnd("PLAY");
   scene.forEachWithTag("Player", [&](eng::GameObject& o) { scene.destroy(o); });
-  catalogue.builtPage = str;
-  const int first = firstOfPage(str);
+  catalogue.builtPage = page;
+  const int first = firstOfPage(page);
   for (int i = first; i < first + 12; ++i) {
     if (i >= static_cast<int>(catalogue.records.size()) || !prefab_cat || !level_roditel) continue;
     const AnimalRecord& q = catalogue.records[static_cast<std::size_t>(i)];
@@ -50,10 +53,10 @@ eng::Routine Controller::BuildCat(int str) {
   catalogue.building = false;
 }
 
-eng::RoutineId Controller::StartPageBuild(int str) {
+eng::RoutineId Controller::StartPageBuild(int page) {
   auto& r = engine().routines();
-  r.stop(this, "BuildCat");
-  return r.start(this, BuildCat(str), "BuildCat", true);
+  r.stop(this, kBuildName);
+  return r.start(this, buildPage(page), kBuildName, true);
 }
 
 void Controller::StartGame() {

@@ -57,7 +57,7 @@ void playNextAnimal(Controller& g) {
 
 }  // namespace
 
-eng::Routine Controller::PlaySndPesnia() {
+eng::Routine Controller::playAnimal() {
   // Start step.
   ++reccountik;
   if (reccountik == 2) Play_ReklamaMini();
@@ -127,7 +127,7 @@ eng::Routine Controller::PlaySndPesnia() {
   }
 }
 
-eng::Routine Controller::PlaySndPesnia2() {
+eng::Routine Controller::beginRandomPlay() {
   sequencer.mode = PlayMode::Random;
   resetSpeedMarks(*this);
   if (audio_src) {
@@ -151,7 +151,7 @@ void Controller::SndRandom() {
   if (Text_TImer1) Text_TImer1->color = palette(0);
   if (Bt4) Bt4->setLocalScale({1, 1, 1});
   StopAllCoroutines();
-  StartCoroutine("PlaySndPesnia2");
+  StartCoroutine(Coroutine::RandomPlay);
   sequencer.sounding = true;
   setPicture(soundman, sprite(7));
   if (ButAnimRandom) ButAnimRandom->enabled = true;
@@ -181,7 +181,7 @@ void Controller::Stop() {
 }
 
 void Controller::Stopik() {
-  StopCoroutine("PlaySndPesnia");
+  StopCoroutine(Coroutine::PlayAnimal);
 }
 
 }  // namespace game

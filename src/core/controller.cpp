@@ -36,12 +36,36 @@ std::string languageCode(std::string_view sys) {
   return code;
 }
 
-// The routines StartCoroutine starts by name.
-bool routineName(std::string_view op) {
-  for (std::string_view n : {"PlaySndPesnia", "PlaySndPesnia2", "Start_UgadaiNew", "Prava",
-                             "Neprav", "Start_UgadaiZvukIE", "Start_UgadaiKartinkuIE", "Night"})
-    if (op == n) return true;
-  return false;
+// The routine table: each routine's name, how it is made, and whether it is the sleep timer's.
+struct NamedRoutine {
+  Controller::Coroutine which;
+  std::string_view name;
+  eng::Routine (Controller::*make)();
+  bool timer;
+};
+
+using C = Controller::Coroutine;
+constexpr NamedRoutine kRoutines[] = {
+    {C::PlayAnimal, "PlaySndPesnia", &Controller::playAnimal, false},
+    {C::RandomPlay, "PlaySndPesnia2", &Controller::beginRandomPlay, false},
+    {C::WhereIsIt, "Start_UgadaiNew", &Controller::askFirstWhereIs, false},
+    {C::RightAnswer, "Prava", &Controller::rightAnswer, false},
+    {C::WrongAnswer, "Neprav", &Controller::wrongAnswer, false},
+    {C::SoundQuestion, "Start_UgadaiZvukIE", &Controller::poseSoundQuestion, false},
+    {C::PictureQuestion, "Start_UgadaiKartinkuIE", &Controller::posePictureQuestion, false},
+    {C::Night, "Night", &Controller::countDown, true},
+};
+
+const NamedRoutine& routine(Controller::Coroutine c) {
+  for (const auto& r : kRoutines)
+    if (r.which == c) return r;
+  return kRoutines[0];  // every handle is in the table
+}
+
+const NamedRoutine* routineNamed(std::string_view name) {
+  for (const auto& r : kRoutines)
+    if (r.name == name) return &r;
+  return nullptr;
 }
 
 using Op = std::function<bool(Controller&, std::string_view)>;
@@ -173,27 +197,24 @@ Controller::~Controller() {
 
 /* ROUTINES */
 
-bool Controller::StartCoroutine(std::string_view name) {
-  auto& r = engine().routines();
-  if (name == "PlaySndPesnia") return r.start(this, PlaySndPesnia(), name, true), true;
-  if (name == "PlaySndPesnia2") return r.start(this, PlaySndPesnia2(), name, true), true;
-  if (name == "Start_UgadaiNew") return r.start(this, Start_UgadaiNew(), name, true), true;
-  if (name == "Prava") return r.start(this, Prava(), name, true), true;
-  if (name == "Neprav") return r.start(this, Neprav(), name, true), true;
-  if (name == "Start_UgadaiZvukIE") return r.start(this, Start_UgadaiZvukIE(), name, true), true;
-  if (name == "Start_UgadaiKartinkuIE")
-    return r.start(this, Start_UgadaiKartinkuIE(), name, true), true;
-  if (name == "Night") return r.start(timerOwner(), Night(), name, true), true;
-  return false;
+eng::RoutineId Controller::StartCoroutine(Coroutine c) {
+  const NamedRoutine& r = routine(c);
+  return engine().routines().start(r.timer ? timerOwner() : this, (this->*r.make)(), r.name, true);
+}
+
+bool Controller::startNamed(std::string_view name) {
+  const NamedRoutine* r = routineNamed(name);
+  if (r) StartCoroutine(r->which);
+  return r != nullptr;
 }
 
 eng::RoutineId Controller::StartCoroutine(eng::Routine r, std::string_view name) {
   return engine().routines().start(this, std::move(r), name, false);
 }
 
-void Controller::StopCoroutine(std::string_view name) {
-  engine().routines().stop(this, name);
-  engine().routines().stop(timerOwner(), name);
+void Controller::StopCoroutine(Coroutine c) {
+  const NamedRoutine& r = routine(c);
+  engine().routines().stop(r.timer ? timerOwner() : this, r.name);
 }
 
 void Controller::StopAllCoroutines() {
@@ -283,8 +304,8 @@ bool Controller::invoke(std::string_view op, std::string_view arg) {
   auto it = ops.find(op);
   // At night only the way to the gate and the gate itself answer: every other control is silent.
   if (sleepTimer.night && op != "EndNight" && op.rfind("Gate", 0) != 0)
-    return it != ops.end() || routineName(op);
-  if (StartCoroutine(op)) return true;
+    return it != ops.end() || routineNamed(op);
+  if (startNamed(op)) return true;
   return it != ops.end() && it->second(*this, arg);
 }
 

@@ -266,12 +266,12 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   std::string gateWaitText(int seconds) const;
 
   /* CATALOGUE (catalogue/) */
-  // Builds catalogue page `str` (and its background): the old animal buttons go, the new ones
+  // Builds catalogue page `page` (and its background): the old animal buttons go, the new ones
   // appear one every 0.07 s, each with the "PLAY" effect.
-  eng::Routine BuildCat(int str);
-  // Starts building page `str`; a build still running is stopped first (the new build removes
-  // its buttons), so that a page never holds the buttons of two builds.
-  eng::RoutineId StartPageBuild(int str);
+  eng::Routine buildPage(int page);
+  // Starts building page `page`, under the name "BuildCat"; a build still running is stopped first
+  // (the new build removes its buttons), so that a page never holds the buttons of two builds.
+  eng::RoutineId StartPageBuild(int page);
   // Shows the catalogue screen and builds page 1.
   void StartGame();
   // Left arrow: the previous catalogue page (1 follows 4), or, while the animal card is open, the
@@ -301,9 +301,9 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   // The playback routine: plays the selected animal (its name voice when a quiz question is
   // pending, then judges the answer), animates its button while it sounds, and in the random
   // sequence touches the next animal.
-  eng::Routine PlaySndPesnia();
+  eng::Routine playAnimal();
   // Start of the random sequence: rebuilds the page built last and touches one of its animals.
-  eng::Routine PlaySndPesnia2();
+  eng::Routine beginRandomPlay();
 
   /* QUIZZES (quiz/) */
   // Opens the where-is-it quiz at its mode choice (and the banner, unless it was shown already).
@@ -315,21 +315,21 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   // Judges a press on answer button `idbuttons`, which shows animal `idanimal`.
   void ProverkaColor(int idanimal, int idbuttons);
   // Sets up a where-is-it game on the current page and asks its first question.
-  eng::Routine Start_UgadaiNew();
+  eng::Routine askFirstWhereIs();
   // Right answer: the reward picture and the name, then the next question or the victory.
-  eng::Routine Prava();
+  eng::Routine rightAnswer();
   // Wrong answer: tints the pressed picture and says the name of the animal pressed.
-  eng::Routine Neprav();
+  eng::Routine wrongAnswer();
   // Guess-the-sound button: stops every routine and asks for an animal of the page by its sound
   // (`mode` 1) or its name (2); the next touch on an animal answers.
   void Start_UgadaiZvuk(int mode);
   // Poses that question: the prompt, the pending list refilled when needed, the question clip.
-  eng::Routine Start_UgadaiZvukIE();
+  eng::Routine poseSoundQuestion();
   // Guess-the-picture button: stops every routine and starts asking.
   void Start_UgadaiKartinku();
   // Asks what is in the picture, picks an animal of the page as the question and puts a bubble
   // on the game panel; the next touch on an animal answers.
-  eng::Routine Start_UgadaiKartinkuIE();
+  eng::Routine posePictureQuestion();
 
   /* THE RUNNING QUIZ IN THE HEADER (quiz/quiz_header.cpp) */
   // While a catalogue quiz asks, the header shows its question in the current language and a
@@ -372,7 +372,7 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   // and when time is up begins the night. It is the timer's own routine: stopping every routine
   // of the game (random play, a quiz, a language change, a page build) leaves it running; only
   // TimerOFF (or the night it begins) ends it.
-  eng::Routine Night();
+  eng::Routine countDown();
   // The night screen's button: asks the grown-ups' gate to end the night.
   void EndNight();
   // The night after the sleep timer: every sound stopped, random play and sequences ended, the
@@ -430,12 +430,25 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   static const char* greeting(std::string_view code);
 
   /* ROUTINES */
-  // Starts the routine of that name (by name: it can be stopped by name). False if none has it.
-  bool StartCoroutine(std::string_view name);
+  // The game's timed routines that are started and stopped as a whole. Each runs under the name
+  // the routine table in core/controller.cpp gives it (the runner's `routines`, and a scene
+  // binding or `call NAME` starts it by that name); the sleep timer's runs under its own owner.
+  enum class Coroutine {
+    PlayAnimal,       // playAnimal: the selected animal sounds, a pending answer is judged
+    RandomPlay,       // beginRandomPlay: the random sequence begins
+    WhereIsIt,        // askFirstWhereIs: a where-is-it game begins
+    RightAnswer,      // rightAnswer: where-is-it's right answer, then the next question
+    WrongAnswer,      // wrongAnswer: where-is-it's wrong answer
+    SoundQuestion,    // poseSoundQuestion: guess-the-sound poses its question
+    PictureQuestion,  // posePictureQuestion: guess-the-picture poses its question
+    Night,            // countDown: the sleep timer counts down to the night
+  };
+  // Starts routine `c` (it can be stopped as a whole by StopCoroutine).
+  eng::RoutineId StartCoroutine(Coroutine c);
   eng::RoutineId StartCoroutine(eng::Routine r, std::string_view name);  // started directly
-  // Stops every running routine started under `name`.
-  void StopCoroutine(std::string_view name);
-  // Stops every routine of the controller.
+  // Stops every running instance of routine `c`.
+  void StopCoroutine(Coroutine c);
+  // Stops every routine of the controller (not the sleep timer's).
   void StopAllCoroutines();
 
   /* ENGINE HOOKS */
@@ -496,6 +509,8 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   void endNight();
   // The routines of the sleep timer run under this owner, apart from the game's others.
   const void* timerOwner() const { return &sleepTimer; }
+  // Starts the routine whose table name is `name`; false when none has it.
+  bool startNamed(std::string_view name);
   // Closes the gate with the answer typed judged: counts a wrong one, and does what waited.
   void judgeGate();
   // Poses a new sum and shows the gate; `what` runs once the right answer is typed.

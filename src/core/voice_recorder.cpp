@@ -409,7 +409,7 @@ void Controller::voiceGatePassed() {
   voiceConfirmAll = false;
   // Nothing of the game sounds over the recorder.
   Stopik();
-  StopCoroutine("PlaySndPesnia2");
+  StopCoroutine(Coroutine::RandomPlay);
   if (audio_src && audio_src->isPlaying()) Stop();
   if (music_src) music_src->stop();
   Pn_Voice->setActive(true);

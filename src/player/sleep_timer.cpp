@@ -44,10 +44,10 @@ void Controller::TimerOn() {
   if (sleepTimer.length < 1) return;
   if (Pn_Timer) Pn_Timer->setActive(false);
   if (Text_TImer2) Text_TImer2->text = std::to_string(sleepTimer.length) + ":00";
-  StartCoroutine("Night");
+  StartCoroutine(Coroutine::Night);
 }
 
-eng::Routine Controller::Night() {
+eng::Routine Controller::countDown() {
   // Minutes to seconds. The timer may be started again while it runs, with the length already in
   // seconds: the product is cut to what the length can hold instead of overflowing.
   sleepTimer.length = static_cast<int>(
@@ -82,7 +82,7 @@ void Controller::beginNight() {
   if (voiceStep != VoiceStep::Closed) CloseVoice();
   StopAllCoroutines();
   // A second countdown started beside this one ends with it.
-  engine().routines().stop(timerOwner(), "Night");
+  StopCoroutine(Coroutine::Night);
   if (audio_src) audio_src->setVolume(1.0f);
   if (ButAnimRandom) ButAnimRandom->enabled = false;
   sequencer.sounding = false;
@@ -109,7 +109,7 @@ void Controller::TimerOFF() {
   sleepTimer.length = 0;
   if (Pn_Timer) Pn_Timer->setActive(false);
   if (Text_TImer2) Text_TImer2->text = "00:00";
-  StopCoroutine("Night");
+  StopCoroutine(Coroutine::Night);
   if (Text_TImer2) Text_TImer2->color = palette(0);
   if (audio_src) audio_src->setVolume(1.0f);
 }

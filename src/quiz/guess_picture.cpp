@@ -9,12 +9,11 @@ namespace game {
 void Controller::Start_UgadaiKartinku() {
   endRandomPlay();
   StopAllCoroutines();
-  const eng::RoutineId posing =
-      engine().routines().start(this, Start_UgadaiKartinkuIE(), "Start_UgadaiKartinkuIE", true);
+  const eng::RoutineId posing = StartCoroutine(Coroutine::PictureQuestion);
   beginAsking(QuizState::Asking::Picture, posing);
 }
 
-eng::Routine Controller::Start_UgadaiKartinkuIE() {
+eng::Routine Controller::posePictureQuestion() {
   if (const auto c = speechFor(Speech::WhoPictured); !c.empty()) PlaySnd(c);
   co_await eng::WaitSeconds(0.5);
   const auto ms = static_cast<std::uint64_t>(engine().clock().realtimeSinceStartup() * 1000.0);

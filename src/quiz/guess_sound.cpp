@@ -8,13 +8,12 @@ void Controller::Start_UgadaiZvuk(int mode) {
   endRandomPlay();
   StopAllCoroutines();
   quizzes.mode = static_cast<QuizMode>(mode);
-  const eng::RoutineId posing =
-      engine().routines().start(this, Start_UgadaiZvukIE(), "Start_UgadaiZvukIE", true);
+  const eng::RoutineId posing = StartCoroutine(Coroutine::SoundQuestion);
   beginAsking(quizzes.mode == QuizMode::Sound ? QuizState::Asking::Sound : QuizState::Asking::Name,
               posing);
 }
 
-eng::Routine Controller::Start_UgadaiZvukIE() {
+eng::Routine Controller::poseSoundQuestion() {
   if (const auto p = quiz::openingPrompt(*this); !p.clip.empty()) {
     PlaySnd(p.clip);
     co_await eng::WaitSeconds(p.wait);

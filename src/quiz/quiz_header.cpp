@@ -11,8 +11,8 @@ void Controller::beginAsking(QuizState::Asking what, eng::RoutineId posing) {
 
 void Controller::endRandomPlay() {
   if (!(sequencer.mode == PlayMode::Random && sequencer.sounding)) return;
-  StopCoroutine("PlaySndPesnia");
-  StopCoroutine("PlaySndPesnia2");
+  StopCoroutine(Coroutine::PlayAnimal);
+  StopCoroutine(Coroutine::RandomPlay);
   if (audio_src) audio_src->stop();
   if (ButAnimRandom) ButAnimRandom->enabled = false;
   setPicture(soundman, sprite(6));
@@ -47,8 +47,8 @@ void Controller::syncQuizHeader() {
 
 void Controller::LeaveQuiz() {
   if (!asking()) return;
-  StopCoroutine("Start_UgadaiZvukIE");
-  StopCoroutine("Start_UgadaiKartinkuIE");
+  StopCoroutine(Coroutine::SoundQuestion);
+  StopCoroutine(Coroutine::PictureQuestion);
   quizzes.question = QuizState::kNoQuestion;
   quizzes.asking = QuizState::Asking::None;
   eng::Scene& scene = gameObject().scene();

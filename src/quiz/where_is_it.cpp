@@ -76,16 +76,16 @@ void Controller::StartProverkaNew() {
 void Controller::StartProv1() {
   quizzes.mode = QuizMode::Name;
   if (Pn_Vibor) Pn_Vibor->setActive(false);
-  StartCoroutine("Start_UgadaiNew");
+  StartCoroutine(Coroutine::WhereIsIt);
 }
 
 void Controller::StartProv2() {
   quizzes.mode = QuizMode::Sound;
   if (Pn_Vibor) Pn_Vibor->setActive(false);
-  StartCoroutine("Start_UgadaiNew");
+  StartCoroutine(Coroutine::WhereIsIt);
 }
 
-eng::Routine Controller::Start_UgadaiNew() {
+eng::Routine Controller::askFirstWhereIs() {
   if (WinImage) WinImage->setActive(false);
   whereIsIt.wrongAnswers = 0;
   whereIsIt.questionNumber = 1;
@@ -149,15 +149,15 @@ void Controller::ProverkaColor(int idanimal, int idbuttons) {
   if (idanimal == whereIsIt.asked) {
     writeScore(*this);
     removeHandlers(*this);
-    StartCoroutine("Prava");
+    StartCoroutine(Coroutine::RightAnswer);
   } else {
     --whereIsIt.wrongAnswers;
     writeScore(*this);
-    StartCoroutine("Neprav");
+    StartCoroutine(Coroutine::WrongAnswer);
   }
 }
 
-eng::Routine Controller::Neprav() {
+eng::Routine Controller::wrongAnswer() {
   if (whereIsIt.pressedButton >= 0 && whereIsIt.pressedButton < static_cast<int>(ImProv.size()) &&
       ImProv[static_cast<std::size_t>(whereIsIt.pressedButton)])
     if (auto* im = ImProv[static_cast<std::size_t>(whereIsIt.pressedButton)]->get<eng::Image>())
@@ -167,7 +167,7 @@ eng::Routine Controller::Neprav() {
   playNameVoice(*this, whereIsIt.pressed);
 }
 
-eng::Routine Controller::Prava() {
+eng::Routine Controller::rightAnswer() {
   if (WinImage) {
     WinImage->setActive(true);
     const auto* q = quiz::record(*this, whereIsIt.pressed);
