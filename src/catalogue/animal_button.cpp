@@ -3,7 +3,6 @@
 #include <charconv>
 
 #include "catalogue/animal_button.h"
-#include "services/game_analytics.h"
 
 namespace game {
 
@@ -45,8 +44,7 @@ void AnimalButton::PlaySndButton(int how) {
     Controller::setPicture(g.PnAnimal_Image, g.picture("Sprites/" + q.Image_Name +
                                                        (g.catalogue.cardVariant == 1 ? "2" : "1")));
     Controller::setText(g.PnAnimal_Text, Controller::nameFor(q, g.lng));
-    if (auto* a = Analytics::GameAnalytics::gameAnalytics(scene))
-      a->MyLevelUp(Controller::textOf(g.PnAnimal_Text));
+    g.logLevelUp(Controller::textOf(g.PnAnimal_Text));
     if (g.ButAnimRandom) g.ButAnimRandom->enabled = false;
     q.Down = false;
     return;

@@ -383,11 +383,15 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   eng::GameObject* NightText = nullptr;
   eng::GameObject* NightEnd = nullptr;
 
-  /* ADVERTS (services/) */
+  /* ADVERTS AND ANALYTICS (through the service port: core/adverts.cpp) */
   // Asks the advert service to show the banner.
   void Play_ReklamaMini();
   // Asks the advert service to show a full-screen advert.
   void Play_ReklamaBig();
+  // Tells the analytics of the moment of play `event`.
+  void logEvent(const std::string& event);
+  // Tells the analytics that the player reached the level `name` (an animal's card opened).
+  void logLevelUp(const std::string& name);
 
   /* TEXTS (core/languages.cpp) */
   // The "select animal" prompt of the header in language `code`.

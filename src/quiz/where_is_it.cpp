@@ -4,7 +4,6 @@
 #include <string>
 
 #include "quiz/quiz_common.h"
-#include "services/game_analytics.h"
 
 namespace game {
 
@@ -61,8 +60,7 @@ void playNameVoice(Controller& g, int a) {
 
 void Controller::StartProverkaNew() {
   endRandomPlay();
-  if (auto* a = Analytics::GameAnalytics::gameAnalytics(gameObject().scene()))
-    a->LogEvent("Start_Proverka");
+  logEvent("Start_Proverka");
   if (reccountik <= 1) {
     Play_ReklamaMini();
     reccountik = 3;
