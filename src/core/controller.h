@@ -1,17 +1,19 @@
-// The game controller: the one component that holds the game's state. The scene gives it its
-// panels, elements, audio sources, templates, palette and button sprite table; its operations
-// are bound to the scene's buttons. Each subsystem defines its operations in its own folder:
+// The game controller: the component that wires the game's subsystems to the scene. The scene
+// gives it its panels, elements, audio sources, templates, palette and button sprite table; its
+// operations are bound to the scene's buttons (the `invoke` table in core/controller.cpp). Each
+// play subsystem keeps its state in a struct declared in its own folder (the *_state.h files,
+// data only, which the controller holds) and defines its operations there:
 //
 //   core/       start-up, back key, data file, effect player, languages, lock, rating, exit
-//   catalogue/  page builder, animal button and card, playback sequencer
-//   quiz/       where-is-it, guess-the-sound and guess-the-picture quizzes
+//   catalogue/  page builder, animal button and card, playback sequencer (catalogue_state.h)
+//   quiz/       where-is-it, guess-the-sound and guess-the-picture quizzes (quiz_state.h)
 //   bubbles/    leaving card mode (bubbles themselves are Bubble components)
-//   player/     speed, loop and the sleep timer
-//   core/adverts.cpp  the calls into the advert service, through core/services.h
+//   player/     speed, loop and the sleep timer (player_state.h)
+//   core/adverts.cpp  the calls into the advert service and the analytics, through core/services.h
 //   core/voice_recorder.cpp  the family's own recordings of names and words, behind the gate
 //
 // The services themselves (services/) stand above the controller: the composition root (game/)
-// hands it their port.
+// hands it their port, and the subsystems reach them only through the controller's calls.
 #pragma once
 
 #include <array>
@@ -345,7 +347,8 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   }
 
   /* BUBBLES (bubbles/) */
-  // Leaves card mode (the arrows page the catalogue again) and empties the quizzes' pending list.
+  // Leaves card mode (the arrows page the catalogue again); the quizzes' pending list stays as it
+  // is, so that closing the card in the middle of a quiz keeps the animals still to ask.
   void NoSpaun();
 
   /* PLAYER CONTROLS (player/) */
