@@ -4,7 +4,7 @@
 
 namespace game {
 
-void Controller::NoSpaun() {
+void Controller::leaveCardMode() {
   catalogue.cardOpen = false;
 }
 

@@ -76,15 +76,15 @@ void AnimalButton::PlaySndButton(int how) {
   g.catalogue.selected = ID;
   q.Down = true;
   g.sequencer.sounding = true;
-  g.StartPesnia();
+  g.restartPlayback();
 }
 
-void Controller::StartPesnia() {
+void Controller::restartPlayback() {
   StopCoroutine(Coroutine::PlayAnimal);
   StartCoroutine(Coroutine::PlayAnimal);
 }
 
-void Controller::ClickAnimal() {
+void Controller::touchCardPicture() {
   if (catalogue.selected < 0 || catalogue.selected >= static_cast<int>(catalogue.records.size()))
     return;
   const auto& q = catalogue.records[static_cast<std::size_t>(catalogue.selected)];
@@ -100,7 +100,7 @@ void Controller::ClickAnimal() {
   }
 }
 
-void Controller::Povtori() {
+void Controller::repeatQuestion() {
   if (whereIsIt.asked < 0 || whereIsIt.asked >= static_cast<int>(catalogue.records.size())) return;
   const auto& q = catalogue.records[static_cast<std::size_t>(whereIsIt.asked)];
   if (quizzes.mode == QuizMode::Sound)
@@ -109,7 +109,7 @@ void Controller::Povtori() {
     PlaySnd(nameVoice(q, lng));
 }
 
-void Controller::ShowPesnia() {
+void Controller::showInformation() {
   if (catalogue.selected < 0 || catalogue.selected >= static_cast<int>(catalogue.records.size()))
     return;
   const auto& q = catalogue.records[static_cast<std::size_t>(catalogue.selected)];

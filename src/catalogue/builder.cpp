@@ -119,21 +119,21 @@ void turnPage(Controller& g, int delta) {
 
 }  // namespace
 
-void Controller::LeftPesni() {
+void Controller::leftArrow() {
   if (catalogue.cardOpen)
     stepCard(*this, -1);
   else
     turnPage(*this, -1);
 }
 
-void Controller::RightPesni() {
+void Controller::rightArrow() {
   if (catalogue.cardOpen)
     stepCard(*this, +1);
   else
     turnPage(*this, +1);
 }
 
-void Controller::Random() {
+void Controller::shuffleCatalogue() {
   eng::Rng rng = engine().random().generator();
   for (std::size_t i = catalogue.records.size(); i-- > 1;) {
     const auto j = static_cast<std::size_t>(rng.range(0, static_cast<int>(i)));

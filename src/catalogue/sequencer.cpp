@@ -60,7 +60,7 @@ void playNextAnimal(Controller& g) {
 eng::Routine Controller::playAnimal() {
   // Start step.
   ++reccountik;
-  if (reccountik == 2) Play_ReklamaMini();
+  if (reccountik == 2) showBanner();
   if (catalogue.building) co_return;
   resetSpeedMarks(*this);
   if (audio_src && catalogue.selected >= 0 &&
@@ -96,7 +96,7 @@ eng::Routine Controller::playAnimal() {
       // List-end step.
       if (emptied) {
         StartPageBuild(catalogue.shownPage);
-        Play_ReklamaBig();
+        showFullScreenAdvert();
       }
     } else {
       PlaySnd("DM-CGS-02");
@@ -143,7 +143,7 @@ eng::Routine Controller::beginRandomPlay() {
   playNextAnimal(*this);
 }
 
-void Controller::SndRandom() {
+void Controller::playRandom() {
   quizzes.question = QuizState::kNoQuestion;
   StopAllCoroutines();
   resetSpeedMarks(*this);
@@ -157,7 +157,7 @@ void Controller::SndRandom() {
   if (ButAnimRandom) ButAnimRandom->enabled = true;
 }
 
-void Controller::Stop() {
+void Controller::playOrStop() {
   if (!audio_src) return;
   // During random play, whether an animal sounds or the sequence is between two of them, the
   // button ends the sequence and its sound.
@@ -180,7 +180,7 @@ void Controller::Stop() {
   }
 }
 
-void Controller::Stopik() {
+void Controller::stopPlayback() {
   StopCoroutine(Coroutine::PlayAnimal);
 }
 

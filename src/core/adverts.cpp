@@ -5,11 +5,11 @@
 
 namespace game {
 
-void Controller::Play_ReklamaMini() {
+void Controller::showBanner() {
   if (services_) services_->showBanner(gameObject().scene());
 }
 
-void Controller::Play_ReklamaBig() {
+void Controller::showFullScreenAdvert() {
   if (services_) services_->showInterstitial(gameObject().scene());
 }
 

@@ -118,48 +118,48 @@ const std::map<std::string, Op, std::less<>>& operations() {
       {"GateOk", plain<&Controller::GateOk>()},
       {"GateErase", plain<&Controller::GateErase>()},
       {"StartGame", plain<&Controller::StartGame>()},
-      {"LeftPesni", plain<&Controller::LeftPesni>()},
-      {"RightPesni", plain<&Controller::RightPesni>()},
-      {"Random", plain<&Controller::Random>()},
-      {"ClickAnimal", plain<&Controller::ClickAnimal>()},
-      {"Povtori", plain<&Controller::Povtori>()},
-      {"ShowPesnia", plain<&Controller::ShowPesnia>()},
-      {"StartPesnia", plain<&Controller::StartPesnia>()},
-      {"Stop", plain<&Controller::Stop>()},
-      {"Stopik", plain<&Controller::Stopik>()},
-      {"SndRandom", plain<&Controller::SndRandom>()},
-      {"StartProverkaNew", plain<&Controller::StartProverkaNew>()},
-      {"StartProv1", plain<&Controller::StartProv1>()},
-      {"StartProv2", plain<&Controller::StartProv2>()},
+      {"LeftPesni", plain<&Controller::leftArrow>()},
+      {"RightPesni", plain<&Controller::rightArrow>()},
+      {"Random", plain<&Controller::shuffleCatalogue>()},
+      {"ClickAnimal", plain<&Controller::touchCardPicture>()},
+      {"Povtori", plain<&Controller::repeatQuestion>()},
+      {"ShowPesnia", plain<&Controller::showInformation>()},
+      {"StartPesnia", plain<&Controller::restartPlayback>()},
+      {"Stop", plain<&Controller::playOrStop>()},
+      {"Stopik", plain<&Controller::stopPlayback>()},
+      {"SndRandom", plain<&Controller::playRandom>()},
+      {"StartProverkaNew", plain<&Controller::openWhereIsIt>()},
+      {"StartProv1", plain<&Controller::whereIsItByName>()},
+      {"StartProv2", plain<&Controller::whereIsItBySound>()},
       {"ProverkaColor",
        [](Controller& g, std::string_view a) {
          int animal = 0, button = 0;
          if (!twoInts(a, animal, button)) return false;
-         g.ProverkaColor(animal, button);
+         g.judgeAnswer(animal, button);
          return true;
        }},
       {"Start_UgadaiZvuk",
        [](Controller& g, std::string_view a) {
          int t = 0;
          if (!toInt(a, t)) return false;
-         g.Start_UgadaiZvuk(t);
+         g.guessSound(t);
          return true;
        }},
-      {"Start_UgadaiKartinku", plain<&Controller::Start_UgadaiKartinku>()},
-      {"NoSpaun", plain<&Controller::NoSpaun>()},
+      {"Start_UgadaiKartinku", plain<&Controller::guessPicture>()},
+      {"NoSpaun", plain<&Controller::leaveCardMode>()},
       {"LeaveQuiz", plain<&Controller::LeaveQuiz>()},
-      {"Speed", plain<&Controller::Speed>()},
-      {"SndBad", plain<&Controller::SndBad>()},
-      {"SndNormal", plain<&Controller::SndNormal>()},
-      {"SndFast", plain<&Controller::SndFast>()},
-      {"SndLoop", plain<&Controller::SndLoop>()},
-      {"ClickPlivi", plain<&Controller::ClickPlivi>()},
-      {"TimerOn", plain<&Controller::TimerOn>()},
-      {"TimerOFF", plain<&Controller::TimerOFF>()},
-      {"ShowTimer", plain<&Controller::ShowTimer>()},
-      {"EndNight", plain<&Controller::EndNight>()},
-      {"Play_ReklamaMini", plain<&Controller::Play_ReklamaMini>()},
-      {"Play_ReklamaBig", plain<&Controller::Play_ReklamaBig>()},
+      {"Speed", plain<&Controller::stepSpeed>()},
+      {"SndBad", plain<&Controller::slower>()},
+      {"SndNormal", plain<&Controller::normalSpeed>()},
+      {"SndFast", plain<&Controller::faster>()},
+      {"SndLoop", plain<&Controller::toggleLoop>()},
+      {"ClickPlivi", plain<&Controller::clickOnly>()},
+      {"TimerOn", plain<&Controller::startTimer>()},
+      {"TimerOFF", plain<&Controller::stopTimer>()},
+      {"ShowTimer", plain<&Controller::showTimer>()},
+      {"EndNight", plain<&Controller::askToEndNight>()},
+      {"Play_ReklamaMini", plain<&Controller::showBanner>()},
+      {"Play_ReklamaBig", plain<&Controller::showFullScreenAdvert>()},
       {"OpenVoice",
        [](Controller& g, std::string_view a) {
          const auto word = a.empty() ? Controller::VoiceWord::Name : Controller::voiceWordNamed(a);

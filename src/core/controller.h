@@ -267,7 +267,7 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   // The gate's note while it pauses after wrong answers, with the seconds left, in `lng`.
   std::string gateWaitText(int seconds) const;
 
-  /* CATALOGUE (catalogue/) */
+  /* CATALOGUE (catalogue/): each operation's scene name (`call NAME`) before its comment */
   // Builds catalogue page `page` (and its background): the old animal buttons go, the new ones
   // appear one every 0.07 s, each with the "PLAY" effect.
   eng::Routine buildPage(int page);
@@ -276,30 +276,34 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   eng::RoutineId StartPageBuild(int page);
   // Shows the catalogue screen and builds page 1.
   void StartGame();
-  // Left arrow: the previous catalogue page (1 follows 4), or, while the animal card is open, the
-  // previous animal of the page on the card.
-  void LeftPesni();
-  // Right arrow: the next page, or the next animal on the open card.
-  void RightPesni();
-  // Shuffle button: reorders the catalogue so that every animal moves, and rebuilds page 1.
-  void Random();
-  // Touch on the card picture: swaps the animal's two pictures, saying its name or playing an
-  // effect in turn.
-  void ClickAnimal();
-  // Repeat button of the where-is-it quiz: plays the question again (the sound or the name).
-  void Povtori();
-  // Opens the information panel of the selected animal (its picture and description).
-  void ShowPesnia();
-  // Restarts the playback routine for the selected animal (the last step of a selecting touch).
-  void StartPesnia();
-  // Play/stop button: stops the animal sound and the random sequence, or, when nothing sounds,
-  // plays the selected animal's sound once.
-  void Stop();
-  // Stops the playback routine: the sound plays on, but no answer is judged and the random
-  // sequence does not move on.
-  void Stopik();
-  // Random button: stops everything and starts the random sequence, one animal after another.
-  void SndRandom();
+  // `LeftPesni`: left arrow: the previous catalogue page (1 follows 4), or, while the animal card
+  // is open, the previous animal of the page on the card.
+  void leftArrow();
+  // `RightPesni`: right arrow: the next page, or the next animal on the open card.
+  void rightArrow();
+  // `Random`: shuffle button: reorders the catalogue so that every animal moves, and rebuilds
+  // page 1.
+  void shuffleCatalogue();
+  // `ClickAnimal`: touch on the card picture: swaps the animal's two pictures, saying its name or
+  // playing an effect in turn.
+  void touchCardPicture();
+  // `Povtori`: repeat button of the where-is-it quiz: plays the question again (the sound or the
+  // name).
+  void repeatQuestion();
+  // `ShowPesnia`: opens the information panel of the selected animal (its picture and description).
+  void showInformation();
+  // `StartPesnia`: restarts the playback routine for the selected animal (the last step of a
+  // selecting touch).
+  void restartPlayback();
+  // `Stop`: play/stop button: stops the animal sound and the random sequence, or, when nothing
+  // sounds, plays the selected animal's sound once.
+  void playOrStop();
+  // `Stopik`: stops the playback routine: the sound plays on, but no answer is judged and the
+  // random sequence does not move on.
+  void stopPlayback();
+  // `SndRandom`: random button: stops everything and starts the random sequence, one animal after
+  // another.
+  void playRandom();
   // The playback routine: plays the selected animal (its name voice when a quiz question is
   // pending, then judges the answer), animates its button while it sounds, and in the random
   // sequence touches the next animal.
@@ -308,27 +312,29 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   eng::Routine beginRandomPlay();
 
   /* QUIZZES (quiz/) */
-  // Opens the where-is-it quiz at its mode choice (and the banner, unless it was shown already).
-  void StartProverkaNew();
-  // Where-is-it in name mode: each question is the animal's spoken name.
-  void StartProv1();
-  // Where-is-it in sound mode: each question is the animal's sound.
-  void StartProv2();
-  // Judges a press on answer button `idbuttons`, which shows animal `idanimal`.
-  void ProverkaColor(int idanimal, int idbuttons);
+  // `StartProverkaNew`: opens the where-is-it quiz at its mode choice (and the banner, unless it
+  // was shown already).
+  void openWhereIsIt();
+  // `StartProv1`: where-is-it in name mode: each question is the animal's spoken name.
+  void whereIsItByName();
+  // `StartProv2`: where-is-it in sound mode: each question is the animal's sound.
+  void whereIsItBySound();
+  // `ProverkaColor`: judges a press on answer button `button`, which shows animal `animal`.
+  void judgeAnswer(int animal, int button);
   // Sets up a where-is-it game on the current page and asks its first question.
   eng::Routine askFirstWhereIs();
   // Right answer: the reward picture and the name, then the next question or the victory.
   eng::Routine rightAnswer();
   // Wrong answer: tints the pressed picture and says the name of the animal pressed.
   eng::Routine wrongAnswer();
-  // Guess-the-sound button: stops every routine and asks for an animal of the page by its sound
+  // `Start_UgadaiZvuk`: guess-the-sound button: stops every routine and asks for an animal of the
+  // page by its sound
   // (`mode` 1) or its name (2); the next touch on an animal answers.
-  void Start_UgadaiZvuk(int mode);
+  void guessSound(int mode);
   // Poses that question: the prompt, the pending list refilled when needed, the question clip.
   eng::Routine poseSoundQuestion();
-  // Guess-the-picture button: stops every routine and starts asking.
-  void Start_UgadaiKartinku();
+  // `Start_UgadaiKartinku`: guess-the-picture button: stops every routine and starts asking.
+  void guessPicture();
   // Asks what is in the picture, picks an animal of the page as the question and puts a bubble
   // on the game panel; the next touch on an animal answers.
   eng::Routine posePictureQuestion();
@@ -347,37 +353,40 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   }
 
   /* BUBBLES (bubbles/) */
-  // Leaves card mode (the arrows page the catalogue again); the quizzes' pending list stays as it
-  // is, so that closing the card in the middle of a quiz keeps the animals still to ask.
-  void NoSpaun();
+  // `NoSpaun`: leaves card mode (the arrows page the catalogue again); the quizzes' pending list
+  // stays as it is, so that closing the card in the middle of a quiz keeps the animals still to
+  // ask.
+  void leaveCardMode();
 
   /* PLAYER CONTROLS (player/) */
-  // Speed button: normal, fast, slow in turn, for the animal sound and the effects alike.
-  void Speed();
-  // Slower button: slows the sounding animal down (0.6), or back to normal when already slow.
-  void SndBad();
-  // The animal sound back at normal speed (1.0).
-  void SndNormal();
-  // Faster button: speeds the sounding animal up (1.5), or back to normal when already fast.
-  void SndFast();
-  // Loop button: the animal sound repeats, or stops repeating.
-  void SndLoop();
-  // A button that only clicks.
-  void ClickPlivi();
-  // Sleep timer start: reads the typed minutes and starts the countdown.
-  void TimerOn();
-  // Switches the sleep timer off and puts the animal sound back at full volume (not at night:
-  // only the gate ends the night).
-  void TimerOFF();
-  // Opens the sleep timer panel.
-  void ShowTimer();
+  // `Speed`: speed button: normal, fast, slow in turn, for the animal sound and the effects alike.
+  void stepSpeed();
+  // `SndBad`: slower button: slows the sounding animal down (0.6), or back to normal when already
+  // slow.
+  void slower();
+  // `SndNormal`: the animal sound back at normal speed (1.0).
+  void normalSpeed();
+  // `SndFast`: faster button: speeds the sounding animal up (1.5), or back to normal when already
+  // fast.
+  void faster();
+  // `SndLoop`: loop button: the animal sound repeats, or stops repeating.
+  void toggleLoop();
+  // `ClickPlivi`: a button that only clicks.
+  void clickOnly();
+  // `TimerOn`: sleep timer start: reads the typed minutes and starts the countdown.
+  void startTimer();
+  // `TimerOFF`: switches the sleep timer off and puts the animal sound back at full volume (not at
+  // night: only the gate ends the night).
+  void stopTimer();
+  // `ShowTimer`: opens the sleep timer panel.
+  void showTimer();
   // The bedtime countdown: shows the time left every second, fades the animal sound to silence,
   // and when time is up begins the night. It is the timer's own routine: stopping every routine
   // of the game (random play, a quiz, a language change, a page build) leaves it running; only
-  // TimerOFF (or the night it begins) ends it.
+  // stopTimer (or the night it begins) ends it.
   eng::Routine countDown();
-  // The night screen's button: asks the grown-ups' gate to end the night.
-  void EndNight();
+  // `EndNight`: the night screen's button: asks the grown-ups' gate to end the night.
+  void askToEndNight();
   // The night after the sleep timer: every sound stopped, random play and sequences ended, the
   // night screen shown and every touch silent, until a grown-up ends it through the gate (or
   // the game starts again).
@@ -387,10 +396,10 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   eng::GameObject* NightEnd = nullptr;
 
   /* ADVERTS AND ANALYTICS (through the service port: core/adverts.cpp) */
-  // Asks the advert service to show the banner.
-  void Play_ReklamaMini();
-  // Asks the advert service to show a full-screen advert.
-  void Play_ReklamaBig();
+  // `Play_ReklamaMini`: asks the advert service to show the banner.
+  void showBanner();
+  // `Play_ReklamaBig`: asks the advert service to show a full-screen advert.
+  void showFullScreenAdvert();
   // Tells the analytics of the moment of play `event`.
   void logEvent(const std::string& event);
   // Tells the analytics that the player reached the level `name` (an animal's card opened).

@@ -408,9 +408,9 @@ void Controller::voiceGatePassed() {
   voiceStep = VoiceStep::Ready;
   voiceConfirmAll = false;
   // Nothing of the game sounds over the recorder.
-  Stopik();
+  stopPlayback();
   StopCoroutine(Coroutine::RandomPlay);
-  if (audio_src && audio_src->isPlaying()) Stop();
+  if (audio_src && audio_src->isPlaying()) playOrStop();
   if (music_src) music_src->stop();
   Pn_Voice->setActive(true);
   const bool has = engine().voices().find(voiceKey()) != nullptr;

@@ -36,7 +36,7 @@ std::optional<int> parseMinutes(std::string_view s) {
 
 }  // namespace
 
-void Controller::TimerOn() {
+void Controller::startTimer() {
   const auto minutes = parseMinutes(InputText ? InputText->text : std::string());
   // A length whose seconds would not fit the timer is refused like a text that is no number.
   if (!minutes || *minutes > INT_MAX / 60 || *minutes < INT_MIN / 60) return;
@@ -97,14 +97,14 @@ void Controller::endNight() {
   if (!sleepTimer.night) return;
   sleepTimer.night = false;
   if (Pn_Night) Pn_Night->setActive(false);
-  TimerOFF();
+  stopTimer();
 }
 
-void Controller::EndNight() {
+void Controller::askToEndNight() {
   if (sleepTimer.night) openGate(GateFor::Night);
 }
 
-void Controller::TimerOFF() {
+void Controller::stopTimer() {
   if (sleepTimer.night) return;
   sleepTimer.length = 0;
   if (Pn_Timer) Pn_Timer->setActive(false);
@@ -114,7 +114,7 @@ void Controller::TimerOFF() {
   if (audio_src) audio_src->setVolume(1.0f);
 }
 
-void Controller::ShowTimer() {
+void Controller::showTimer() {
   if (Pn_Timer) Pn_Timer->setActive(true);
 }
 

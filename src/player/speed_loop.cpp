@@ -27,7 +27,7 @@ void repitch(Controller& g, float pitch) {
 
 }  // namespace
 
-void Controller::Speed() {
+void Controller::stepSpeed() {
   if (locked()) return;
   player.speedStep = player.speedStep + 1 == 3 ? 0 : player.speedStep + 1;
   static constexpr float kPitch[3] = {1.0f, 1.5f, 0.6f};
@@ -37,11 +37,11 @@ void Controller::Speed() {
   setPicture(SpeedButton, sprite(static_cast<std::size_t>(kSprite[player.speedStep])));
 }
 
-void Controller::SndBad() {
+void Controller::slower() {
   if (locked()) return;
   if (!audio_src || !audio_src->isPlaying()) return;
   if (player.animalSpeed < 1.0f) {
-    SndNormal();
+    normalSpeed();
     scale(Bt1, kNormal);
     scale(Bt2, kNormal);
     return;
@@ -56,11 +56,11 @@ void Controller::SndBad() {
   }
 }
 
-void Controller::SndFast() {
+void Controller::faster() {
   if (locked()) return;
   if (!audio_src || !audio_src->isPlaying()) return;
   if (player.animalSpeed == 1.5f) {
-    SndNormal();
+    normalSpeed();
     scale(Bt1, kNormal);
     scale(Bt2, kNormal);
     return;
@@ -75,7 +75,7 @@ void Controller::SndFast() {
   scale(Bt1, kMarked);
 }
 
-void Controller::SndNormal() {
+void Controller::normalSpeed() {
   player.animalSpeed = 1.0f;
   repitch(*this, 1.0f);
   if (eng::GameObject* last = catalogue.lastTouched.get()) {
@@ -84,7 +84,7 @@ void Controller::SndNormal() {
   }
 }
 
-void Controller::SndLoop() {
+void Controller::toggleLoop() {
   if (!audio_src || locked()) return;
   if (audio_src->loop()) {
     audio_src->setLoop(false);
@@ -115,7 +115,7 @@ void Controller::calmPlayback() {
   }
 }
 
-void Controller::ClickPlivi() {
+void Controller::clickOnly() {
   PlaySnd("button2");
 }
 

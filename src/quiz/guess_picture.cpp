@@ -6,7 +6,7 @@
 
 namespace game {
 
-void Controller::Start_UgadaiKartinku() {
+void Controller::guessPicture() {
   endRandomPlay();
   StopAllCoroutines();
   const eng::RoutineId posing = StartCoroutine(Coroutine::PictureQuestion);

@@ -4,7 +4,7 @@
 
 namespace game {
 
-void Controller::Start_UgadaiZvuk(int mode) {
+void Controller::guessSound(int mode) {
   endRandomPlay();
   StopAllCoroutines();
   quizzes.mode = static_cast<QuizMode>(mode);

@@ -39,7 +39,7 @@ void setAnswer(Controller& g, std::size_t i, int a, int variant) {
   if (auto* btn = b->get<eng::Button>()) {
     const int button = static_cast<int>(i);
     Controller* gm = &g;
-    btn->addHandler([gm, a, button] { gm->ProverkaColor(a, button); });
+    btn->addHandler([gm, a, button] { gm->judgeAnswer(a, button); });
   }
   const auto* q = quiz::record(g, a);
   Controller::setPicture(
@@ -58,11 +58,11 @@ void playNameVoice(Controller& g, int a) {
 
 }  // namespace
 
-void Controller::StartProverkaNew() {
+void Controller::openWhereIsIt() {
   endRandomPlay();
   logEvent("Start_Proverka");
   if (reccountik <= 1) {
-    Play_ReklamaMini();
+    showBanner();
     reccountik = 3;
   }
   if (PnProverNew) PnProverNew->setActive(true);
@@ -71,13 +71,13 @@ void Controller::StartProverkaNew() {
   if (Pn_Vibor) Pn_Vibor->setActive(true);
 }
 
-void Controller::StartProv1() {
+void Controller::whereIsItByName() {
   quizzes.mode = QuizMode::Name;
   if (Pn_Vibor) Pn_Vibor->setActive(false);
   StartCoroutine(Coroutine::WhereIsIt);
 }
 
-void Controller::StartProv2() {
+void Controller::whereIsItBySound() {
   quizzes.mode = QuizMode::Sound;
   if (Pn_Vibor) Pn_Vibor->setActive(false);
   StartCoroutine(Coroutine::WhereIsIt);
@@ -141,10 +141,10 @@ eng::Routine Controller::askFirstWhereIs() {
   quiz::playQuestion(*this, whereIsIt.asked);
 }
 
-void Controller::ProverkaColor(int idanimal, int idbuttons) {
-  whereIsIt.pressed = idanimal;
-  whereIsIt.pressedButton = idbuttons;
-  if (idanimal == whereIsIt.asked) {
+void Controller::judgeAnswer(int animal, int button) {
+  whereIsIt.pressed = animal;
+  whereIsIt.pressedButton = button;
+  if (animal == whereIsIt.asked) {
     writeScore(*this);
     removeHandlers(*this);
     StartCoroutine(Coroutine::RightAnswer);
