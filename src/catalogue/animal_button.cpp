@@ -7,8 +7,9 @@
 namespace game {
 
 void AnimalButton::Awake() {
-  if (eng::GameObject* o = gameObject().scene().findAny("GameManager")) GM = o->get<Controller>();
-  anim = gameObject().get<eng::Animation>();
+  if (eng::GameObject* o = gameObject().scene().findAny("GameManager"))
+    controller = o->get<Controller>();
+  animation = gameObject().get<eng::Animation>();
 }
 
 bool AnimalButton::invoke(std::string_view op, std::string_view arg) {
@@ -18,24 +19,24 @@ bool AnimalButton::invoke(std::string_view op, std::string_view arg) {
     auto [p, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), type);
     if (ec != std::errc() || p != arg.data() + arg.size()) return false;
   }
-  PlaySndButton(type);
+  touched(type);
   return true;
 }
 
-void AnimalButton::PlaySndButton(int how) {
+void AnimalButton::touched(int how) {
   const auto mode = static_cast<PlayMode>(how);
   // At night a touch on an animal makes no sound and changes nothing.
-  if (!GM || GM->night()) return;
-  Controller& g = *GM;
+  if (!controller || controller->night()) return;
+  Controller& g = *controller;
   eng::Scene& scene = gameObject().scene();
   scene.forEachWithTag("Finish", [&](eng::GameObject& o) { scene.destroy(o); });
   // A child's touch ends the random sequence: the random button rests.
   if (mode != PlayMode::Random && g.sequencer.mode == PlayMode::Random && g.ButAnimRandom)
     g.ButAnimRandom->enabled = false;
   g.sequencer.mode = mode;
-  if (ID < 0 || ID >= static_cast<int>(g.catalogue.records.size())) return;
-  auto& q = g.catalogue.records[static_cast<std::size_t>(ID)];
-  if (q.Down && !g.asking()) {
+  if (animal < 0 || animal >= static_cast<int>(g.catalogue.records.size())) return;
+  auto& q = g.catalogue.records[static_cast<std::size_t>(animal)];
+  if (q.selected && !g.asking()) {
     // The selected animal again: open its card, without sound. While a quiz asks, the touch
     // answers instead (below), as a touch on any other animal does.
     g.catalogue.cardVariant = g.random().range(0, 2);
@@ -46,7 +47,7 @@ void AnimalButton::PlaySndButton(int how) {
     Controller::setText(g.PnAnimal_Text, Controller::nameFor(q, g.lng));
     g.logLevelUp(Controller::textOf(g.PnAnimal_Text));
     if (g.ButAnimRandom) g.ButAnimRandom->enabled = false;
-    q.Down = false;
+    q.selected = false;
     return;
   }
   if (eng::GameObject* last = g.catalogue.lastTouched.get()) {
@@ -58,7 +59,7 @@ void AnimalButton::PlaySndButton(int how) {
   if (g.NamePesnia)
     if (auto* t = g.NamePesnia->get<eng::Text>()) t->color = g.palette(2);
   Controller::tintChild(&gameObject(), 1, g.palette(0));
-  if (anim) anim->an = true;
+  if (animation) animation->an = true;
   if (g.NamePesnia)
     if (auto* a = g.NamePesnia->get<eng::Animation>()) {
       a->speed = 1;
@@ -72,9 +73,9 @@ void AnimalButton::PlaySndButton(int how) {
   // The flag is cleared on every record, not only at the selected number: a shuffle moves the
   // selected record, flag and all, while catalogue.selected keeps its number, and a flag left
   // behind would mark a second animal as selected.
-  for (auto& other : g.catalogue.records) other.Down = false;
-  g.catalogue.selected = ID;
-  q.Down = true;
+  for (auto& other : g.catalogue.records) other.selected = false;
+  g.catalogue.selected = animal;
+  q.selected = true;
   g.sequencer.sounding = true;
   g.restartPlayback();
 }
@@ -116,8 +117,8 @@ void Controller::showInformation() {
   // The animal's photograph (picture variant 1) and its description, shown and spoken in the
   // current language.
   if (Img_Pesni) Img_Pesni->picture = picture("Sprites/" + q.Image_Name + "1");
-  mydata = engine().resources().text(q.Text_Name, lng);
-  if (mydata && Text_Pesni) Text_Pesni->text = mydata->text;
+  informationText = engine().resources().text(q.Text_Name, lng);
+  if (informationText && Text_Pesni) Text_Pesni->text = informationText->text;
   if (Pn_Pesni) Pn_Pesni->setActive(true);
   PlaySnd(descriptionVoice(q, lng));
 }

@@ -39,14 +39,14 @@ eng::Routine Controller::buildPage(int page) {
     catalogue.lastMade = b.ref();
     setPicture(b.child(0), picture("Sprites/" + q.Image_Name));
     tintChild(&b, 1, palette(0));
-    if (q.Down) {
+    if (q.selected) {
       setAn(&b, true);
       catalogue.lastTouched = b.ref();
     }
-    if (auto* bm = b.get<AnimalButton>()) bm->ID = i;
+    if (auto* bm = b.get<AnimalButton>()) bm->animal = i;
     b.setTag("Player");
     b.setName("Level" + std::to_string(i));
-    if (q.scrit) b.setActive(false);
+    if (q.hidden) b.setActive(false);
     co_await eng::WaitSeconds(0.07);
     PlaySnd("PLAY");
   }
@@ -109,7 +109,7 @@ void turnPage(Controller& g, int delta) {
   const int first = 12 * (g.catalogue.shownPage - 1);
   const bool here = g.catalogue.selected >= first && g.catalogue.selected < first + 12 &&
                     g.catalogue.selected < static_cast<int>(g.catalogue.records.size()) &&
-                    g.catalogue.records[static_cast<std::size_t>(g.catalogue.selected)].Down;
+                    g.catalogue.records[static_cast<std::size_t>(g.catalogue.selected)].selected;
   Controller::setText(
       g.NamePesnia,
       here ? Controller::nameFor(

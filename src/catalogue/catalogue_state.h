@@ -24,8 +24,8 @@ class AnimalRecord {
   std::string SoundFile_Name;  // base name of the sounds and name voices under "Music/"
   std::string Image_Name;      // base name of the pictures under "Sprites/"
   std::string Text_Name;       // description text resource
-  bool Down = false;           // the selected animal
-  bool scrit = false;          // button hidden on its page
+  bool selected = false;       // the selected animal (the runner's "Down")
+  bool hidden = false;         // its button is hidden on its page ("skrit" in the data file)
 };
 
 // The catalogue: four pages of twelve animal buttons and the card of one animal.

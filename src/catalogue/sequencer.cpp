@@ -15,7 +15,7 @@ void resetSpeedMarks(Controller& g) {
 
 bool selected(const Controller& g, int id) {
   return id >= 0 && id < static_cast<int>(g.catalogue.records.size()) &&
-         g.catalogue.records[static_cast<std::size_t>(id)].Down;
+         g.catalogue.records[static_cast<std::size_t>(id)].selected;
 }
 
 // The button the random sequence plays next: drawn evenly among every shown button of the page,
@@ -33,13 +33,13 @@ AnimalButton* drawNextAnimal(Controller& g) {
     auto* bm = c->get<AnimalButton>();
     if (!bm) continue;
     only = bm;
-    if (bm->ID == g.catalogue.selected || selected(g, bm->ID)) continue;
+    if (bm->animal == g.catalogue.selected || selected(g, bm->animal)) continue;
     candidates[static_cast<std::size_t>(n++)] = bm;
   }
   if (n == 0) {
     // The same animal again, played rather than opened.
-    if (only && only->ID >= 0 && only->ID < static_cast<int>(g.catalogue.records.size()))
-      g.catalogue.records[static_cast<std::size_t>(only->ID)].Down = false;
+    if (only && only->animal >= 0 && only->animal < static_cast<int>(g.catalogue.records.size()))
+      g.catalogue.records[static_cast<std::size_t>(only->animal)].selected = false;
     return only;
   }
   return candidates[static_cast<std::size_t>(g.random().range(0, n))];
@@ -49,7 +49,7 @@ AnimalButton* drawNextAnimal(Controller& g) {
 // and the random button stops spinning.
 void playNextAnimal(Controller& g) {
   if (AnimalButton* next = drawNextAnimal(g)) {
-    next->PlaySndButton(2);
+    next->touched(static_cast<int>(PlayMode::Random));
   } else if (g.ButAnimRandom) {
     g.ButAnimRandom->enabled = false;
   }

@@ -61,7 +61,7 @@ auto Controller::readCatalogue(std::string_view text, std::string& error)
     q.Question_IN = field("string1_IN");
     q.SoundFile_Name = field("music");
     q.Text_Name = field("text1");
-    q.scrit = e.member("skrit").truth();
+    q.hidden = e.member("skrit").truth();
   }
   return records;
 }

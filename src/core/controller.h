@@ -79,7 +79,7 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   const eng::GameObject* sharik = nullptr;
   eng::GameObject* Pn_game = nullptr;
   eng::GameObject* Pn_Exit = nullptr;
-  eng::TextRef mydata;
+  eng::TextRef informationText;  // the information panel's description, kept while shown
   std::vector<eng::Color> colorar;
   eng::GameObject* Bt1 = nullptr;
   eng::GameObject* Bt2 = nullptr;

@@ -43,8 +43,8 @@ Json record(const Controller::AnimalRecord& q) {
   r["SoundFile_Name"] = q.SoundFile_Name;
   r["Image_Name"] = q.Image_Name;
   r["Text_Name"] = q.Text_Name;
-  r["Down"] = q.Down;
-  r["scrit"] = q.scrit;
+  r["Down"] = q.selected;
+  r["scrit"] = q.hidden;
   return r;
 }
 

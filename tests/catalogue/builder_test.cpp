@@ -24,7 +24,7 @@ std::vector<std::string> buttons(support::Game& g) {
     const eng::GameObject* b = parent->child(i);
     if (b->destroyPending()) continue;
     const auto* bm = b->get<game::AnimalButton>();
-    out.push_back(b->name() + ":" + (bm ? std::to_string(bm->ID) : "-"));
+    out.push_back(b->name() + ":" + (bm ? std::to_string(bm->animal) : "-"));
   }
   return out;
 }
@@ -149,7 +149,7 @@ TEST(BuildCat, SelectedRecordBecomesLastAndHiddenRecordKeepsItsPlace) {
   pack.animals()[3].skrit = true;
   pack.writeCatalogue();
   support::Game game(pack);
-  game.controller().catalogue.records[5].Down = true;
+  game.controller().catalogue.records[5].selected = true;
   game.mark();
   game.run("call StartGame");
   game.run("wait 1");
@@ -319,7 +319,7 @@ TEST(CardStepping, StopsTheAnimalSoundAndLeavesTheSelectionAlone) {
   support::Pack pack;
   Card card(pack, "ru");
   Controller& gm = card.game.controller();
-  gm.catalogue.records[2].Down = true;
+  gm.catalogue.records[2].selected = true;
   gm.catalogue.cardOpen = false;  // out of card mode for the rebuild that highlights it
   card.game.run("call BuildCat 1");
   card.game.run("wait 1");
@@ -432,7 +432,7 @@ TEST(Shuffle, RebuildsPageOneAndKeepsPageSelectionAndFlags) {
   game.run("call RightPesni");
   game.run("wait 1");
   Controller& gm = game.controller();
-  gm.catalogue.records[30].Down = true;
+  gm.catalogue.records[30].selected = true;
   gm.catalogue.selected = 30;
   game.run("call Random");
   game.run("wait 1");
