@@ -51,49 +51,50 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   PlayerState player;          // playback speed
   SleepTimerState sleepTimer;  // the bedtime countdown and the night after it
 
-  /* SCENE REFERENCES AND THE OTHER FIELDS */
+  /* SCENE REFERENCES (named as the scene names them) AND THE OTHER FIELDS */
   eng::GameObject* buttonrate = nullptr;
-  eng::GameObject* soundman = nullptr;
-  eng::Image* Img_Pesni = nullptr;
-  eng::Text* Text_Pesni = nullptr;
-  eng::Text* Text_TImer1 = nullptr;
-  eng::Text* Text_TImer2 = nullptr;
-  eng::InputField* InputText = nullptr;
-  eng::GameObject* Pn_Pesni = nullptr;
-  eng::GameObject* Pn_Start = nullptr;
+  eng::GameObject* soundman = nullptr;   // shows what plays: one animal, or the random sequence
+  eng::Image* Img_Pesni = nullptr;       // the information panel's picture
+  eng::Text* Text_Pesni = nullptr;       // the information panel's description
+  eng::Text* Text_TImer1 = nullptr;      // the loop button's label (coloured while looping)
+  eng::Text* Text_TImer2 = nullptr;      // the sleep timer's time left
+  eng::InputField* InputText = nullptr;  // the sleep timer's typed minutes
+  eng::GameObject* Pn_Pesni = nullptr;   // the information panel
+  eng::GameObject* Pn_Start = nullptr;   // the catalogue screen
   eng::GameObject* Pn_Start2 = nullptr;
-  eng::GameObject* Pn_Timer = nullptr;
+  eng::GameObject* Pn_Timer = nullptr;  // the sleep timer panel
   eng::GameObject* BlockText = nullptr;
   eng::GameObject* Pn_Block = nullptr;
   eng::GameObject* Pn_Block2 = nullptr;
   eng::GameObject* Pn_Rate = nullptr;
-  eng::GameObject* Pn_Vibor = nullptr;
-  eng::Animation* ButAnimRandom = nullptr;
-  eng::GameObject* mybg = nullptr;
-  eng::AudioSource* audio_src = nullptr;
-  eng::AudioSource* music_src = nullptr;
-  const eng::GameObject* prefab_cat = nullptr;
-  eng::GameObject* NamePesnia = nullptr;
-  eng::GameObject* level_roditel = nullptr;
+  eng::GameObject* Pn_Vibor = nullptr;          // where-is-it's mode choice
+  eng::Animation* ButAnimRandom = nullptr;      // the random button's spin (on during random play)
+  eng::GameObject* mybg = nullptr;              // the catalogue page's background
+  eng::AudioSource* audio_src = nullptr;        // the animal sound
+  eng::AudioSource* music_src = nullptr;        // effects, names and spoken words (PlaySnd)
+  const eng::GameObject* prefab_cat = nullptr;  // the animal button template
+  eng::GameObject* NamePesnia = nullptr;     // the header: an animal's name, a prompt, a question
+  eng::GameObject* level_roditel = nullptr;  // the catalogue grid, the animal buttons' parent
+  // Pictures by number: the page backgrounds 0-3, one animal 6, random play 7, speeds 17-19.
   std::vector<eng::PictureRef> buttonSprites;
-  const eng::GameObject* sharik = nullptr;
-  eng::GameObject* Pn_game = nullptr;
+  const eng::GameObject* sharik = nullptr;  // the bubble template
+  eng::GameObject* Pn_game = nullptr;       // the game panel (guess-the-picture's bubble)
   eng::GameObject* Pn_Exit = nullptr;
-  eng::TextRef informationText;  // the information panel's description, kept while shown
-  std::vector<eng::Color> colorar;
-  eng::GameObject* Bt1 = nullptr;
-  eng::GameObject* Bt2 = nullptr;
-  eng::GameObject* Bt4 = nullptr;
-  eng::GameObject* PnAnimal = nullptr;
-  eng::GameObject* PnAnimal_Image = nullptr;
-  eng::GameObject* PnAnimal_Text = nullptr;
-  eng::GameObject* SpeedButton = nullptr;
-  eng::GameObject* PnProverNew = nullptr;
-  eng::GameObject* WinText = nullptr;
-  eng::GameObject* VoprosText = nullptr;
-  eng::GameObject* WinImage = nullptr;
-  eng::GameObject* Vopros = nullptr;
-  std::vector<eng::GameObject*> ImProv;
+  eng::TextRef informationText;         // the information panel's description, kept while shown
+  std::vector<eng::Color> colorar;      // the palette, by number
+  eng::GameObject* Bt1 = nullptr;       // the faster button (larger while fast)
+  eng::GameObject* Bt2 = nullptr;       // the slower button (larger while slow)
+  eng::GameObject* Bt4 = nullptr;       // the loop button (larger while looping)
+  eng::GameObject* PnAnimal = nullptr;  // the animal card
+  eng::GameObject* PnAnimal_Image = nullptr;  // the card's picture
+  eng::GameObject* PnAnimal_Text = nullptr;   // the card's name
+  eng::GameObject* SpeedButton = nullptr;     // the speed button
+  eng::GameObject* PnProverNew = nullptr;     // the where-is-it panel
+  eng::GameObject* WinText = nullptr;         // its score line
+  eng::GameObject* VoprosText = nullptr;      // the name of the animal it asks for
+  eng::GameObject* WinImage = nullptr;        // its reward picture, and the victory
+  eng::GameObject* Vopros = nullptr;          // its header
+  std::vector<eng::GameObject*> ImProv;       // its four answer buttons
   std::string lng = "en";
   eng::GameObject* PnLng = nullptr;
   eng::GameObject* TextRate = nullptr;
