@@ -21,9 +21,7 @@ bool Bubble::invoke(std::string_view op, std::string_view arg) {
 }
 
 const Controller::AnimalRecord* Bubble::record() const {
-  if (!gm || animal_ < 0 || animal_ >= static_cast<int>(gm->catalogue.records.size()))
-    return nullptr;
-  return &gm->catalogue.records[static_cast<std::size_t>(animal_)];
+  return gm ? gm->catalogue.record(animal_) : nullptr;
 }
 
 void Bubble::showVariant(const char* digit) {

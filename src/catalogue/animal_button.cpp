@@ -34,8 +34,9 @@ void AnimalButton::touched(int how) {
   if (mode != PlayMode::Random && g.sequencer.mode == PlayMode::Random && g.ButAnimRandom)
     g.ButAnimRandom->enabled = false;
   g.sequencer.mode = mode;
-  if (animal < 0 || animal >= static_cast<int>(g.catalogue.records.size())) return;
-  auto& q = g.catalogue.records[static_cast<std::size_t>(animal)];
+  AnimalRecord* record = g.catalogue.record(animal);
+  if (!record) return;
+  auto& q = *record;
   if (q.selected && !g.asking()) {
     // The selected animal again: open its card, without sound. While a quiz asks, the touch
     // answers instead (below), as a touch on any other animal does.
@@ -86,9 +87,9 @@ void Controller::restartPlayback() {
 }
 
 void Controller::touchCardPicture() {
-  if (catalogue.selected < 0 || catalogue.selected >= static_cast<int>(catalogue.records.size()))
-    return;
-  const auto& q = catalogue.records[static_cast<std::size_t>(catalogue.selected)];
+  const AnimalRecord* record = catalogue.selectedRecord();
+  if (!record) return;
+  const auto& q = *record;
   if (catalogue.cardVariant == 1) {
     setPicture(PnAnimal_Image, picture("Sprites/" + q.Image_Name + "2"));
     catalogue.cardVariant = 0;
@@ -102,8 +103,9 @@ void Controller::touchCardPicture() {
 }
 
 void Controller::repeatQuestion() {
-  if (whereIsIt.asked < 0 || whereIsIt.asked >= static_cast<int>(catalogue.records.size())) return;
-  const auto& q = catalogue.records[static_cast<std::size_t>(whereIsIt.asked)];
+  const AnimalRecord* record = catalogue.record(whereIsIt.asked);
+  if (!record) return;
+  const auto& q = *record;
   if (quizzes.mode == QuizMode::Sound)
     PlaySnd(q.SoundFile_Name + "1");
   else if (quizzes.mode == QuizMode::Name)
@@ -111,9 +113,9 @@ void Controller::repeatQuestion() {
 }
 
 void Controller::showInformation() {
-  if (catalogue.selected < 0 || catalogue.selected >= static_cast<int>(catalogue.records.size()))
-    return;
-  const auto& q = catalogue.records[static_cast<std::size_t>(catalogue.selected)];
+  const AnimalRecord* record = catalogue.selectedRecord();
+  if (!record) return;
+  const auto& q = *record;
   // The animal's photograph (picture variant 1) and its description, shown and spoken in the
   // current language.
   if (Img_Pesni) Img_Pesni->picture = picture("Sprites/" + q.Image_Name + "1");

@@ -1,6 +1,6 @@
 // The catalogue's state and the sequencer's: the animals' records, the page shown and built, the
-// selected animal and its card, and what plays. Data only (no scene, no behaviour), so that the
-// controller can hold it.
+// selected animal and its card, and what plays. Data only (no scene, no behaviour but finding
+// a record), so that the controller can hold it.
 #pragma once
 
 #include <string>
@@ -39,6 +39,17 @@ struct CatalogueState {
   int cardVariant = 0;         // 1: the animal's second picture and sound come next, 0: the first
   eng::ObjectRef lastTouched;  // the animal button touched last (its frame marks it)
   eng::ObjectRef lastMade;     // the animal button the last build made last
+
+  // The record of animal `a`, or null when there is none.
+  const AnimalRecord* record(int a) const {
+    return a >= 0 && a < static_cast<int>(records.size()) ? &records[static_cast<std::size_t>(a)]
+                                                          : nullptr;
+  }
+  AnimalRecord* record(int a) {
+    return const_cast<AnimalRecord*>(static_cast<const CatalogueState&>(*this).record(a));
+  }
+  // The selected animal's record, or null when the selection names none.
+  const AnimalRecord* selectedRecord() const { return record(selected); }
 };
 
 // How an animal came to play: touched, or drawn by the random sequence. Other numbers a caller

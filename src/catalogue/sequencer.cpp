@@ -14,8 +14,8 @@ void resetSpeedMarks(Controller& g) {
 }
 
 bool selected(const Controller& g, int id) {
-  return id >= 0 && id < static_cast<int>(g.catalogue.records.size()) &&
-         g.catalogue.records[static_cast<std::size_t>(id)].selected;
+  const AnimalRecord* q = g.catalogue.record(id);
+  return q && q->selected;
 }
 
 // The button the random sequence plays next: drawn evenly among every shown button of the page,
@@ -38,8 +38,7 @@ AnimalButton* drawNextAnimal(Controller& g) {
   }
   if (n == 0) {
     // The same animal again, played rather than opened.
-    if (only && only->animal >= 0 && only->animal < static_cast<int>(g.catalogue.records.size()))
-      g.catalogue.records[static_cast<std::size_t>(only->animal)].selected = false;
+    if (AnimalRecord* q = only ? g.catalogue.record(only->animal) : nullptr) q->selected = false;
     return only;
   }
   return candidates[static_cast<std::size_t>(g.random().range(0, n))];
@@ -63,9 +62,8 @@ eng::Routine Controller::playAnimal() {
   if (reccountik == 2) showBanner();
   if (catalogue.building) co_return;
   resetSpeedMarks(*this);
-  if (audio_src && catalogue.selected >= 0 &&
-      catalogue.selected < static_cast<int>(catalogue.records.size())) {
-    const auto& q = catalogue.records[static_cast<std::size_t>(catalogue.selected)];
+  if (const AnimalRecord* record = catalogue.selectedRecord(); audio_src && record) {
+    const auto& q = *record;
     const std::string clip = quizzes.question >= QuizState::kNoQuestion
                                  ? q.SoundFile_Name + (catalogue.cardVariant == 1 ? "2" : "1")
                                  : nameVoice(q, lng);
@@ -172,10 +170,8 @@ void Controller::playOrStop() {
     sequencer.sounding = false;
   } else {
     sequencer.sounding = true;
-    if (catalogue.selected >= 0 && catalogue.selected < static_cast<int>(catalogue.records.size()))
-      audio_src->setClip(engine().resources().clip(
-          "Music/" +
-          catalogue.records[static_cast<std::size_t>(catalogue.selected)].SoundFile_Name + "1"));
+    if (const AnimalRecord* q = catalogue.selectedRecord())
+      audio_src->setClip(engine().resources().clip("Music/" + q->SoundFile_Name + "1"));
     audio_src->play();
   }
 }

@@ -28,7 +28,7 @@ eng::Routine Controller::posePictureQuestion() {
   eng::GameObject& b =
       gameObject().scene().instantiate(*sharik, Pn_game, {0, 0, 0}, gameObject().rotation());
   b.setLocalScale({1.4f, 1.4f, 1});
-  if (const auto* q = quiz::record(*this, quizzes.question))
+  if (const auto* q = catalogue.record(quizzes.question))
     setPicture(&b, picture("Sprites/" + q->Image_Name + "1"));
   b.setTag("Finish");
 }

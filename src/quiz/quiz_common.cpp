@@ -29,14 +29,8 @@ Prompt openingPrompt(const Controller& g) {
   return p;
 }
 
-const Controller::AnimalRecord* record(const Controller& g, int a) {
-  return a >= 0 && a < static_cast<int>(g.catalogue.records.size())
-             ? &g.catalogue.records[static_cast<std::size_t>(a)]
-             : nullptr;
-}
-
 void playQuestion(Controller& g, int a) {
-  const auto* q = record(g, a);
+  const auto* q = g.catalogue.record(a);
   if (!q) return;
   if (g.quizzes.mode == QuizMode::Sound)
     g.PlaySnd(q->SoundFile_Name + "1");

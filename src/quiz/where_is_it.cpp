@@ -41,19 +41,19 @@ void setAnswer(Controller& g, std::size_t i, int a, int variant) {
     Controller* gm = &g;
     btn->addHandler([gm, a, button] { gm->judgeAnswer(a, button); });
   }
-  const auto* q = quiz::record(g, a);
+  const auto* q = g.catalogue.record(a);
   Controller::setPicture(
       b, q ? g.picture("Sprites/" + q->Image_Name + std::to_string(variant)) : nullptr);
 }
 
 void showAskedName(Controller& g) {
-  const auto* q = quiz::record(g, g.whereIsIt.asked);
+  const auto* q = g.catalogue.record(g.whereIsIt.asked);
   Controller::setText(g.VoprosText, q ? Controller::nameFor(*q, g.lng) : std::string());
 }
 
 void playNameVoice(Controller& g, int a) {
   if (g.quizzes.mode != QuizMode::Sound && g.quizzes.mode != QuizMode::Name) return;
-  if (const auto* q = quiz::record(g, a)) g.PlaySnd(Controller::nameVoice(*q, g.lng));
+  if (const auto* q = g.catalogue.record(a)) g.PlaySnd(Controller::nameVoice(*q, g.lng));
 }
 
 }  // namespace
@@ -168,7 +168,7 @@ eng::Routine Controller::wrongAnswer() {
 eng::Routine Controller::rightAnswer() {
   if (WinImage) {
     WinImage->setActive(true);
-    const auto* q = quiz::record(*this, whereIsIt.pressed);
+    const auto* q = catalogue.record(whereIsIt.pressed);
     setPicture(WinImage,
                q ? picture("Sprites/" + q->Image_Name + std::to_string(whereIsIt.pictureVariant))
                  : nullptr);
