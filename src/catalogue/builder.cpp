@@ -99,7 +99,7 @@ void stepCard(Controller& g, int delta) {
 }
 
 void turnPage(Controller& g, int delta) {
-  g.quizzes.question = QuizState::kNoQuestion;
+  g.quizzes.dropQuestion();
   g.catalogue.shownPage += delta;
   if (g.catalogue.shownPage < 1) g.catalogue.shownPage = 4;
   if (g.catalogue.shownPage > 4) g.catalogue.shownPage = 1;

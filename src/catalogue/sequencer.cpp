@@ -64,7 +64,7 @@ eng::Routine Controller::playAnimal() {
   resetSpeedMarks(*this);
   if (const AnimalRecord* record = catalogue.selectedRecord(); audio_src && record) {
     const auto& q = *record;
-    const std::string clip = quizzes.question >= QuizState::kNoQuestion
+    const std::string clip = !quizzes.hasQuestion()
                                  ? q.SoundFile_Name + (catalogue.cardVariant == 1 ? "2" : "1")
                                  : nameVoice(q, lng);
     audio_src->setClip(engine().resources().clip("Music/" + clip));
@@ -76,7 +76,7 @@ eng::Routine Controller::playAnimal() {
   // Check step: the animal asked for is quizzes.question; the answer is right when the touched one
   // is it. Every answer counts, the first after start-up too.
   catalogue.cardVariant = 0;
-  if (quizzes.question < QuizState::kNoQuestion) {
+  if (quizzes.hasQuestion()) {
     if (catalogue.selected == quizzes.question) {
       tintChild(catalogue.lastTouched.get(), 0, palette(3));
       if (const auto c = speechFor(Speech::Praise); !c.empty()) PlaySnd(c);
@@ -85,7 +85,7 @@ eng::Routine Controller::playAnimal() {
         quizzes.pending.erase(quizzes.pending.begin());
         emptied = quizzes.pending.empty();
       }
-      quizzes.question = QuizState::kNoQuestion;
+      quizzes.dropQuestion();
       co_await eng::WaitSeconds(1.2);
       // Praise step: the second praise where there is one (the family's), else the chime.
       const std::string praise2 = speechFor(Speech::Praise2);
@@ -106,7 +106,7 @@ eng::Routine Controller::playAnimal() {
   }
 
   // Closing step.
-  quizzes.question = QuizState::kNoQuestion;
+  quizzes.dropQuestion();
   sequencer.firstPlay = false;
   co_await eng::WaitSeconds(1.0);
 
@@ -142,7 +142,7 @@ eng::Routine Controller::beginRandomPlay() {
 }
 
 void Controller::playRandom() {
-  quizzes.question = QuizState::kNoQuestion;
+  quizzes.dropQuestion();
   StopAllCoroutines();
   resetSpeedMarks(*this);
   if (audio_src) audio_src->setLoop(false);

@@ -208,10 +208,6 @@ bool Controller::startNamed(std::string_view name) {
   return r != nullptr;
 }
 
-eng::RoutineId Controller::StartCoroutine(eng::Routine r, std::string_view name) {
-  return engine().routines().start(this, std::move(r), name, false);
-}
-
 void Controller::StopCoroutine(Coroutine c) {
   const NamedRoutine& r = routine(c);
   engine().routines().stop(r.timer ? timerOwner() : this, r.name);

@@ -349,9 +349,7 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   void LeaveQuiz();
   // Whether a catalogue quiz is asking: its question is pending, or being posed. A touch on the
   // selected animal then answers instead of opening its card.
-  bool asking() const {
-    return quizzes.question < QuizState::kNoQuestion || quizzes.asking != QuizState::Asking::None;
-  }
+  bool asking() const { return quizzes.hasQuestion() || quizzes.asking != QuizState::Asking::None; }
 
   /* BUBBLES (bubbles/) */
   // `NoSpaun`: leaves card mode (the arrows page the catalogue again); the quizzes' pending list
@@ -462,7 +460,6 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   };
   // Starts routine `c` (it can be stopped as a whole by StopCoroutine).
   eng::RoutineId StartCoroutine(Coroutine c);
-  eng::RoutineId StartCoroutine(eng::Routine r, std::string_view name);  // started directly
   // Stops every running instance of routine `c`.
   void StopCoroutine(Coroutine c);
   // Stops every routine of the controller (not the sleep timer's).

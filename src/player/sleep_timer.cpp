@@ -86,7 +86,7 @@ void Controller::beginNight() {
   if (audio_src) audio_src->setVolume(1.0f);
   if (ButAnimRandom) ButAnimRandom->enabled = false;
   sequencer.sounding = false;
-  quizzes.question = QuizState::kNoQuestion;
+  quizzes.dropQuestion();
   setPicture(soundman, sprite(6));
   closeGate();
   writeLngTexts();

@@ -20,13 +20,11 @@ void Controller::endRandomPlay() {
 
 void Controller::syncQuizHeader() {
   // The quiz asks until its question has been answered or dropped, once it has been posed.
-  if (quizzes.asking != QuizState::Asking::None && quizzes.question >= QuizState::kNoQuestion &&
+  if (quizzes.asking != QuizState::Asking::None && !quizzes.hasQuestion() &&
       !engine().routines().running(quizzes.posing))
     quizzes.asking = QuizState::Asking::None;
   const int animal =
-      quizzes.asking != QuizState::Asking::None && quizzes.question < QuizState::kNoQuestion
-          ? quizzes.question
-          : -1;
+      quizzes.asking != QuizState::Asking::None && quizzes.hasQuestion() ? quizzes.question : -1;
   if (quizzes.asking == quizzes.shown && animal == quizzes.shownAnimal && lng == quizzes.shownLng)
     return;
   const bool wasAsking = quizzes.shown != QuizState::Asking::None;
@@ -49,7 +47,7 @@ void Controller::LeaveQuiz() {
   if (!asking()) return;
   StopCoroutine(Coroutine::SoundQuestion);
   StopCoroutine(Coroutine::PictureQuestion);
-  quizzes.question = QuizState::kNoQuestion;
+  quizzes.dropQuestion();
   quizzes.asking = QuizState::Asking::None;
   eng::Scene& scene = gameObject().scene();
   scene.forEachWithTag("Finish", [&](eng::GameObject& o) { scene.destroy(o); });

@@ -1,6 +1,6 @@
 // The quizzes' state: the catalogue quizzes' question and pending list, what the header shows of
-// them, and the where-is-it game's answers and score. Data only, so that the controller can hold
-// it.
+// them, and the where-is-it game's answers and score. Data only (no scene), so that the
+// controller can hold it.
 #pragma once
 
 #include <string>
@@ -30,6 +30,11 @@ struct QuizState {
   int shownAnimal = -1;            // the animal whose question the header shows, or -1
   std::string shownLng;            // the language the header was written in
   std::string headerQuestion;      // the question last written in the header
+
+  // Whether an animal is asked for (a number at or above kNoQuestion asks for none).
+  bool hasQuestion() const { return question < kNoQuestion; }
+  // The question is answered or dropped.
+  void dropQuestion() { question = kNoQuestion; }
 };
 
 // The where-is-it game: four answer pictures per question over the animals of a page.
@@ -43,6 +48,11 @@ struct WhereIsItState {
   int pictureVariant = 1;       // the answer pictures' variant (1 or 2) after the first question
   int questionNumber = 0;       // the question being asked, shown as "N/12"
   int wrongAnswers = 0;         // minus the wrong answers of this game, shown in brackets: "(-2)"
+
+  // The score line: "3/12 (-2)" for the third question after two wrong answers.
+  std::string score() const {
+    return std::to_string(questionNumber) + "/12 (" + std::to_string(wrongAnswers) + ")";
+  }
 };
 
 }  // namespace game

@@ -13,8 +13,7 @@ constexpr eng::Color kWhite{1, 1, 1, 1};
 constexpr eng::Color kWrongTint{1, 0.60784316f, 0.60784316f, 1};
 
 void writeScore(Controller& g) {
-  Controller::setText(g.WinText, std::to_string(g.whereIsIt.questionNumber) + "/12 (" +
-                                     std::to_string(g.whereIsIt.wrongAnswers) + ")");
+  Controller::setText(g.WinText, g.whereIsIt.score());
 }
 
 void clearAnswers(Controller& g) {
