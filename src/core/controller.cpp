@@ -56,10 +56,17 @@ constexpr NamedRoutine kRoutines[] = {
     {C::Night, "Night", &Controller::countDown, true},
 };
 
-const NamedRoutine& routine(Controller::Coroutine c) {
+// The table lists every handle once, in the handles' order, so that a handle indexes it.
+constexpr bool inHandleOrder() {
+  std::size_t i = 0;
   for (const auto& r : kRoutines)
-    if (r.which == c) return r;
-  return kRoutines[0];  // every handle is in the table
+    if (static_cast<std::size_t>(r.which) != i++) return false;
+  return i == static_cast<std::size_t>(C::Night) + 1;
+}
+static_assert(inHandleOrder(), "kRoutines lists every Controller::Coroutine in order");
+
+const NamedRoutine& routine(Controller::Coroutine c) {
+  return kRoutines[static_cast<std::size_t>(c)];
 }
 
 const NamedRoutine* routineNamed(std::string_view name) {
@@ -140,9 +147,9 @@ const std::map<std::string, Op, std::less<>>& operations() {
        }},
       {"Start_UgadaiZvuk",
        [](Controller& g, std::string_view a) {
-         int t = 0;
-         if (!toInt(a, t)) return false;
-         g.guessSound(t);
+         int mode = 0;
+         if (!toInt(a, mode)) return false;
+         g.guessSound(mode);
          return true;
        }},
       {"Start_UgadaiKartinku", plain<&Controller::guessPicture>()},
