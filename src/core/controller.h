@@ -448,6 +448,7 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   // The game's timed routines that are started and stopped as a whole. Each runs under the name
   // the routine table in core/controller.cpp gives it (the runner's `routines`, and a scene
   // binding or `call NAME` starts it by that name); the sleep timer's runs under its own owner.
+  // The routine table lists them in this order.
   enum class Coroutine {
     PlayAnimal,       // playAnimal: the selected animal sounds, a pending answer is judged
     RandomPlay,       // beginRandomPlay: the random sequence begins
