@@ -66,14 +66,14 @@ void Controller::StartGame() {
 
 namespace {
 
-// Steps the open animal card by `delta` within the records of page `catalogue.shownPage` that
-// exist.
+// Steps the open animal card by `delta` within the records of the page shown that exist.
 void stepCard(Controller& g, int delta) {
+  CatalogueState& c = g.catalogue;
   if (g.audio_src) g.audio_src->stop();
-  const int n = static_cast<int>(g.catalogue.records.size());
-  int id = g.catalogue.selected + delta;
-  if (g.catalogue.shownPage >= 1 && g.catalogue.shownPage <= 4) {
-    const int first = 12 * (g.catalogue.shownPage - 1);
+  const int n = static_cast<int>(c.records.size());
+  int id = c.selected + delta;
+  if (c.shownPage >= 1 && c.shownPage <= 4) {
+    const int first = 12 * (c.shownPage - 1);
     const int last = std::min(first + 11, n - 1);
     if (first > last) return;  // no record on this page
     // Left wraps only below the page's first record and right only above its last one, so a
@@ -83,38 +83,36 @@ void stepCard(Controller& g, int delta) {
   }
   // Without a page to wrap in, the card never steps off the catalogue: the selection keeps a
   // record that every other operation can look up.
-  if (id < 0 || id >= n) return;
-  g.catalogue.selected = id;
-  const auto& q = g.catalogue.records[static_cast<std::size_t>(id)];
-  g.catalogue.cardVariant = g.random().range(0, 2);
+  const AnimalRecord* record = c.record(id);
+  if (!record) return;
+  c.selected = id;
+  const auto& q = *record;
+  c.cardVariant = g.random().range(0, 2);
   Controller::setText(g.PnAnimal_Text, Controller::nameFor(q, g.lng));
-  if (g.catalogue.cardVariant == 1) {
+  if (c.cardVariant == 1) {
     Controller::setPicture(g.PnAnimal_Image, g.picture("Sprites/" + q.Image_Name + "2"));
-    g.catalogue.cardVariant = 0;
+    c.cardVariant = 0;
   } else {
     Controller::setPicture(g.PnAnimal_Image, g.picture("Sprites/" + q.Image_Name + "1"));
-    g.catalogue.cardVariant = 1;
+    c.cardVariant = 1;
   }
   g.PlaySnd(Controller::nameVoice(q, g.lng));
 }
 
 void turnPage(Controller& g, int delta) {
+  CatalogueState& c = g.catalogue;
   g.quizzes.dropQuestion();
-  g.catalogue.shownPage += delta;
-  if (g.catalogue.shownPage < 1) g.catalogue.shownPage = 4;
-  if (g.catalogue.shownPage > 4) g.catalogue.shownPage = 1;
-  if (!g.catalogue.building) g.StartPageBuild(g.catalogue.shownPage);
+  c.shownPage += delta;
+  if (c.shownPage < 1) c.shownPage = 4;
+  if (c.shownPage > 4) c.shownPage = 1;
+  if (!c.building) g.StartPageBuild(c.shownPage);
   // The header names the selected animal only while its page is shown; on another page it asks
   // for an animal again.
-  const int first = 12 * (g.catalogue.shownPage - 1);
-  const bool here = g.catalogue.selected >= first && g.catalogue.selected < first + 12 &&
-                    g.catalogue.selected < static_cast<int>(g.catalogue.records.size()) &&
-                    g.catalogue.records[static_cast<std::size_t>(g.catalogue.selected)].selected;
-  Controller::setText(
-      g.NamePesnia,
-      here ? Controller::nameFor(
-                 g.catalogue.records[static_cast<std::size_t>(g.catalogue.selected)], g.lng)
-           : Controller::selectPrompt(g.lng));
+  const int first = 12 * (c.shownPage - 1);
+  const AnimalRecord* q = c.selectedRecord();
+  const bool here = q && q->selected && c.selected >= first && c.selected < first + 12;
+  Controller::setText(g.NamePesnia,
+                      here ? Controller::nameFor(*q, g.lng) : Controller::selectPrompt(g.lng));
 }
 
 }  // namespace
