@@ -5,6 +5,8 @@ A folder may include its own layer and the layers below it, never one above. The
 first:
 
   platform           the engine and its backends
+  subsystem state    each subsystem's state, data only (catalogue/, quiz/, bubbles/, player/:
+                     the files named *_state.h), which the controller holds
   core               the controller (game::Controller) and its port to the services
   catalogue, quiz, bubbles, player, services
                      the subsystems, each defining the controller's operations of its part, and
@@ -36,6 +38,7 @@ import sys
 
 LAYERS = [
     ["platform"],
+    ["state"],
     ["core"],
     ["catalogue", "quiz", "bubbles", "player", "services"],
     ["game"],
@@ -60,8 +63,18 @@ FORBIDDEN = (
 # Where SDL's headers may be included: paths under src/ by prefix.
 SDL_ALLOWED = ("platform/sdl/", "sdl_frontend/")
 
+# A subsystem's state header stands in the state layer, below the controller that holds it.
+STATE_HEADER = re.compile(r"^(catalogue|quiz|bubbles|player)/[a-z_]+_state\.h$")
+
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<(SDL[^>]*)>')
+
+
+def layer_of_file(path):
+    """The layer of a file given by its path under src/ ("quiz/quiz_state.h")."""
+    if STATE_HEADER.match(path):
+        return layer_of("state")
+    return layer_of(path.split("/", 1)[0])
 
 
 def layer_of(folder):
@@ -79,7 +92,7 @@ def check(src):
             continue
         rel = path.relative_to(src)
         folder = rel.parts[0]
-        own = layer_of(folder)
+        own = layer_of_file(rel.as_posix())
         if own is None:
             faults.append(f"{rel}: folder '{folder}' has no layer in tools/check_layers.py")
             continue
@@ -95,7 +108,7 @@ def check(src):
             target = m.group(1)
             if "/" not in target:
                 continue  # a file beside this one
-            theirs = layer_of(target.split("/", 1)[0])
+            theirs = layer_of_file(target)
             if theirs is None:
                 continue  # not one of our folders (a system or package header)
             if theirs > own:

@@ -6,23 +6,22 @@ namespace game {
 
 std::unique_ptr<eng::Component> Bubble::load(const eng::JsonNode& n, eng::SceneLinker& link) {
   auto p = std::make_unique<Bubble>();
-  p->gotov = n.member("gotov").truth();
+  p->held = n.member("gotov").truth();
   p->photo = n.member("photo").truth();
   const eng::JsonNode s = n.member("spr");
   for (std::size_t i = 0; i < s.count(); ++i)
-    if (auto name = s.at(i).text()) p->spr.push_back(link.picture(*name));
+    if (auto name = s.at(i).text()) p->nameSprites.push_back(link.picture(*name));
   return p;
 }
 
 bool Bubble::invoke(std::string_view op, std::string_view arg) {
   if (op != "death" || !arg.empty()) return false;
-  death();
+  touched();
   return true;
 }
 
 const Controller::AnimalRecord* Bubble::record() const {
-  if (!gm || animal_ < 0 || animal_ >= static_cast<int>(gm->questions.size())) return nullptr;
-  return &gm->questions[static_cast<std::size_t>(animal_)];
+  return gm ? gm->catalogue.record(animal_) : nullptr;
 }
 
 void Bubble::showVariant(const char* digit) {
@@ -33,33 +32,33 @@ void Bubble::showVariant(const char* digit) {
 
 void Bubble::Start() {
   if (eng::GameObject* o = gameObject().scene().findAny("GameManager")) gm = o->get<Controller>();
-  rt = &gameObject();
+  self_ = &gameObject();
   if (!gm) return;
   eng::Rng& rng = gm->random();
-  zz_ = rng.range(0, 2);
+  nextTouch_ = rng.range(0, 2);
   // The bubble shows the animal of a pending question, else the selected animal.
-  const bool asking =
-      gm->chey_i >= 0 && gm->chey_i < 100 && gm->chey_i < static_cast<int>(gm->questions.size());
-  animal_ = asking ? gm->chey_i : gm->ID2;
-  showVariant(zz_ == 1 ? "2" : "1");
-  x = rt->localPosition().x;
-  y = rt->localPosition().y;
+  const bool asking = gm->quizzes.question >= 0 && gm->quizzes.question < QuizState::kNoQuestion &&
+                      gm->quizzes.question < static_cast<int>(gm->catalogue.records.size());
+  animal_ = asking ? gm->quizzes.question : gm->catalogue.selected;
+  showVariant(nextTouch_ == 1 ? "2" : "1");
+  x = self_->localPosition().x;
+  y = self_->localPosition().y;
   xscale = yscale = 0.3f;
   const float v = rng.range(0, 2) == 1 ? -60.0f : 60.0f;
   speedx = speedy = v;
-  const int r = rng.range(0, static_cast<int>(spr.size()));
-  rt->setName(rt->name() + "_" + std::to_string(r));
-  max_size = gm->chey_i == 100 ? 1.8f : 1.2f;
+  const int r = rng.range(0, static_cast<int>(nameSprites.size()));
+  self_->setName(self_->name() + "_" + std::to_string(r));
+  maxScale = gm->quizzes.question == QuizState::kNoQuestion ? 1.8f : 1.2f;
 }
 
 void Bubble::Update() {
-  if (!gm || !rt) return;
+  if (!gm || !self_) return;
   const float dt = gm->engine().clock().deltaTime();
-  if (gm->chey_i == 100) {
-    const eng::Vec3 p = rt->localPosition();
-    rt->setLocalPosition(p + (eng::Vec3{} - p) * 0.05f);
-  } else if (!gotov) {
-    const float f = gm->gspeed < 1 ? 0.1f : gm->gspeed > 1 ? 2.5f : 1.0f;
+  if (gm->quizzes.question == QuizState::kNoQuestion) {
+    const eng::Vec3 p = self_->localPosition();
+    self_->setLocalPosition(p + (eng::Vec3{} - p) * 0.05f);
+  } else if (!held) {
+    const float f = gm->player.animalSpeed < 1 ? 0.1f : gm->player.animalSpeed > 1 ? 2.5f : 1.0f;
     y += dt * speedy * f;
     x += dt * speedx * f;
     const auto& screen = gm->engine().screen();
@@ -67,16 +66,16 @@ void Bubble::Update() {
     const auto hb = static_cast<float>(screen.height / 4);
     if (x > wb || x < -wb) speedx = -speedx;
     if (y > hb || y < -hb) speedy = -speedy;
-    rt->setLocalPosition({x, y, 0});
+    self_->setLocalPosition({x, y, 0});
   }
-  if (xscale < max_size) {
+  if (xscale < maxScale) {
     xscale += 1.1f * dt;
     yscale += 1.1f * dt;
   }
-  rt->setLocalScale({xscale, yscale, 0});
+  self_->setLocalScale({xscale, yscale, 0});
 }
 
-void Bubble::death() {
+void Bubble::touched() {
   if (!gm) return;
   if (photo) {
     gm->PlaySnd("DM-CGS-01");
@@ -85,14 +84,14 @@ void Bubble::death() {
   }
   if (gm->audio_src) gm->audio_src->stop();
   const auto* q = record();
-  if (zz_ == 1) {
+  if (nextTouch_ == 1) {
     showVariant("1");
     if (q) gm->PlaySnd(Controller::nameVoice(*q, gm->lng));
   } else {
     showVariant("2");
     gm->PlaySnd("DM-CGS-01");
   }
-  zz_ = zz_ + 1 == 2 ? 0 : zz_ + 1;
+  nextTouch_ = nextTouch_ + 1 == 2 ? 0 : nextTouch_ + 1;
 }
 
 }  // namespace game

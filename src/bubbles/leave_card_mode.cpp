@@ -4,8 +4,8 @@
 
 namespace game {
 
-void Controller::NoSpaun() {
-  spaunimage = false;
+void Controller::leaveCardMode() {
+  catalogue.cardOpen = false;
 }
 
 }  // namespace game

@@ -3,13 +3,13 @@
 #include <charconv>
 
 #include "catalogue/animal_button.h"
-#include "services/game_analytics.h"
 
 namespace game {
 
 void AnimalButton::Awake() {
-  if (eng::GameObject* o = gameObject().scene().findAny("GameManager")) GM = o->get<Controller>();
-  anim = gameObject().get<eng::Animation>();
+  if (eng::GameObject* o = gameObject().scene().findAny("GameManager"))
+    controller = o->get<Controller>();
+  animation = gameObject().get<eng::Animation>();
 }
 
 bool AnimalButton::invoke(std::string_view op, std::string_view arg) {
@@ -19,46 +19,48 @@ bool AnimalButton::invoke(std::string_view op, std::string_view arg) {
     auto [p, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), type);
     if (ec != std::errc() || p != arg.data() + arg.size()) return false;
   }
-  PlaySndButton(type);
+  touched(type);
   return true;
 }
 
-void AnimalButton::PlaySndButton(int typepesnia) {
+void AnimalButton::touched(int how) {
+  const auto mode = static_cast<PlayMode>(how);
   // At night a touch on an animal makes no sound and changes nothing.
-  if (!GM || GM->night()) return;
-  Controller& g = *GM;
+  if (!controller || controller->night()) return;
+  Controller& g = *controller;
   eng::Scene& scene = gameObject().scene();
   scene.forEachWithTag("Finish", [&](eng::GameObject& o) { scene.destroy(o); });
   // A child's touch ends the random sequence: the random button rests.
-  if (typepesnia != 2 && g.TypePesnia == 2 && g.ButAnimRandom) g.ButAnimRandom->enabled = false;
-  g.TypePesnia = typepesnia;
-  if (ID < 0 || ID >= static_cast<int>(g.questions.size())) return;
-  auto& q = g.questions[static_cast<std::size_t>(ID)];
-  if (q.Down && !g.asking()) {
+  if (mode != PlayMode::Random && g.sequencer.mode == PlayMode::Random && g.ButAnimRandom)
+    g.ButAnimRandom->enabled = false;
+  g.sequencer.mode = mode;
+  AnimalRecord* record = g.catalogue.record(animal);
+  if (!record) return;
+  auto& q = *record;
+  if (q.selected && !g.asking()) {
     // The selected animal again: open its card, without sound. While a quiz asks, the touch
     // answers instead (below), as a touch on any other animal does.
-    g.kr = g.random().range(0, 2);
-    g.spaunimage = true;
+    g.catalogue.cardVariant = g.random().range(0, 2);
+    g.catalogue.cardOpen = true;
     if (g.PnAnimal) g.PnAnimal->setActive(true);
-    Controller::setPicture(g.PnAnimal_Image,
-                           g.picture("Sprites/" + q.Image_Name + (g.kr == 1 ? "2" : "1")));
+    Controller::setPicture(g.PnAnimal_Image, g.picture("Sprites/" + q.Image_Name +
+                                                       (g.catalogue.cardVariant == 1 ? "2" : "1")));
     Controller::setText(g.PnAnimal_Text, Controller::nameFor(q, g.lng));
-    if (auto* a = Analytics::GameAnalytics::gameAnalytics(scene))
-      a->MyLevelUp(Controller::textOf(g.PnAnimal_Text));
+    g.logLevelUp(Controller::textOf(g.PnAnimal_Text));
     if (g.ButAnimRandom) g.ButAnimRandom->enabled = false;
-    q.Down = false;
+    q.selected = false;
     return;
   }
-  if (eng::GameObject* last = g.Last.get()) {
+  if (eng::GameObject* last = g.catalogue.lastTouched.get()) {
     Controller::setAn(last, false);
     Controller::tintChild(last, 1, g.palette(7));
   }
-  g.Last = gameObject().ref();
+  g.catalogue.lastTouched = gameObject().ref();
   Controller::setText(g.NamePesnia, Controller::nameFor(q, g.lng));
   if (g.NamePesnia)
     if (auto* t = g.NamePesnia->get<eng::Text>()) t->color = g.palette(2);
   Controller::tintChild(&gameObject(), 1, g.palette(0));
-  if (anim) anim->an = true;
+  if (animation) animation->an = true;
   if (g.NamePesnia)
     if (auto* a = g.NamePesnia->get<eng::Animation>()) {
       a->speed = 1;
@@ -68,54 +70,57 @@ void AnimalButton::PlaySndButton(int typepesnia) {
     g.soundman->setActive(true);
     Controller::setPicture(g.soundman, g.sprite(6));
   }
-  g.gspeed = 1.0f;
+  g.player.animalSpeed = 1.0f;
   // The flag is cleared on every record, not only at the selected number: a shuffle moves the
-  // selected record, flag and all, while ID2 keeps its number, and a flag left behind would mark
-  // a second animal as selected.
-  for (auto& other : g.questions) other.Down = false;
-  g.ID2 = ID;
-  q.Down = true;
-  g.bsound = true;
-  g.StartPesnia();
+  // selected record, flag and all, while catalogue.selected keeps its number, and a flag left
+  // behind would mark a second animal as selected.
+  for (auto& other : g.catalogue.records) other.selected = false;
+  g.catalogue.selected = animal;
+  q.selected = true;
+  g.sequencer.sounding = true;
+  g.restartPlayback();
 }
 
-void Controller::StartPesnia() {
-  StopCoroutine("PlaySndPesnia");
-  StartCoroutine("PlaySndPesnia");
+void Controller::restartPlayback() {
+  StopCoroutine(Coroutine::PlayAnimal);
+  StartCoroutine(Coroutine::PlayAnimal);
 }
 
-void Controller::ClickAnimal() {
-  if (ID2 < 0 || ID2 >= static_cast<int>(questions.size())) return;
-  const auto& q = questions[static_cast<std::size_t>(ID2)];
-  if (kr == 1) {
+void Controller::touchCardPicture() {
+  const AnimalRecord* record = catalogue.selectedRecord();
+  if (!record) return;
+  const auto& q = *record;
+  if (catalogue.cardVariant == 1) {
     setPicture(PnAnimal_Image, picture("Sprites/" + q.Image_Name + "2"));
-    kr = 0;
+    catalogue.cardVariant = 0;
     setText(PnAnimal_Text, nameFor(q, lng));
     PlaySnd("DM-CGS-01");
-  } else if (kr == 0) {
+  } else if (catalogue.cardVariant == 0) {
     setPicture(PnAnimal_Image, picture("Sprites/" + q.Image_Name + "1"));
     PlaySnd(nameVoice(q, lng));
-    kr = 1;
+    catalogue.cardVariant = 1;
   }
 }
 
-void Controller::Povtori() {
-  if (WinAnimal < 0 || WinAnimal >= static_cast<int>(questions.size())) return;
-  const auto& q = questions[static_cast<std::size_t>(WinAnimal)];
-  if (UZvuk == 1)
+void Controller::repeatQuestion() {
+  const AnimalRecord* record = catalogue.record(whereIsIt.asked);
+  if (!record) return;
+  const auto& q = *record;
+  if (quizzes.mode == QuizMode::Sound)
     PlaySnd(q.SoundFile_Name + "1");
-  else if (UZvuk == 2)
+  else if (quizzes.mode == QuizMode::Name)
     PlaySnd(nameVoice(q, lng));
 }
 
-void Controller::ShowPesnia() {
-  if (ID2 < 0 || ID2 >= static_cast<int>(questions.size())) return;
-  const auto& q = questions[static_cast<std::size_t>(ID2)];
+void Controller::showInformation() {
+  const AnimalRecord* record = catalogue.selectedRecord();
+  if (!record) return;
+  const auto& q = *record;
   // The animal's photograph (picture variant 1) and its description, shown and spoken in the
   // current language.
   if (Img_Pesni) Img_Pesni->picture = picture("Sprites/" + q.Image_Name + "1");
-  mydata = engine().resources().text(q.Text_Name, lng);
-  if (mydata && Text_Pesni) Text_Pesni->text = mydata->text;
+  informationText = engine().resources().text(q.Text_Name, lng);
+  if (informationText && Text_Pesni) Text_Pesni->text = informationText->text;
   if (Pn_Pesni) Pn_Pesni->setActive(true);
   PlaySnd(descriptionVoice(q, lng));
 }

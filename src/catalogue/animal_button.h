@@ -7,13 +7,14 @@ namespace game {
 
 class AnimalButton final : public eng::Cloneable<AnimalButton, eng::Behaviour> {
  public:
-  Controller* GM = nullptr;        // the controller, found when the button is created
-  int ID = 0;                      // animal number of the button's record
-  eng::Animation* anim = nullptr;  // the button's own animation
+  Controller* controller = nullptr;     // the controller, found when the button wakes
+  int animal = 0;                       // animal number of the button's record
+  eng::Animation* animation = nullptr;  // the button's own animation
 
   void Awake() override;
-  // A touch on the button (the scene passes the play type; the random sequence passes 2).
-  void PlaySndButton(int typepesnia);
+  // A touch on the button (the scene's operation "PlaySndButton"): `how` is the PlayMode (the
+  // scene passes Touch, the random sequence Random).
+  void touched(int how);
   bool invoke(std::string_view op, std::string_view arg) override;
 };
 

@@ -14,8 +14,8 @@ void resetSpeedMarks(Controller& g) {
 }
 
 bool selected(const Controller& g, int id) {
-  return id >= 0 && id < static_cast<int>(g.questions.size()) &&
-         g.questions[static_cast<std::size_t>(id)].Down;
+  const AnimalRecord* q = g.catalogue.record(id);
+  return q && q->selected;
 }
 
 // The button the random sequence plays next: drawn evenly among every shown button of the page,
@@ -33,13 +33,12 @@ AnimalButton* drawNextAnimal(Controller& g) {
     auto* bm = c->get<AnimalButton>();
     if (!bm) continue;
     only = bm;
-    if (bm->ID == g.ID2 || selected(g, bm->ID)) continue;
+    if (bm->animal == g.catalogue.selected || selected(g, bm->animal)) continue;
     candidates[static_cast<std::size_t>(n++)] = bm;
   }
   if (n == 0) {
     // The same animal again, played rather than opened.
-    if (only && only->ID >= 0 && only->ID < static_cast<int>(g.questions.size()))
-      g.questions[static_cast<std::size_t>(only->ID)].Down = false;
+    if (AnimalRecord* q = only ? g.catalogue.record(only->animal) : nullptr) q->selected = false;
     return only;
   }
   return candidates[static_cast<std::size_t>(g.random().range(0, n))];
@@ -49,7 +48,7 @@ AnimalButton* drawNextAnimal(Controller& g) {
 // and the random button stops spinning.
 void playNextAnimal(Controller& g) {
   if (AnimalButton* next = drawNextAnimal(g)) {
-    next->PlaySndButton(2);
+    next->touched(static_cast<int>(PlayMode::Random));
   } else if (g.ButAnimRandom) {
     g.ButAnimRandom->enabled = false;
   }
@@ -57,35 +56,36 @@ void playNextAnimal(Controller& g) {
 
 }  // namespace
 
-eng::Routine Controller::PlaySndPesnia() {
+eng::Routine Controller::playAnimal() {
   // Start step.
   ++reccountik;
-  if (reccountik == 2) Play_ReklamaMini();
-  if (buildcat) co_return;
+  if (reccountik == 2) showBanner();
+  if (catalogue.building) co_return;
   resetSpeedMarks(*this);
-  if (audio_src && ID2 >= 0 && ID2 < static_cast<int>(questions.size())) {
-    const auto& q = questions[static_cast<std::size_t>(ID2)];
-    const std::string clip =
-        chey_i >= 100 ? q.SoundFile_Name + (kr == 1 ? "2" : "1") : nameVoice(q, lng);
+  if (const AnimalRecord* record = catalogue.selectedRecord(); audio_src && record) {
+    const auto& q = *record;
+    const std::string clip = !quizzes.hasQuestion()
+                                 ? q.SoundFile_Name + (catalogue.cardVariant == 1 ? "2" : "1")
+                                 : nameVoice(q, lng);
     audio_src->setClip(engine().resources().clip("Music/" + clip));
   }
-  tintChild(Last.get(), 1, palette(2));
+  tintChild(catalogue.lastTouched.get(), 1, palette(2));
   if (audio_src) audio_src->play();
   co_await eng::WaitSeconds(1.5);
 
-  // Check step: the animal asked for is chey_i; the answer is right when the touched one is it.
-  // Every answer counts, the first after start-up too.
-  kr = 0;
-  if (chey_i < 100) {
-    if (ID2 == chey_i) {
-      tintChild(Last.get(), 0, palette(3));
+  // Check step: the animal asked for is quizzes.question; the answer is right when the touched one
+  // is it. Every answer counts, the first after start-up too.
+  catalogue.cardVariant = 0;
+  if (quizzes.hasQuestion()) {
+    if (catalogue.selected == quizzes.question) {
+      tintChild(catalogue.lastTouched.get(), 0, palette(3));
       if (const auto c = speechFor(Speech::Praise); !c.empty()) PlaySnd(c);
       bool emptied = false;
-      if (!azbuka2.empty() && azbuka2.front() == chey_i) {
-        azbuka2.erase(azbuka2.begin());
-        emptied = azbuka2.empty();
+      if (!quizzes.pending.empty() && quizzes.pending.front() == quizzes.question) {
+        quizzes.pending.erase(quizzes.pending.begin());
+        emptied = quizzes.pending.empty();
       }
-      chey_i = 100;
+      quizzes.dropQuestion();
       co_await eng::WaitSeconds(1.2);
       // Praise step: the second praise where there is one (the family's), else the chime.
       const std::string praise2 = speechFor(Speech::Praise2);
@@ -93,12 +93,12 @@ eng::Routine Controller::PlaySndPesnia() {
       co_await eng::WaitSeconds(3);
       // List-end step.
       if (emptied) {
-        StartPageBuild(bc);
-        Play_ReklamaBig();
+        StartPageBuild(catalogue.shownPage);
+        showFullScreenAdvert();
       }
     } else {
       PlaySnd("DM-CGS-02");
-      tintChild(Last.get(), 1, palette(6));
+      tintChild(catalogue.lastTouched.get(), 1, palette(6));
       co_await eng::WaitSeconds(1.2);
       // Reproach step.
       if (const auto c = speechFor(Speech::Retry); !c.empty()) PlaySnd(c);
@@ -106,17 +106,18 @@ eng::Routine Controller::PlaySndPesnia() {
   }
 
   // Closing step.
-  chey_i = 100;
-  bfirststart = false;
+  quizzes.dropQuestion();
+  sequencer.firstPlay = false;
   co_await eng::WaitSeconds(1.0);
 
   // Sounding step.
-  setAn(Last.get(), true);
+  setAn(catalogue.lastTouched.get(), true);
   while (audio_src && audio_src->isPlaying()) co_await eng::NextFrame();
 
   // End step.
-  setAn(Last.get(), false);
-  if (TypePesnia == 2 && audio_src && !audio_src->isPlaying() && bsound) {
+  setAn(catalogue.lastTouched.get(), false);
+  if (sequencer.mode == PlayMode::Random && audio_src && !audio_src->isPlaying() &&
+      sequencer.sounding) {
     const eng::RoutineId build = StartPageBuild(1);
     co_await eng::WaitFor{build};
     // Next-animal step: its touch restarts this routine.
@@ -124,60 +125,59 @@ eng::Routine Controller::PlaySndPesnia() {
   }
 }
 
-eng::Routine Controller::PlaySndPesnia2() {
-  TypePesnia = 2;
+eng::Routine Controller::beginRandomPlay() {
+  sequencer.mode = PlayMode::Random;
   resetSpeedMarks(*this);
   if (audio_src) {
     audio_src->setPitch(1.0f);
     audio_src->stop();
   }
-  if (eng::GameObject* last = Last.get()) {
+  if (eng::GameObject* last = catalogue.lastTouched.get()) {
     setAn(last, false);
     tintChild(last, 1, palette(3));
   }
-  const eng::RoutineId build = StartPageBuild(page);
+  const eng::RoutineId build = StartPageBuild(catalogue.builtPage);
   co_await eng::WaitFor{build};
   playNextAnimal(*this);
 }
 
-void Controller::SndRandom() {
-  chey_i = 100;
+void Controller::playRandom() {
+  quizzes.dropQuestion();
   StopAllCoroutines();
   resetSpeedMarks(*this);
   if (audio_src) audio_src->setLoop(false);
   if (Text_TImer1) Text_TImer1->color = palette(0);
   if (Bt4) Bt4->setLocalScale({1, 1, 1});
   StopAllCoroutines();
-  StartCoroutine("PlaySndPesnia2");
-  bsound = true;
+  StartCoroutine(Coroutine::RandomPlay);
+  sequencer.sounding = true;
   setPicture(soundman, sprite(7));
   if (ButAnimRandom) ButAnimRandom->enabled = true;
 }
 
-void Controller::Stop() {
+void Controller::playOrStop() {
   if (!audio_src) return;
   // During random play, whether an animal sounds or the sequence is between two of them, the
   // button ends the sequence and its sound.
-  if (TypePesnia == 2 && bsound) {
+  if (sequencer.mode == PlayMode::Random && sequencer.sounding) {
     endRandomPlay();
-    bsound = false;
+    sequencer.sounding = false;
     return;
   }
   if (audio_src->isPlaying()) {
     if (ButAnimRandom) ButAnimRandom->enabled = false;
     audio_src->stop();
-    bsound = false;
+    sequencer.sounding = false;
   } else {
-    bsound = true;
-    if (ID2 >= 0 && ID2 < static_cast<int>(questions.size()))
-      audio_src->setClip(engine().resources().clip(
-          "Music/" + questions[static_cast<std::size_t>(ID2)].SoundFile_Name + "1"));
+    sequencer.sounding = true;
+    if (const AnimalRecord* q = catalogue.selectedRecord())
+      audio_src->setClip(engine().resources().clip("Music/" + q->SoundFile_Name + "1"));
     audio_src->play();
   }
 }
 
-void Controller::Stopik() {
-  StopCoroutine("PlaySndPesnia");
+void Controller::stopPlayback() {
+  StopCoroutine(Coroutine::PlayAnimal);
 }
 
 }  // namespace game

@@ -22,7 +22,7 @@ bool Controller::LoadJson() {
     engine().fail(file + ": " + error);
     return false;
   }
-  questions = std::move(*records);
+  catalogue.records = std::move(*records);
   return true;
 }
 
@@ -61,7 +61,7 @@ auto Controller::readCatalogue(std::string_view text, std::string& error)
     q.Question_IN = field("string1_IN");
     q.SoundFile_Name = field("music");
     q.Text_Name = field("text1");
-    q.scrit = e.member("skrit").truth();
+    q.hidden = e.member("skrit").truth();
   }
   return records;
 }
@@ -91,7 +91,7 @@ std::string Controller::descriptionVoice(const AnimalRecord& q, std::string_view
 }
 
 void Controller::PlaySnd(std::string_view sm) {
-  if (!music_src || night_) return;
+  if (!music_src || sleepTimer.night) return;
   music_src->setClip(engine().resources().clip("Music/" + std::string(sm)));
   music_src->play();
 }

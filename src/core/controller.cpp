@@ -36,12 +36,43 @@ std::string languageCode(std::string_view sys) {
   return code;
 }
 
-// The routines StartCoroutine starts by name.
-bool routineName(std::string_view op) {
-  for (std::string_view n : {"PlaySndPesnia", "PlaySndPesnia2", "Start_UgadaiNew", "Prava",
-                             "Neprav", "Start_UgadaiZvukIE", "Start_UgadaiKartinkuIE", "Night"})
-    if (op == n) return true;
-  return false;
+// The routine table: each routine's name, how it is made, and whether it is the sleep timer's.
+struct NamedRoutine {
+  Controller::Coroutine which;
+  std::string_view name;
+  eng::Routine (Controller::*make)();
+  bool timer;
+};
+
+using C = Controller::Coroutine;
+constexpr NamedRoutine kRoutines[] = {
+    {C::PlayAnimal, "PlaySndPesnia", &Controller::playAnimal, false},
+    {C::RandomPlay, "PlaySndPesnia2", &Controller::beginRandomPlay, false},
+    {C::WhereIsIt, "Start_UgadaiNew", &Controller::askFirstWhereIs, false},
+    {C::RightAnswer, "Prava", &Controller::rightAnswer, false},
+    {C::WrongAnswer, "Neprav", &Controller::wrongAnswer, false},
+    {C::SoundQuestion, "Start_UgadaiZvukIE", &Controller::poseSoundQuestion, false},
+    {C::PictureQuestion, "Start_UgadaiKartinkuIE", &Controller::posePictureQuestion, false},
+    {C::Night, "Night", &Controller::countDown, true},
+};
+
+// The table lists every handle once, in the handles' order, so that a handle indexes it.
+constexpr bool inHandleOrder() {
+  std::size_t i = 0;
+  for (const auto& r : kRoutines)
+    if (static_cast<std::size_t>(r.which) != i++) return false;
+  return i == static_cast<std::size_t>(C::Night) + 1;
+}
+static_assert(inHandleOrder(), "kRoutines lists every Controller::Coroutine in order");
+
+const NamedRoutine& routine(Controller::Coroutine c) {
+  return kRoutines[static_cast<std::size_t>(c)];
+}
+
+const NamedRoutine* routineNamed(std::string_view name) {
+  for (const auto& r : kRoutines)
+    if (r.name == name) return &r;
+  return nullptr;
 }
 
 using Op = std::function<bool(Controller&, std::string_view)>;
@@ -94,48 +125,48 @@ const std::map<std::string, Op, std::less<>>& operations() {
       {"GateOk", plain<&Controller::GateOk>()},
       {"GateErase", plain<&Controller::GateErase>()},
       {"StartGame", plain<&Controller::StartGame>()},
-      {"LeftPesni", plain<&Controller::LeftPesni>()},
-      {"RightPesni", plain<&Controller::RightPesni>()},
-      {"Random", plain<&Controller::Random>()},
-      {"ClickAnimal", plain<&Controller::ClickAnimal>()},
-      {"Povtori", plain<&Controller::Povtori>()},
-      {"ShowPesnia", plain<&Controller::ShowPesnia>()},
-      {"StartPesnia", plain<&Controller::StartPesnia>()},
-      {"Stop", plain<&Controller::Stop>()},
-      {"Stopik", plain<&Controller::Stopik>()},
-      {"SndRandom", plain<&Controller::SndRandom>()},
-      {"StartProverkaNew", plain<&Controller::StartProverkaNew>()},
-      {"StartProv1", plain<&Controller::StartProv1>()},
-      {"StartProv2", plain<&Controller::StartProv2>()},
+      {"LeftPesni", plain<&Controller::leftArrow>()},
+      {"RightPesni", plain<&Controller::rightArrow>()},
+      {"Random", plain<&Controller::shuffleCatalogue>()},
+      {"ClickAnimal", plain<&Controller::touchCardPicture>()},
+      {"Povtori", plain<&Controller::repeatQuestion>()},
+      {"ShowPesnia", plain<&Controller::showInformation>()},
+      {"StartPesnia", plain<&Controller::restartPlayback>()},
+      {"Stop", plain<&Controller::playOrStop>()},
+      {"Stopik", plain<&Controller::stopPlayback>()},
+      {"SndRandom", plain<&Controller::playRandom>()},
+      {"StartProverkaNew", plain<&Controller::openWhereIsIt>()},
+      {"StartProv1", plain<&Controller::whereIsItByName>()},
+      {"StartProv2", plain<&Controller::whereIsItBySound>()},
       {"ProverkaColor",
        [](Controller& g, std::string_view a) {
          int animal = 0, button = 0;
          if (!twoInts(a, animal, button)) return false;
-         g.ProverkaColor(animal, button);
+         g.judgeAnswer(animal, button);
          return true;
        }},
       {"Start_UgadaiZvuk",
        [](Controller& g, std::string_view a) {
-         int t = 0;
-         if (!toInt(a, t)) return false;
-         g.Start_UgadaiZvuk(t);
+         int mode = 0;
+         if (!toInt(a, mode)) return false;
+         g.guessSound(mode);
          return true;
        }},
-      {"Start_UgadaiKartinku", plain<&Controller::Start_UgadaiKartinku>()},
-      {"NoSpaun", plain<&Controller::NoSpaun>()},
+      {"Start_UgadaiKartinku", plain<&Controller::guessPicture>()},
+      {"NoSpaun", plain<&Controller::leaveCardMode>()},
       {"LeaveQuiz", plain<&Controller::LeaveQuiz>()},
-      {"Speed", plain<&Controller::Speed>()},
-      {"SndBad", plain<&Controller::SndBad>()},
-      {"SndNormal", plain<&Controller::SndNormal>()},
-      {"SndFast", plain<&Controller::SndFast>()},
-      {"SndLoop", plain<&Controller::SndLoop>()},
-      {"ClickPlivi", plain<&Controller::ClickPlivi>()},
-      {"TimerOn", plain<&Controller::TimerOn>()},
-      {"TimerOFF", plain<&Controller::TimerOFF>()},
-      {"ShowTimer", plain<&Controller::ShowTimer>()},
-      {"EndNight", plain<&Controller::EndNight>()},
-      {"Play_ReklamaMini", plain<&Controller::Play_ReklamaMini>()},
-      {"Play_ReklamaBig", plain<&Controller::Play_ReklamaBig>()},
+      {"Speed", plain<&Controller::stepSpeed>()},
+      {"SndBad", plain<&Controller::slower>()},
+      {"SndNormal", plain<&Controller::normalSpeed>()},
+      {"SndFast", plain<&Controller::faster>()},
+      {"SndLoop", plain<&Controller::toggleLoop>()},
+      {"ClickPlivi", plain<&Controller::clickOnly>()},
+      {"TimerOn", plain<&Controller::startTimer>()},
+      {"TimerOFF", plain<&Controller::stopTimer>()},
+      {"ShowTimer", plain<&Controller::showTimer>()},
+      {"EndNight", plain<&Controller::askToEndNight>()},
+      {"Play_ReklamaMini", plain<&Controller::showBanner>()},
+      {"Play_ReklamaBig", plain<&Controller::showFullScreenAdvert>()},
       {"OpenVoice",
        [](Controller& g, std::string_view a) {
          const auto word = a.empty() ? Controller::VoiceWord::Name : Controller::voiceWordNamed(a);
@@ -173,34 +204,27 @@ Controller::~Controller() {
 
 /* ROUTINES */
 
-bool Controller::StartCoroutine(std::string_view name) {
-  auto& r = engine().routines();
-  if (name == "PlaySndPesnia") return r.start(this, PlaySndPesnia(), name, true), true;
-  if (name == "PlaySndPesnia2") return r.start(this, PlaySndPesnia2(), name, true), true;
-  if (name == "Start_UgadaiNew") return r.start(this, Start_UgadaiNew(), name, true), true;
-  if (name == "Prava") return r.start(this, Prava(), name, true), true;
-  if (name == "Neprav") return r.start(this, Neprav(), name, true), true;
-  if (name == "Start_UgadaiZvukIE") return r.start(this, Start_UgadaiZvukIE(), name, true), true;
-  if (name == "Start_UgadaiKartinkuIE")
-    return r.start(this, Start_UgadaiKartinkuIE(), name, true), true;
-  if (name == "Night") return r.start(timerOwner(), Night(), name, true), true;
-  return false;
+eng::RoutineId Controller::StartCoroutine(Coroutine c) {
+  const NamedRoutine& r = routine(c);
+  return engine().routines().start(r.timer ? timerOwner() : this, (this->*r.make)(), r.name, true);
 }
 
-eng::RoutineId Controller::StartCoroutine(eng::Routine r, std::string_view name) {
-  return engine().routines().start(this, std::move(r), name, false);
+bool Controller::startNamed(std::string_view name) {
+  const NamedRoutine* r = routineNamed(name);
+  if (r) StartCoroutine(r->which);
+  return r != nullptr;
 }
 
-void Controller::StopCoroutine(std::string_view name) {
-  engine().routines().stop(this, name);
-  engine().routines().stop(timerOwner(), name);
+void Controller::StopCoroutine(Coroutine c) {
+  const NamedRoutine& r = routine(c);
+  engine().routines().stop(r.timer ? timerOwner() : this, r.name);
 }
 
 void Controller::StopAllCoroutines() {
   engine().routines().stopAll(this);
   // A page build cut short would otherwise leave the catalogue marked as building, and every
   // later touch on an animal would play nothing.
-  buildcat = false;
+  catalogue.building = false;
 }
 
 /* ENGINE HOOKS */
@@ -216,13 +240,13 @@ void Controller::Start() {
   // The start-up sequence, once, before the first frame is shown.
   if (engine().prefs().getInt("rate", 0) == 1 && buttonrate) buttonrate->setActive(false);
   engine().device().keepScreenAwake();
-  if (questions.empty() && !LoadJson()) return;
+  if (catalogue.records.empty() && !LoadJson()) return;
   loadVoices();
-  bfirststart = true;
-  chey_i = 100;
+  sequencer.firstPlay = true;
+  quizzes.question = QuizState::kNoQuestion;
   if (Pn_Start) Pn_Start->setActive(false);
   if (Pn_game) Pn_game->setActive(false);
-  bsound = false;
+  sequencer.sounding = false;
   const std::string sys = languageCode(engine().device().systemLanguage());
   // The game starts in Russian on a Russian, Ukrainian, Belarusian or Latvian device and in
   // English on any other; the greeting speaks the device's language when it is one of the eight.
@@ -258,7 +282,7 @@ void Controller::onBack() {
   }
   // At night and in a locked game the way out goes through the gate: a grown-up who passes it
   // ends the night, or unlocks and is offered the exit.
-  if (night_) {
+  if (sleepTimer.night) {
     openGate(GateFor::Night);
     return;
   }
@@ -282,9 +306,9 @@ bool Controller::invoke(std::string_view op, std::string_view arg) {
   const auto& ops = operations();
   auto it = ops.find(op);
   // At night only the way to the gate and the gate itself answer: every other control is silent.
-  if (night_ && op != "EndNight" && op.rfind("Gate", 0) != 0)
-    return it != ops.end() || routineName(op);
-  if (StartCoroutine(op)) return true;
+  if (sleepTimer.night && op != "EndNight" && op.rfind("Gate", 0) != 0)
+    return it != ops.end() || routineNamed(op);
+  if (startNamed(op)) return true;
   return it != ops.end() && it->second(*this, arg);
 }
 

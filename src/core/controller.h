@@ -1,17 +1,19 @@
-// The game controller: the one component that holds the game's state. The scene gives it its
-// panels, elements, audio sources, templates, palette and button sprite table; its operations
-// are bound to the scene's buttons. Each subsystem defines its operations in its own folder:
+// The game controller: the component that wires the game's subsystems to the scene. The scene
+// gives it its panels, elements, audio sources, templates, palette and button sprite table; its
+// operations are bound to the scene's buttons (the `invoke` table in core/controller.cpp). Each
+// play subsystem keeps its state in a struct declared in its own folder (the *_state.h files,
+// data only, which the controller holds) and defines its operations there:
 //
 //   core/       start-up, back key, data file, effect player, languages, lock, rating, exit
-//   catalogue/  page builder, animal button and card, playback sequencer
-//   quiz/       where-is-it, guess-the-sound and guess-the-picture quizzes
+//   catalogue/  page builder, animal button and card, playback sequencer (catalogue_state.h)
+//   quiz/       where-is-it, guess-the-sound and guess-the-picture quizzes (quiz_state.h)
 //   bubbles/    leaving card mode (bubbles themselves are Bubble components)
-//   player/     speed, loop and the sleep timer
-//   core/adverts.cpp  the calls into the advert service, through core/services.h
+//   player/     speed, loop and the sleep timer (player_state.h)
+//   core/adverts.cpp  the calls into the advert service and the analytics, through core/services.h
 //   core/voice_recorder.cpp  the family's own recordings of names and words, behind the gate
 //
 // The services themselves (services/) stand above the controller: the composition root (game/)
-// hands it their port.
+// hands it their port, and the subsystems reach them only through the controller's calls.
 #pragma once
 
 #include <array>
@@ -20,12 +22,15 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/catalogue_state.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/inspect.h"
 #include "platform/engine/routine.h"
 #include "platform/scene/elements.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_loader.h"
+#include "player/player_state.h"
+#include "quiz/quiz_state.h"
 
 namespace game {
 
@@ -34,89 +39,62 @@ class ServicePort;
 class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
                          public eng::StateReporter {
  public:
-  // One animal of the catalogue.
-  class AnimalRecord {
-   public:
-    std::string Question;        // name in Russian
-    std::string Question_EN;     // English
-    std::string Question_ES;     // Spanish
-    std::string Question_FR;     // French
-    std::string Question_DE;     // German
-    std::string Question_HI;     // Hindi
-    std::string Question_FI;     // Filipino
-    std::string Question_IN;     // Indonesian
-    std::string SoundFile_Name;  // base name of the sounds and name voices under "Music/"
-    std::string Image_Name;      // base name of the pictures under "Sprites/"
-    std::string Text_Name;       // description text resource
-    bool Down = false;           // the selected animal
-    bool scrit = false;          // button hidden on its page
-  };
+  // One animal of the catalogue (catalogue/catalogue_state.h).
+  using AnimalRecord = game::AnimalRecord;
 
-  /* FIELDS, in declaration order: scene references, then game state */
+  /* PLAY: the state of the catalogue, the sequencer, the quizzes and the player controls, each
+     declared in its subsystem's folder */
+  CatalogueState catalogue;    // records, pages, the selected animal and its card
+  SequencerState sequencer;    // what plays, and how it came to
+  QuizState quizzes;           // the catalogue quizzes' question and pending list
+  WhereIsItState whereIsIt;    // the where-is-it game's answers and score
+  PlayerState player;          // playback speed
+  SleepTimerState sleepTimer;  // the bedtime countdown and the night after it
+
+  /* SCENE REFERENCES (named as the scene names them) AND THE OTHER FIELDS */
   eng::GameObject* buttonrate = nullptr;
-  bool bsound = false;
-  int TypePesnia = 0;
-  int chey_i = 100;
-  eng::GameObject* soundman = nullptr;
-  float gspeed = 1.0f;
-  eng::ObjectRef test;
-  eng::Image* Img_Pesni = nullptr;
-  eng::Text* Text_Pesni = nullptr;
-  eng::Text* Text_TImer1 = nullptr;
-  eng::Text* Text_TImer2 = nullptr;
-  eng::InputField* InputText = nullptr;
-  eng::GameObject* Pn_Pesni = nullptr;
-  eng::GameObject* Pn_Start = nullptr;
+  eng::GameObject* soundman = nullptr;   // shows what plays: one animal, or the random sequence
+  eng::Image* Img_Pesni = nullptr;       // the information panel's picture
+  eng::Text* Text_Pesni = nullptr;       // the information panel's description
+  eng::Text* Text_TImer1 = nullptr;      // the loop button's label (coloured while looping)
+  eng::Text* Text_TImer2 = nullptr;      // the sleep timer's time left
+  eng::InputField* InputText = nullptr;  // the sleep timer's typed minutes
+  eng::GameObject* Pn_Pesni = nullptr;   // the information panel
+  eng::GameObject* Pn_Start = nullptr;   // the catalogue screen
   eng::GameObject* Pn_Start2 = nullptr;
-  eng::GameObject* Pn_Timer = nullptr;
+  eng::GameObject* Pn_Timer = nullptr;  // the sleep timer panel
   eng::GameObject* BlockText = nullptr;
   eng::GameObject* Pn_Block = nullptr;
   eng::GameObject* Pn_Block2 = nullptr;
   eng::GameObject* Pn_Rate = nullptr;
-  eng::GameObject* Pn_Vibor = nullptr;
-  eng::Animation* ButAnimRandom = nullptr;
-  eng::GameObject* mybg = nullptr;
-  eng::AudioSource* audio_src = nullptr;
-  eng::AudioSource* music_src = nullptr;
-  std::vector<AnimalRecord> questions;
-  const eng::GameObject* prefab_cat = nullptr;
-  eng::GameObject* NamePesnia = nullptr;
-  eng::GameObject* level_roditel = nullptr;
+  eng::GameObject* Pn_Vibor = nullptr;          // where-is-it's mode choice
+  eng::Animation* ButAnimRandom = nullptr;      // the random button's spin (on during random play)
+  eng::GameObject* mybg = nullptr;              // the catalogue page's background
+  eng::AudioSource* audio_src = nullptr;        // the animal sound
+  eng::AudioSource* music_src = nullptr;        // effects, names and spoken words (PlaySnd)
+  const eng::GameObject* prefab_cat = nullptr;  // the animal button template
+  eng::GameObject* NamePesnia = nullptr;     // the header: an animal's name, a prompt, a question
+  eng::GameObject* level_roditel = nullptr;  // the catalogue grid, the animal buttons' parent
+  // Pictures by number: the page backgrounds 0-3, one animal 6, random play 7, speeds 17-19.
   std::vector<eng::PictureRef> buttonSprites;
-  int ID2 = 0;
-  int TimerSon = 0;
-  bool buildcat = false;
-  bool bfirststart = true;
-  const eng::GameObject* sharik = nullptr;
-  eng::GameObject* Pn_game = nullptr;
+  const eng::GameObject* sharik = nullptr;  // the bubble template
+  eng::GameObject* Pn_game = nullptr;       // the game panel (guess-the-picture's bubble)
   eng::GameObject* Pn_Exit = nullptr;
-  eng::TextRef mydata;
-  std::vector<eng::Color> colorar;
-  eng::ObjectRef Last;
-  int page = 0;
-  int bc = 1;
-  eng::GameObject* Bt1 = nullptr;
-  eng::GameObject* Bt2 = nullptr;
-  eng::GameObject* Bt4 = nullptr;
-  bool spaunimage = false;
-  eng::GameObject* PnAnimal = nullptr;
-  eng::GameObject* PnAnimal_Image = nullptr;
-  eng::GameObject* PnAnimal_Text = nullptr;
-  int speed = 0;
-  eng::GameObject* SpeedButton = nullptr;
-  eng::GameObject* PnProverNew = nullptr;
-  eng::GameObject* WinText = nullptr;
-  eng::GameObject* VoprosText = nullptr;
-  eng::GameObject* WinImage = nullptr;
-  eng::GameObject* Vopros = nullptr;
-  int countgame = 0;
-  int countlost = 0;
-  std::vector<eng::GameObject*> ImProv;
-  int WinAnimal = 0;
-  int WinAnimalID = 0;
-  int NajalID = 0;
-  int NajalBut = 0;
-  int vvvv = 1;
+  eng::TextRef informationText;         // the information panel's description, kept while shown
+  std::vector<eng::Color> colorar;      // the palette, by number
+  eng::GameObject* Bt1 = nullptr;       // the faster button (larger while fast)
+  eng::GameObject* Bt2 = nullptr;       // the slower button (larger while slow)
+  eng::GameObject* Bt4 = nullptr;       // the loop button (larger while looping)
+  eng::GameObject* PnAnimal = nullptr;  // the animal card
+  eng::GameObject* PnAnimal_Image = nullptr;  // the card's picture
+  eng::GameObject* PnAnimal_Text = nullptr;   // the card's name
+  eng::GameObject* SpeedButton = nullptr;     // the speed button
+  eng::GameObject* PnProverNew = nullptr;     // the where-is-it panel
+  eng::GameObject* WinText = nullptr;         // its score line
+  eng::GameObject* VoprosText = nullptr;      // the name of the animal it asks for
+  eng::GameObject* WinImage = nullptr;        // its reward picture, and the victory
+  eng::GameObject* Vopros = nullptr;          // its header
+  std::vector<eng::GameObject*> ImProv;       // its four answer buttons
   std::string lng = "en";
   eng::GameObject* PnLng = nullptr;
   eng::GameObject* TextRate = nullptr;
@@ -127,13 +105,7 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   int lngchetchik = 0;
   eng::GameObject* ButLng = nullptr;
   float timeNow = 0;
-  int kr = 0;
   int reccountik = 0;
-  int UZvuk = 0;
-  std::vector<int> azbuka2;
-  std::vector<int> azbuka22;
-  std::vector<int> mas_proverka2;
-  int bc_ugadai = 0;
 
   /* GROWN-UPS' GATE (core/lock_rating.cpp) AND THE TEXTS OF THE HOUSE ADVERTS */
   // What waits behind the gate: the rating answer, the feedback answer, a button's link,
@@ -296,71 +268,77 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   // The gate's note while it pauses after wrong answers, with the seconds left, in `lng`.
   std::string gateWaitText(int seconds) const;
 
-  /* CATALOGUE (catalogue/) */
-  // Builds catalogue page `str` (and its background): the old animal buttons go, the new ones
+  /* CATALOGUE (catalogue/): each operation's scene name (`call NAME`) before its comment */
+  // Builds catalogue page `page` (and its background): the old animal buttons go, the new ones
   // appear one every 0.07 s, each with the "PLAY" effect.
-  eng::Routine BuildCat(int str);
-  // Starts building page `str`; a build still running is stopped first (the new build removes
-  // its buttons), so that a page never holds the buttons of two builds.
-  eng::RoutineId StartPageBuild(int str);
+  eng::Routine buildPage(int page);
+  // Starts building page `page`, under the name "BuildCat"; a build still running is stopped first
+  // (the new build removes its buttons), so that a page never holds the buttons of two builds.
+  eng::RoutineId StartPageBuild(int page);
   // Shows the catalogue screen and builds page 1.
   void StartGame();
-  // Left arrow: the previous catalogue page (1 follows 4), or, while the animal card is open, the
-  // previous animal of the page on the card.
-  void LeftPesni();
-  // Right arrow: the next page, or the next animal on the open card.
-  void RightPesni();
-  // Shuffle button: reorders the catalogue so that every animal moves, and rebuilds page 1.
-  void Random();
-  // Touch on the card picture: swaps the animal's two pictures, saying its name or playing an
-  // effect in turn.
-  void ClickAnimal();
-  // Repeat button of the where-is-it quiz: plays the question again (the sound or the name).
-  void Povtori();
-  // Opens the information panel of the selected animal (its picture and description).
-  void ShowPesnia();
-  // Restarts the playback routine for the selected animal (the last step of a selecting touch).
-  void StartPesnia();
-  // Play/stop button: stops the animal sound and the random sequence, or, when nothing sounds,
-  // plays the selected animal's sound once.
-  void Stop();
-  // Stops the playback routine: the sound plays on, but no answer is judged and the random
-  // sequence does not move on.
-  void Stopik();
-  // Random button: stops everything and starts the random sequence, one animal after another.
-  void SndRandom();
+  // `LeftPesni`: left arrow: the previous catalogue page (1 follows 4), or, while the animal card
+  // is open, the previous animal of the page on the card.
+  void leftArrow();
+  // `RightPesni`: right arrow: the next page, or the next animal on the open card.
+  void rightArrow();
+  // `Random`: shuffle button: reorders the catalogue so that every animal moves, and rebuilds
+  // page 1.
+  void shuffleCatalogue();
+  // `ClickAnimal`: touch on the card picture: swaps the animal's two pictures, saying its name or
+  // playing an effect in turn.
+  void touchCardPicture();
+  // `Povtori`: repeat button of the where-is-it quiz: plays the question again (the sound or the
+  // name).
+  void repeatQuestion();
+  // `ShowPesnia`: opens the information panel of the selected animal (its picture and description).
+  void showInformation();
+  // `StartPesnia`: restarts the playback routine for the selected animal (the last step of a
+  // selecting touch).
+  void restartPlayback();
+  // `Stop`: play/stop button: stops the animal sound and the random sequence, or, when nothing
+  // sounds, plays the selected animal's sound once.
+  void playOrStop();
+  // `Stopik`: stops the playback routine: the sound plays on, but no answer is judged and the
+  // random sequence does not move on.
+  void stopPlayback();
+  // `SndRandom`: random button: stops everything and starts the random sequence, one animal after
+  // another.
+  void playRandom();
   // The playback routine: plays the selected animal (its name voice when a quiz question is
   // pending, then judges the answer), animates its button while it sounds, and in the random
   // sequence touches the next animal.
-  eng::Routine PlaySndPesnia();
+  eng::Routine playAnimal();
   // Start of the random sequence: rebuilds the page built last and touches one of its animals.
-  eng::Routine PlaySndPesnia2();
+  eng::Routine beginRandomPlay();
 
   /* QUIZZES (quiz/) */
-  // Opens the where-is-it quiz at its mode choice (and the banner, unless it was shown already).
-  void StartProverkaNew();
-  // Where-is-it in name mode: each question is the animal's spoken name.
-  void StartProv1();
-  // Where-is-it in sound mode: each question is the animal's sound.
-  void StartProv2();
-  // Judges a press on answer button `idbuttons`, which shows animal `idanimal`.
-  void ProverkaColor(int idanimal, int idbuttons);
+  // `StartProverkaNew`: opens the where-is-it quiz at its mode choice (and the banner, unless it
+  // was shown already).
+  void openWhereIsIt();
+  // `StartProv1`: where-is-it in name mode: each question is the animal's spoken name.
+  void whereIsItByName();
+  // `StartProv2`: where-is-it in sound mode: each question is the animal's sound.
+  void whereIsItBySound();
+  // `ProverkaColor`: judges a press on answer button `button`, which shows animal `animal`.
+  void judgeAnswer(int animal, int button);
   // Sets up a where-is-it game on the current page and asks its first question.
-  eng::Routine Start_UgadaiNew();
+  eng::Routine askFirstWhereIs();
   // Right answer: the reward picture and the name, then the next question or the victory.
-  eng::Routine Prava();
+  eng::Routine rightAnswer();
   // Wrong answer: tints the pressed picture and says the name of the animal pressed.
-  eng::Routine Neprav();
-  // Guess-the-sound button: stops every routine and asks for an animal of the page by its sound
-  // (`typezv` 1) or its name (2); the next touch on an animal answers.
-  void Start_UgadaiZvuk(int typezv);
+  eng::Routine wrongAnswer();
+  // `Start_UgadaiZvuk`: guess-the-sound button: stops every routine and asks for an animal of the
+  // page by its sound
+  // (`mode` 1) or its name (2); the next touch on an animal answers.
+  void guessSound(int mode);
   // Poses that question: the prompt, the pending list refilled when needed, the question clip.
-  eng::Routine Start_UgadaiZvukIE();
-  // Guess-the-picture button: stops every routine and starts asking.
-  void Start_UgadaiKartinku();
+  eng::Routine poseSoundQuestion();
+  // `Start_UgadaiKartinku`: guess-the-picture button: stops every routine and starts asking.
+  void guessPicture();
   // Asks what is in the picture, picks an animal of the page as the question and puts a bubble
   // on the game panel; the next touch on an animal answers.
-  eng::Routine Start_UgadaiKartinkuIE();
+  eng::Routine posePictureQuestion();
 
   /* THE RUNNING QUIZ IN THE HEADER (quiz/quiz_header.cpp) */
   // While a catalogue quiz asks, the header shows its question in the current language and a
@@ -371,52 +349,60 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   void LeaveQuiz();
   // Whether a catalogue quiz is asking: its question is pending, or being posed. A touch on the
   // selected animal then answers instead of opening its card.
-  bool asking() const { return chey_i < 100 || asking_ != Asking::None; }
+  bool asking() const { return quizzes.hasQuestion() || quizzes.asking != QuizState::Asking::None; }
 
   /* BUBBLES (bubbles/) */
-  // Leaves card mode (the arrows page the catalogue again) and empties the quizzes' pending list.
-  void NoSpaun();
+  // `NoSpaun`: leaves card mode (the arrows page the catalogue again); the quizzes' pending list
+  // stays as it is, so that closing the card in the middle of a quiz keeps the animals still to
+  // ask.
+  void leaveCardMode();
 
   /* PLAYER CONTROLS (player/) */
-  // Speed button: normal, fast, slow in turn, for the animal sound and the effects alike.
-  void Speed();
-  // Slower button: slows the sounding animal down (0.6), or back to normal when already slow.
-  void SndBad();
-  // The animal sound back at normal speed (1.0).
-  void SndNormal();
-  // Faster button: speeds the sounding animal up (1.5), or back to normal when already fast.
-  void SndFast();
-  // Loop button: the animal sound repeats, or stops repeating.
-  void SndLoop();
-  // A button that only clicks.
-  void ClickPlivi();
-  // Sleep timer start: reads the typed minutes and starts the countdown.
-  void TimerOn();
-  // Switches the sleep timer off and puts the animal sound back at full volume (not at night:
-  // only the gate ends the night).
-  void TimerOFF();
-  // Opens the sleep timer panel.
-  void ShowTimer();
+  // `Speed`: speed button: normal, fast, slow in turn, for the animal sound and the effects alike.
+  void stepSpeed();
+  // `SndBad`: slower button: slows the sounding animal down (0.6), or back to normal when already
+  // slow.
+  void slower();
+  // `SndNormal`: the animal sound back at normal speed (1.0).
+  void normalSpeed();
+  // `SndFast`: faster button: speeds the sounding animal up (1.5), or back to normal when already
+  // fast.
+  void faster();
+  // `SndLoop`: loop button: the animal sound repeats, or stops repeating.
+  void toggleLoop();
+  // `ClickPlivi`: a button that only clicks.
+  void clickOnly();
+  // `TimerOn`: sleep timer start: reads the typed minutes and starts the countdown.
+  void startTimer();
+  // `TimerOFF`: switches the sleep timer off and puts the animal sound back at full volume (not at
+  // night: only the gate ends the night).
+  void stopTimer();
+  // `ShowTimer`: opens the sleep timer panel.
+  void showTimer();
   // The bedtime countdown: shows the time left every second, fades the animal sound to silence,
   // and when time is up begins the night. It is the timer's own routine: stopping every routine
   // of the game (random play, a quiz, a language change, a page build) leaves it running; only
-  // TimerOFF (or the night it begins) ends it.
-  eng::Routine Night();
-  // The night screen's button: asks the grown-ups' gate to end the night.
-  void EndNight();
+  // stopTimer (or the night it begins) ends it.
+  eng::Routine countDown();
+  // `EndNight`: the night screen's button: asks the grown-ups' gate to end the night.
+  void askToEndNight();
   // The night after the sleep timer: every sound stopped, random play and sequences ended, the
   // night screen shown and every touch silent, until a grown-up ends it through the gate (or
   // the game starts again).
-  bool night() const { return night_; }
+  bool night() const { return sleepTimer.night; }
   eng::GameObject* Pn_Night = nullptr;
   eng::GameObject* NightText = nullptr;
   eng::GameObject* NightEnd = nullptr;
 
-  /* ADVERTS (services/) */
-  // Asks the advert service to show the banner.
-  void Play_ReklamaMini();
-  // Asks the advert service to show a full-screen advert.
-  void Play_ReklamaBig();
+  /* ADVERTS AND ANALYTICS (through the service port: core/adverts.cpp) */
+  // `Play_ReklamaMini`: asks the advert service to show the banner.
+  void showBanner();
+  // `Play_ReklamaBig`: asks the advert service to show a full-screen advert.
+  void showFullScreenAdvert();
+  // Tells the analytics of the moment of play `event`.
+  void logEvent(const std::string& event);
+  // Tells the analytics that the player reached the level `name` (an animal's card opened).
+  void logLevelUp(const std::string& name);
 
   /* TEXTS (core/languages.cpp) */
   // The "select animal" prompt of the header in language `code`.
@@ -459,12 +445,25 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   static const char* greeting(std::string_view code);
 
   /* ROUTINES */
-  // Starts the routine of that name (by name: it can be stopped by name). False if none has it.
-  bool StartCoroutine(std::string_view name);
-  eng::RoutineId StartCoroutine(eng::Routine r, std::string_view name);  // started directly
-  // Stops every running routine started under `name`.
-  void StopCoroutine(std::string_view name);
-  // Stops every routine of the controller.
+  // The game's timed routines that are started and stopped as a whole. Each runs under the name
+  // the routine table in core/controller.cpp gives it (the runner's `routines`, and a scene
+  // binding or `call NAME` starts it by that name); the sleep timer's runs under its own owner.
+  // The routine table lists them in this order.
+  enum class Coroutine {
+    PlayAnimal,       // playAnimal: the selected animal sounds, a pending answer is judged
+    RandomPlay,       // beginRandomPlay: the random sequence begins
+    WhereIsIt,        // askFirstWhereIs: a where-is-it game begins
+    RightAnswer,      // rightAnswer: where-is-it's right answer, then the next question
+    WrongAnswer,      // wrongAnswer: where-is-it's wrong answer
+    SoundQuestion,    // poseSoundQuestion: guess-the-sound poses its question
+    PictureQuestion,  // posePictureQuestion: guess-the-picture poses its question
+    Night,            // countDown: the sleep timer counts down to the night
+  };
+  // Starts routine `c` (it can be stopped as a whole by StopCoroutine).
+  eng::RoutineId StartCoroutine(Coroutine c);
+  // Stops every running instance of routine `c`.
+  void StopCoroutine(Coroutine c);
+  // Stops every routine of the controller (not the sleep timer's).
   void StopAllCoroutines();
 
   /* ENGINE HOOKS */
@@ -496,9 +495,8 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   static void setAn(eng::GameObject* o, bool an);
 
  private:
-  enum class Asking { None, Sound, Name, Picture };
   // A catalogue quiz starts asking; `posing` is the routine that poses its question.
-  void beginAsking(Asking what, eng::RoutineId posing);
+  void beginAsking(QuizState::Asking what, eng::RoutineId posing);
   // Brings the header and the leave control up to date with the quiz (every frame; nothing
   // changes, and nothing is allocated, while the quiz stays as it is).
   void syncQuizHeader();
@@ -524,9 +522,10 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   // The night begins (the sleep timer has run out) and ends (past the gate).
   void beginNight();
   void endNight();
-  bool night_ = false;
   // The routines of the sleep timer run under this owner, apart from the game's others.
-  const void* timerOwner() const { return &TimerSon; }
+  const void* timerOwner() const { return &sleepTimer; }
+  // Starts the routine whose table name is `name`; false when none has it.
+  bool startNamed(std::string_view name);
   // Closes the gate with the answer typed judged: counts a wrong one, and does what waited.
   void judgeGate();
   // Poses a new sum and shows the gate; `what` runs once the right answer is typed.
@@ -546,12 +545,6 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   std::string voiceKey() const;
   std::string voiceClip() const;
   std::array<float, 4096> micBuffer_{};
-  Asking asking_ = Asking::None;
-  eng::RoutineId posing_{};
-  Asking shown_ = Asking::None;  // what the header shows
-  int shownAnimal_ = -1;
-  std::string shownLng_;
-  std::string headerQuestion_;       // the question last written in the header
   std::optional<eng::Rng> gateRng_;  // the gate's own numbers: the shared sequence stays as is
   const ServicePort* services_ = nullptr;  // adverts and analytics, given by the composition root
 };

@@ -220,7 +220,7 @@ void Controller::ChangeLng(std::string_view lng_button) {
 }
 
 void Controller::NewChangeLng() {
-  chey_i = 100;
+  quizzes.question = QuizState::kNoQuestion;
   StopAllCoroutines();
   if (ButAnimRandom) ButAnimRandom->enabled = false;  // the random sequence ends with them
   lngchetchik = lngchetchik + 1 == 8 ? 0 : lngchetchik + 1;
@@ -247,7 +247,7 @@ void Controller::NewChangeLng() {
   setPicture(ButLng, sprite(static_cast<std::size_t>(e.flag)));
   if (!ru) PlaySnd(lng);
   writeLngTexts();
-  StartPageBuild(bc);
+  StartPageBuild(catalogue.shownPage);
 }
 
 const char* Controller::selectPrompt(std::string_view code) {
@@ -258,20 +258,22 @@ std::string Controller::questionText() const {
   const LngTexts* t = &kTexts[1];
   for (const LngTexts& e : kTexts)
     if (e.code == lng) t = &e;
-  switch (asking_) {
-    case Asking::Sound:
+  switch (quizzes.asking) {
+    case QuizState::Asking::Sound:
       return t->whoSays;
-    case Asking::Picture:
+    case QuizState::Asking::Picture:
       return t->whoInPicture;
-    case Asking::Name: {
-      const bool known = chey_i >= 0 && chey_i < static_cast<int>(questions.size());
+    case QuizState::Asking::Name: {
+      const bool known =
+          quizzes.question >= 0 && quizzes.question < static_cast<int>(catalogue.records.size());
       std::string text = t->whereIs;
       const std::string name =
-          known ? nameFor(questions[static_cast<std::size_t>(chey_i)], lng) : std::string("?");
+          known ? nameFor(catalogue.records[static_cast<std::size_t>(quizzes.question)], lng)
+                : std::string("?");
       if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name);
       return text;
     }
-    case Asking::None:
+    case QuizState::Asking::None:
       break;
   }
   return {};

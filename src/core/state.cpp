@@ -1,4 +1,5 @@
-// The controller's state as one JSON line, for the headless runner's `state` command.
+// The controller's state as one JSON line, for the headless runner's `state` command: one table
+// that maps each of the runner's keys, in the order it prints them, to where the game keeps it.
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -9,16 +10,18 @@ namespace game {
 
 namespace {
 
+using Json = nlohmann::ordered_json;
+
 double clean(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.6g", v);
   return std::strtod(buf, nullptr);
 }
 
-nlohmann::ordered_json source(const eng::AudioSource* s) {
+Json source(const eng::AudioSource* s) {
   if (!s) return nullptr;
-  nlohmann::ordered_json j;
-  j["clip"] = s->clip() ? nlohmann::ordered_json(s->clip()->name) : nullptr;
+  Json j;
+  j["clip"] = s->clip() ? Json(s->clip()->name) : nullptr;
   j["playing"] = s->isPlaying();
   j["loop"] = s->loop();
   j["volume"] = clean(s->volume());
@@ -27,78 +30,109 @@ nlohmann::ordered_json source(const eng::AudioSource* s) {
   return j;
 }
 
+Json record(const Controller::AnimalRecord& q) {
+  Json r;
+  r["Question"] = q.Question;
+  r["Question_EN"] = q.Question_EN;
+  r["Question_ES"] = q.Question_ES;
+  r["Question_FR"] = q.Question_FR;
+  r["Question_DE"] = q.Question_DE;
+  r["Question_HI"] = q.Question_HI;
+  r["Question_FI"] = q.Question_FI;
+  r["Question_IN"] = q.Question_IN;
+  r["SoundFile_Name"] = q.SoundFile_Name;
+  r["Image_Name"] = q.Image_Name;
+  r["Text_Name"] = q.Text_Name;
+  r["Down"] = q.selected;
+  r["scrit"] = q.hidden;
+  return r;
+}
+
+Json objectName(const eng::ObjectRef& ref) {
+  const eng::GameObject* o = ref.get();
+  return o ? Json(o->name()) : nullptr;
+}
+
 }  // namespace
 
 std::string Controller::stateJson() const {
-  nlohmann::ordered_json j;
-  j["bsound"] = bsound;
-  j["TypePesnia"] = TypePesnia;
-  j["chey_i"] = chey_i;
-  j["gspeed"] = clean(gspeed);
-  j["ID2"] = ID2;
-  j["TimerSon"] = TimerSon;
-  j["buildcat"] = buildcat;
-  j["bfirststart"] = bfirststart;
-  j["page"] = page;
-  j["bc"] = bc;
-  j["spaunimage"] = spaunimage;
-  j["speed"] = speed;
-  j["countgame"] = countgame;
-  j["countlost"] = countlost;
-  j["WinAnimal"] = WinAnimal;
-  j["WinAnimalID"] = WinAnimalID;
-  j["NajalID"] = NajalID;
-  j["NajalBut"] = NajalBut;
-  j["vvvv"] = vvvv;
-  j["lng"] = lng;
-  j["lngchetchik"] = lngchetchik;
-  j["timeNow"] = clean(timeNow);
-  j["kr"] = kr;
-  j["reccountik"] = reccountik;
-  j["UZvuk"] = UZvuk;
-  j["azbuka2"] = azbuka2;
-  j["azbuka22"] = azbuka22;
-  j["mas_proverka2"] = mas_proverka2;
-  j["bc_ugadai"] = bc_ugadai;
-  auto& qs = j["questions"] = nlohmann::ordered_json::array();
-  for (const auto& q : questions) {
-    nlohmann::ordered_json r;
-    r["Question"] = q.Question;
-    r["Question_EN"] = q.Question_EN;
-    r["Question_ES"] = q.Question_ES;
-    r["Question_FR"] = q.Question_FR;
-    r["Question_DE"] = q.Question_DE;
-    r["Question_HI"] = q.Question_HI;
-    r["Question_FI"] = q.Question_FI;
-    r["Question_IN"] = q.Question_IN;
-    r["SoundFile_Name"] = q.SoundFile_Name;
-    r["Image_Name"] = q.Image_Name;
-    r["Text_Name"] = q.Text_Name;
-    r["Down"] = q.Down;
-    r["scrit"] = q.scrit;
-    qs.push_back(std::move(r));
-  }
-  auto& pal = j["colorar"] = nlohmann::ordered_json::array();
-  for (const auto& c : colorar) pal.push_back({clean(c.r), clean(c.g), clean(c.b), clean(c.a)});
-  auto& spr = j["buttonSprites"] = nlohmann::ordered_json::array();
-  for (const auto& p : buttonSprites) spr.push_back(p ? nlohmann::ordered_json(p->name) : nullptr);
-  const eng::GameObject* last = Last.get();
-  j["Last"] = last ? nlohmann::ordered_json(last->name()) : nullptr;
-  const eng::GameObject* made = test.get();
-  j["test"] = made ? nlohmann::ordered_json(made->name()) : nullptr;
-  auto routines = engine().routines().names(this);
-  for (auto& n : engine().routines().names(timerOwner())) routines.push_back(std::move(n));
-  j["routines"] = routines;
-  j["audio_src"] = source(audio_src);
-  j["music_src"] = source(music_src);
-  const eng::Scene& scene = gameObject().scene();
-  j["ads"] = nullptr;
-  j["analytics"] = nullptr;
-  if (services_) {
-    j["ads"] = nlohmann::ordered_json::parse(services_->advertState(scene));
-    j["analytics"] = nlohmann::ordered_json::parse(services_->analyticsState(scene));
-  }
-  j["time"] = clean(engine().clock().time());
+  using Key = Json (*)(const Controller&);
+  // The runner's key, and its value.
+  static constexpr std::pair<const char*, Key> kKeys[] = {
+      {"bsound", [](const Controller& c) -> Json { return c.sequencer.sounding; }},
+      {"TypePesnia",
+       [](const Controller& c) -> Json { return static_cast<int>(c.sequencer.mode); }},
+      {"chey_i", [](const Controller& c) -> Json { return c.quizzes.question; }},
+      {"gspeed", [](const Controller& c) -> Json { return clean(c.player.animalSpeed); }},
+      {"ID2", [](const Controller& c) -> Json { return c.catalogue.selected; }},
+      {"TimerSon", [](const Controller& c) -> Json { return c.sleepTimer.length; }},
+      {"buildcat", [](const Controller& c) -> Json { return c.catalogue.building; }},
+      {"bfirststart", [](const Controller& c) -> Json { return c.sequencer.firstPlay; }},
+      {"page", [](const Controller& c) -> Json { return c.catalogue.builtPage; }},
+      {"bc", [](const Controller& c) -> Json { return c.catalogue.shownPage; }},
+      {"spaunimage", [](const Controller& c) -> Json { return c.catalogue.cardOpen; }},
+      {"speed", [](const Controller& c) -> Json { return c.player.speedStep; }},
+      {"countgame", [](const Controller& c) -> Json { return c.whereIsIt.questionNumber; }},
+      {"countlost", [](const Controller& c) -> Json { return c.whereIsIt.wrongAnswers; }},
+      {"WinAnimal", [](const Controller& c) -> Json { return c.whereIsIt.asked; }},
+      {"WinAnimalID", [](const Controller& c) -> Json { return c.whereIsIt.askedButton; }},
+      {"NajalID", [](const Controller& c) -> Json { return c.whereIsIt.pressed; }},
+      {"NajalBut", [](const Controller& c) -> Json { return c.whereIsIt.pressedButton; }},
+      {"vvvv", [](const Controller& c) -> Json { return c.whereIsIt.pictureVariant; }},
+      {"lng", [](const Controller& c) -> Json { return c.lng; }},
+      {"lngchetchik", [](const Controller& c) -> Json { return c.lngchetchik; }},
+      {"timeNow", [](const Controller& c) -> Json { return clean(c.timeNow); }},
+      {"kr", [](const Controller& c) -> Json { return c.catalogue.cardVariant; }},
+      {"reccountik", [](const Controller& c) -> Json { return c.reccountik; }},
+      {"UZvuk", [](const Controller& c) -> Json { return static_cast<int>(c.quizzes.mode); }},
+      {"azbuka2", [](const Controller& c) -> Json { return c.quizzes.pending; }},
+      {"azbuka22", [](const Controller& c) -> Json { return c.whereIsIt.candidates; }},
+      {"mas_proverka2", [](const Controller& c) -> Json { return c.whereIsIt.answers; }},
+      {"bc_ugadai", [](const Controller& c) -> Json { return c.quizzes.pendingPage; }},
+      {"questions",
+       [](const Controller& c) -> Json {
+         Json qs = Json::array();
+         for (const auto& q : c.catalogue.records) qs.push_back(record(q));
+         return qs;
+       }},
+      {"colorar",
+       [](const Controller& c) -> Json {
+         Json pal = Json::array();
+         for (const auto& k : c.colorar)
+           pal.push_back({clean(k.r), clean(k.g), clean(k.b), clean(k.a)});
+         return pal;
+       }},
+      {"buttonSprites",
+       [](const Controller& c) -> Json {
+         Json spr = Json::array();
+         for (const auto& p : c.buttonSprites) spr.push_back(p ? Json(p->name) : nullptr);
+         return spr;
+       }},
+      {"Last", [](const Controller& c) -> Json { return objectName(c.catalogue.lastTouched); }},
+      {"test", [](const Controller& c) -> Json { return objectName(c.catalogue.lastMade); }},
+      {"routines",
+       [](const Controller& c) -> Json {
+         auto routines = c.engine().routines().names(&c);
+         for (auto& n : c.engine().routines().names(c.timerOwner()))
+           routines.push_back(std::move(n));
+         return routines;
+       }},
+      {"audio_src", [](const Controller& c) -> Json { return source(c.audio_src); }},
+      {"music_src", [](const Controller& c) -> Json { return source(c.music_src); }},
+      {"ads",
+       [](const Controller& c) -> Json {
+         if (!c.services_) return nullptr;
+         return Json::parse(c.services_->advertState(c.gameObject().scene()));
+       }},
+      {"analytics",
+       [](const Controller& c) -> Json {
+         if (!c.services_) return nullptr;
+         return Json::parse(c.services_->analyticsState(c.gameObject().scene()));
+       }},
+      {"time", [](const Controller& c) -> Json { return clean(c.engine().clock().time()); }},
+  };
+  Json j;
+  for (const auto& [key, value] : kKeys) j[key] = value(*this);
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

@@ -362,9 +362,10 @@ void Controller::showVoice(std::string_view status) {
   show(ButVoicePrevWord, ready);
   show(ButVoiceNextWord, ready);
   setText(VoiceStatus, status);
-  const std::string name = ID2 >= 0 && ID2 < static_cast<int>(questions.size())
-                               ? nameFor(questions[static_cast<std::size_t>(ID2)], voiceLang)
-                               : voiceSound;
+  const std::string name =
+      catalogue.selected >= 0 && catalogue.selected < static_cast<int>(catalogue.records.size())
+          ? nameFor(catalogue.records[static_cast<std::size_t>(catalogue.selected)], voiceLang)
+          : voiceSound;
   const auto said = [&](Word w) {
     return w == Word::Name ? name : std::string(wordText(voiceLang, w));
   };
@@ -387,7 +388,8 @@ void Controller::showVoice(std::string_view status) {
 
 void Controller::OpenVoice(VoiceWord word) {
   if (locked() || voiceStep != VoiceStep::Closed) return;
-  const bool animal = ID2 >= 0 && ID2 < static_cast<int>(questions.size());
+  const bool animal =
+      catalogue.selected >= 0 && catalogue.selected < static_cast<int>(catalogue.records.size());
   if (word == VoiceWord::Name && !animal) return;
   voiceWord = word;
   voiceAfterGate = VoiceAfterGate::Open;
@@ -396,16 +398,19 @@ void Controller::OpenVoice(VoiceWord word) {
 
 void Controller::voiceGatePassed() {
   if (!Pn_Voice) return;
-  const bool animal = ID2 >= 0 && ID2 < static_cast<int>(questions.size());
+  const bool animal =
+      catalogue.selected >= 0 && catalogue.selected < static_cast<int>(catalogue.records.size());
   if (voiceWord == VoiceWord::Name && !animal) return;
-  voiceSound = animal ? questions[static_cast<std::size_t>(ID2)].SoundFile_Name : std::string();
+  voiceSound = animal
+                   ? catalogue.records[static_cast<std::size_t>(catalogue.selected)].SoundFile_Name
+                   : std::string();
   voiceLang = lng;
   voiceStep = VoiceStep::Ready;
   voiceConfirmAll = false;
   // Nothing of the game sounds over the recorder.
-  Stopik();
-  StopCoroutine("PlaySndPesnia2");
-  if (audio_src && audio_src->isPlaying()) Stop();
+  stopPlayback();
+  StopCoroutine(Coroutine::RandomPlay);
+  if (audio_src && audio_src->isPlaying()) playOrStop();
   if (music_src) music_src->stop();
   Pn_Voice->setActive(true);
   const bool has = engine().voices().find(voiceKey()) != nullptr;
@@ -438,7 +443,9 @@ void Controller::PrevVoiceWord() {
 
 void Controller::RecordVoice() {
   if (voiceStep == VoiceStep::Closed) {
-    if (locked() || ID2 < 0 || ID2 >= static_cast<int>(questions.size())) return;
+    if (locked() || catalogue.selected < 0 ||
+        catalogue.selected >= static_cast<int>(catalogue.records.size()))
+      return;
     voiceWord = VoiceWord::Name;
     voiceAfterGate = VoiceAfterGate::Record;
     openGate(GateFor::Voice);
@@ -591,7 +598,9 @@ void Controller::DiscardVoice() {
 
 void Controller::DeleteVoice() {
   if (voiceStep == VoiceStep::Closed) {
-    if (locked() || ID2 < 0 || ID2 >= static_cast<int>(questions.size())) return;
+    if (locked() || catalogue.selected < 0 ||
+        catalogue.selected >= static_cast<int>(catalogue.records.size()))
+      return;
     voiceWord = VoiceWord::Name;
     voiceAfterGate = VoiceAfterGate::Delete;
     openGate(GateFor::Voice);

@@ -23,6 +23,12 @@ class SceneServices final : public ServicePort {
   void showInterstitial(eng::Scene& scene) const override {
     if (auto* ads = Ad::AdHandler::instance(scene)) ads->ShowInterstitialAd();
   }
+  void logEvent(eng::Scene& scene, const std::string& event) const override {
+    if (auto* a = Analytics::GameAnalytics::gameAnalytics(scene)) a->LogEvent(event);
+  }
+  void levelUp(eng::Scene& scene, const std::string& name) const override {
+    if (auto* a = Analytics::GameAnalytics::gameAnalytics(scene)) a->MyLevelUp(name);
+  }
   std::string advertState(const eng::Scene& scene) const override {
     const auto* ads = Ad::AdHandler::instance(scene);
     return ads ? ads->describe() : "null";

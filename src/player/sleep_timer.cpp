@@ -36,34 +36,35 @@ std::optional<int> parseMinutes(std::string_view s) {
 
 }  // namespace
 
-void Controller::TimerOn() {
+void Controller::startTimer() {
   const auto minutes = parseMinutes(InputText ? InputText->text : std::string());
   // A length whose seconds would not fit the timer is refused like a text that is no number.
   if (!minutes || *minutes > INT_MAX / 60 || *minutes < INT_MIN / 60) return;
-  TimerSon = *minutes;
-  if (TimerSon < 1) return;
+  sleepTimer.length = *minutes;
+  if (sleepTimer.length < 1) return;
   if (Pn_Timer) Pn_Timer->setActive(false);
-  if (Text_TImer2) Text_TImer2->text = std::to_string(TimerSon) + ":00";
-  StartCoroutine("Night");
+  if (Text_TImer2) Text_TImer2->text = std::to_string(sleepTimer.length) + ":00";
+  StartCoroutine(Coroutine::Night);
 }
 
-eng::Routine Controller::Night() {
+eng::Routine Controller::countDown() {
   // Minutes to seconds. The timer may be started again while it runs, with the length already in
   // seconds: the product is cut to what the length can hold instead of overflowing.
-  TimerSon = static_cast<int>(
-      std::clamp<long long>(static_cast<long long>(TimerSon) * 60, INT_MIN, INT_MAX));
+  sleepTimer.length = static_cast<int>(
+      std::clamp<long long>(static_cast<long long>(sleepTimer.length) * 60, INT_MIN, INT_MAX));
   // Seconds are counted in double precision: a float stops telling one second from the next
   // past 2^24 s, which lengths that fit the timer reach.
   double elapsed = 0;
   if (Text_TImer2) Text_TImer2->color = palette(4);
-  const float step = (audio_src ? audio_src->volume() : 1.0f) / static_cast<float>(TimerSon);
-  while (elapsed < TimerSon) {
+  const float step =
+      (audio_src ? audio_src->volume() : 1.0f) / static_cast<float>(sleepTimer.length);
+  while (elapsed < sleepTimer.length) {
     elapsed += 1;
     co_await eng::WaitSeconds(1);
     // Another start of the timer can shorten the shared length below the seconds this countdown
     // has already counted; it then ends at this step, showing no time left rather than a
     // negative one.
-    const double left = std::max(0.0, TimerSon - elapsed);
+    const double left = std::max(0.0, sleepTimer.length - elapsed);
     if (Text_TImer2)
       Text_TImer2->text = std::to_string(static_cast<long long>(std::floor(left / 60))) + " : " +
                           std::to_string(static_cast<long long>(std::floor(std::fmod(left, 60.0))));
@@ -74,18 +75,18 @@ eng::Routine Controller::Night() {
 }
 
 void Controller::beginNight() {
-  night_ = true;  // from here on nothing sounds
+  sleepTimer.night = true;  // from here on nothing sounds
   if (audio_src) audio_src->stop();
   if (music_src) music_src->stop();
   if (asking()) LeaveQuiz();
   if (voiceStep != VoiceStep::Closed) CloseVoice();
   StopAllCoroutines();
   // A second countdown started beside this one ends with it.
-  engine().routines().stop(timerOwner(), "Night");
+  StopCoroutine(Coroutine::Night);
   if (audio_src) audio_src->setVolume(1.0f);
   if (ButAnimRandom) ButAnimRandom->enabled = false;
-  bsound = false;
-  chey_i = 100;
+  sequencer.sounding = false;
+  quizzes.dropQuestion();
   setPicture(soundman, sprite(6));
   closeGate();
   writeLngTexts();
@@ -93,27 +94,27 @@ void Controller::beginNight() {
 }
 
 void Controller::endNight() {
-  if (!night_) return;
-  night_ = false;
+  if (!sleepTimer.night) return;
+  sleepTimer.night = false;
   if (Pn_Night) Pn_Night->setActive(false);
-  TimerOFF();
+  stopTimer();
 }
 
-void Controller::EndNight() {
-  if (night_) openGate(GateFor::Night);
+void Controller::askToEndNight() {
+  if (sleepTimer.night) openGate(GateFor::Night);
 }
 
-void Controller::TimerOFF() {
-  if (night_) return;
-  TimerSon = 0;
+void Controller::stopTimer() {
+  if (sleepTimer.night) return;
+  sleepTimer.length = 0;
   if (Pn_Timer) Pn_Timer->setActive(false);
   if (Text_TImer2) Text_TImer2->text = "00:00";
-  StopCoroutine("Night");
+  StopCoroutine(Coroutine::Night);
   if (Text_TImer2) Text_TImer2->color = palette(0);
   if (audio_src) audio_src->setVolume(1.0f);
 }
 
-void Controller::ShowTimer() {
+void Controller::showTimer() {
   if (Pn_Timer) Pn_Timer->setActive(true);
 }
 

@@ -27,47 +27,47 @@ void repitch(Controller& g, float pitch) {
 
 }  // namespace
 
-void Controller::Speed() {
+void Controller::stepSpeed() {
   if (locked()) return;
-  speed = speed + 1 == 3 ? 0 : speed + 1;
+  player.speedStep = player.speedStep + 1 == 3 ? 0 : player.speedStep + 1;
   static constexpr float kPitch[3] = {1.0f, 1.5f, 0.6f};
   static constexpr int kSprite[3] = {17, 18, 19};
   for (eng::AudioSource* s : {audio_src, music_src})
-    if (s) s->setPitch(kPitch[speed]);
-  setPicture(SpeedButton, sprite(static_cast<std::size_t>(kSprite[speed])));
+    if (s) s->setPitch(kPitch[player.speedStep]);
+  setPicture(SpeedButton, sprite(static_cast<std::size_t>(kSprite[player.speedStep])));
 }
 
-void Controller::SndBad() {
+void Controller::slower() {
   if (locked()) return;
   if (!audio_src || !audio_src->isPlaying()) return;
-  if (gspeed < 1.0f) {
-    SndNormal();
+  if (player.animalSpeed < 1.0f) {
+    normalSpeed();
     scale(Bt1, kNormal);
     scale(Bt2, kNormal);
     return;
   }
   scale(Bt2, kMarked);
   scale(Bt1, kNormal);
-  gspeed = 0.6f;
+  player.animalSpeed = 0.6f;
   repitch(*this, 0.6f);
-  if (eng::GameObject* last = Last.get()) {
+  if (eng::GameObject* last = catalogue.lastTouched.get()) {
     animSpeed(NamePesnia, 0.6f);
     animSpeed(last, 0.6f);
   }
 }
 
-void Controller::SndFast() {
+void Controller::faster() {
   if (locked()) return;
   if (!audio_src || !audio_src->isPlaying()) return;
-  if (gspeed == 1.5f) {
-    SndNormal();
+  if (player.animalSpeed == 1.5f) {
+    normalSpeed();
     scale(Bt1, kNormal);
     scale(Bt2, kNormal);
     return;
   }
-  gspeed = 1.5f;
+  player.animalSpeed = 1.5f;
   repitch(*this, 1.5f);
-  if (eng::GameObject* last = Last.get()) {
+  if (eng::GameObject* last = catalogue.lastTouched.get()) {
     animSpeed(NamePesnia, 6.0f);
     animSpeed(last, 2.0f);
   }
@@ -75,16 +75,16 @@ void Controller::SndFast() {
   scale(Bt1, kMarked);
 }
 
-void Controller::SndNormal() {
-  gspeed = 1.0f;
+void Controller::normalSpeed() {
+  player.animalSpeed = 1.0f;
   repitch(*this, 1.0f);
-  if (eng::GameObject* last = Last.get()) {
+  if (eng::GameObject* last = catalogue.lastTouched.get()) {
     animSpeed(last, 1.2f);
     animSpeed(NamePesnia, 2.0f);
   }
 }
 
-void Controller::SndLoop() {
+void Controller::toggleLoop() {
   if (!audio_src || locked()) return;
   if (audio_src->loop()) {
     audio_src->setLoop(false);
@@ -102,20 +102,20 @@ void Controller::calmPlayback() {
   if (audio_src) audio_src->setLoop(false);
   if (Text_TImer1) Text_TImer1->color = palette(0);
   scale(Bt4, kNormal);
-  speed = 0;
-  gspeed = 1.0f;
+  player.speedStep = 0;
+  player.animalSpeed = 1.0f;
   for (eng::AudioSource* s : {audio_src, music_src})
     if (s) s->setPitch(1.0f);
   setPicture(SpeedButton, sprite(17));
   scale(Bt1, kNormal);
   scale(Bt2, kNormal);
-  if (eng::GameObject* last = Last.get()) {
+  if (eng::GameObject* last = catalogue.lastTouched.get()) {
     animSpeed(last, 1.2f);
     animSpeed(NamePesnia, 2.0f);
   }
 }
 
-void Controller::ClickPlivi() {
+void Controller::clickOnly() {
   PlaySnd("button2");
 }
 

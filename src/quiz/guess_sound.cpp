@@ -4,29 +4,29 @@
 
 namespace game {
 
-void Controller::Start_UgadaiZvuk(int typezv) {
+void Controller::guessSound(int mode) {
   endRandomPlay();
   StopAllCoroutines();
-  UZvuk = typezv;
-  const eng::RoutineId posing =
-      engine().routines().start(this, Start_UgadaiZvukIE(), "Start_UgadaiZvukIE", true);
-  beginAsking(typezv == 1 ? Asking::Sound : Asking::Name, posing);
+  quizzes.mode = static_cast<QuizMode>(mode);
+  const eng::RoutineId posing = StartCoroutine(Coroutine::SoundQuestion);
+  beginAsking(quizzes.mode == QuizMode::Sound ? QuizState::Asking::Sound : QuizState::Asking::Name,
+              posing);
 }
 
-eng::Routine Controller::Start_UgadaiZvukIE() {
+eng::Routine Controller::poseSoundQuestion() {
   if (const auto p = quiz::openingPrompt(*this); !p.clip.empty()) {
     PlaySnd(p.clip);
     co_await eng::WaitSeconds(p.wait);
   }
-  if (bc_ugadai != bc || azbuka2.empty()) {
-    bc_ugadai = bc;
-    azbuka2.clear();
-    quiz::appendPage(*this, bc, azbuka2);
-    quiz::shuffle(*this, azbuka2);
+  if (quizzes.pendingPage != catalogue.shownPage || quizzes.pending.empty()) {
+    quizzes.pendingPage = catalogue.shownPage;
+    quizzes.pending.clear();
+    quiz::appendPage(*this, catalogue.shownPage, quizzes.pending);
+    quiz::shuffle(*this, quizzes.pending);
   }
-  if (azbuka2.empty()) co_return;  // a page without animals asks nothing
-  chey_i = azbuka2.front();
-  quiz::playQuestion(*this, chey_i);
+  if (quizzes.pending.empty()) co_return;  // a page without animals asks nothing
+  quizzes.question = quizzes.pending.front();
+  quiz::playQuestion(*this, quizzes.question);
 }
 
 }  // namespace game

@@ -14,14 +14,14 @@ void shuffle(Controller& g, std::vector<int>& list) {
 void appendPage(const Controller& g, int p, std::vector<int>& out) {
   if (p < 1 || p > 4) return;
   for (int a = 12 * (p - 1); a < 12 * p; ++a)
-    if (a < static_cast<int>(g.questions.size())) out.push_back(a);
+    if (a < static_cast<int>(g.catalogue.records.size())) out.push_back(a);
 }
 
 Prompt openingPrompt(const Controller& g) {
   Prompt p;
-  if (g.UZvuk == 2)
+  if (g.quizzes.mode == QuizMode::Name)
     p = {g.speechFor(Controller::Speech::Where), 0.6};
-  else if (g.UZvuk == 1)
+  else if (g.quizzes.mode == QuizMode::Sound)
     p = {g.speechFor(Controller::Speech::WhoSays), 1.6};
   if (p.clip.empty()) return {};
   if (const auto c = g.engine().resources().findClip("Music/" + p.clip))
@@ -29,18 +29,12 @@ Prompt openingPrompt(const Controller& g) {
   return p;
 }
 
-const Controller::AnimalRecord* record(const Controller& g, int a) {
-  return a >= 0 && a < static_cast<int>(g.questions.size())
-             ? &g.questions[static_cast<std::size_t>(a)]
-             : nullptr;
-}
-
 void playQuestion(Controller& g, int a) {
-  const auto* q = record(g, a);
+  const auto* q = g.catalogue.record(a);
   if (!q) return;
-  if (g.UZvuk == 1)
+  if (g.quizzes.mode == QuizMode::Sound)
     g.PlaySnd(q->SoundFile_Name + "1");
-  else if (g.UZvuk == 2)
+  else if (g.quizzes.mode == QuizMode::Name)
     g.PlaySnd(Controller::nameVoice(*q, g.lng));
 }
 

@@ -28,7 +28,4 @@ Prompt openingPrompt(const Controller& g);
 // Plays the question clip of animal `a` in the current mode (sound or spoken name).
 void playQuestion(Controller& g, int a);
 
-// The record of animal `a`, or null when there is none.
-const Controller::AnimalRecord* record(const Controller& g, int a);
-
 }  // namespace game::quiz

@@ -3,16 +3,16 @@
 
 namespace game {
 
-void Controller::beginAsking(Asking what, eng::RoutineId posing) {
-  asking_ = what;
-  posing_ = posing;
+void Controller::beginAsking(QuizState::Asking what, eng::RoutineId posing) {
+  quizzes.asking = what;
+  quizzes.posing = posing;
   syncQuizHeader();
 }
 
 void Controller::endRandomPlay() {
-  if (!(TypePesnia == 2 && bsound)) return;
-  StopCoroutine("PlaySndPesnia");
-  StopCoroutine("PlaySndPesnia2");
+  if (!(sequencer.mode == PlayMode::Random && sequencer.sounding)) return;
+  StopCoroutine(Coroutine::PlayAnimal);
+  StopCoroutine(Coroutine::RandomPlay);
   if (audio_src) audio_src->stop();
   if (ButAnimRandom) ButAnimRandom->enabled = false;
   setPicture(soundman, sprite(6));
@@ -20,32 +20,35 @@ void Controller::endRandomPlay() {
 
 void Controller::syncQuizHeader() {
   // The quiz asks until its question has been answered or dropped, once it has been posed.
-  if (asking_ != Asking::None && chey_i >= 100 && !engine().routines().running(posing_))
-    asking_ = Asking::None;
-  const int animal = asking_ != Asking::None && chey_i < 100 ? chey_i : -1;
-  if (asking_ == shown_ && animal == shownAnimal_ && lng == shownLng_) return;
-  const bool wasAsking = shown_ != Asking::None;
-  shown_ = asking_;
-  shownAnimal_ = animal;
-  shownLng_ = lng;
-  const bool on = asking_ != Asking::None;
+  if (quizzes.asking != QuizState::Asking::None && !quizzes.hasQuestion() &&
+      !engine().routines().running(quizzes.posing))
+    quizzes.asking = QuizState::Asking::None;
+  const int animal =
+      quizzes.asking != QuizState::Asking::None && quizzes.hasQuestion() ? quizzes.question : -1;
+  if (quizzes.asking == quizzes.shown && animal == quizzes.shownAnimal && lng == quizzes.shownLng)
+    return;
+  const bool wasAsking = quizzes.shown != QuizState::Asking::None;
+  quizzes.shown = quizzes.asking;
+  quizzes.shownAnimal = animal;
+  quizzes.shownLng = lng;
+  const bool on = quizzes.asking != QuizState::Asking::None;
   if (QuizLeave) QuizLeave->setActive(on);
   if (on && animal >= 0) {
-    headerQuestion_ = questionText();
-    setText(NamePesnia, headerQuestion_);
+    quizzes.headerQuestion = questionText();
+    setText(NamePesnia, quizzes.headerQuestion);
   } else if (!on && wasAsking) {
     // The question gives way to the prompt, unless an answer has put its name there already.
-    if (textOf(NamePesnia) == headerQuestion_) setText(NamePesnia, selectPrompt(lng));
-    headerQuestion_.clear();
+    if (textOf(NamePesnia) == quizzes.headerQuestion) setText(NamePesnia, selectPrompt(lng));
+    quizzes.headerQuestion.clear();
   }
 }
 
 void Controller::LeaveQuiz() {
   if (!asking()) return;
-  StopCoroutine("Start_UgadaiZvukIE");
-  StopCoroutine("Start_UgadaiKartinkuIE");
-  chey_i = 100;
-  asking_ = Asking::None;
+  StopCoroutine(Coroutine::SoundQuestion);
+  StopCoroutine(Coroutine::PictureQuestion);
+  quizzes.dropQuestion();
+  quizzes.asking = QuizState::Asking::None;
   eng::Scene& scene = gameObject().scene();
   scene.forEachWithTag("Finish", [&](eng::GameObject& o) { scene.destroy(o); });
   syncQuizHeader();

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "quiz/quiz_common.h"
-#include "services/game_analytics.h"
 
 namespace game {
 
@@ -14,8 +13,7 @@ constexpr eng::Color kWhite{1, 1, 1, 1};
 constexpr eng::Color kWrongTint{1, 0.60784316f, 0.60784316f, 1};
 
 void writeScore(Controller& g) {
-  Controller::setText(g.WinText,
-                      std::to_string(g.countgame) + "/12 (" + std::to_string(g.countlost) + ")");
+  Controller::setText(g.WinText, g.whereIsIt.score());
 }
 
 void clearAnswers(Controller& g) {
@@ -40,31 +38,30 @@ void setAnswer(Controller& g, std::size_t i, int a, int variant) {
   if (auto* btn = b->get<eng::Button>()) {
     const int button = static_cast<int>(i);
     Controller* gm = &g;
-    btn->addHandler([gm, a, button] { gm->ProverkaColor(a, button); });
+    btn->addHandler([gm, a, button] { gm->judgeAnswer(a, button); });
   }
-  const auto* q = quiz::record(g, a);
+  const auto* q = g.catalogue.record(a);
   Controller::setPicture(
       b, q ? g.picture("Sprites/" + q->Image_Name + std::to_string(variant)) : nullptr);
 }
 
 void showAskedName(Controller& g) {
-  const auto* q = quiz::record(g, g.WinAnimal);
+  const auto* q = g.catalogue.record(g.whereIsIt.asked);
   Controller::setText(g.VoprosText, q ? Controller::nameFor(*q, g.lng) : std::string());
 }
 
 void playNameVoice(Controller& g, int a) {
-  if (g.UZvuk != 1 && g.UZvuk != 2) return;
-  if (const auto* q = quiz::record(g, a)) g.PlaySnd(Controller::nameVoice(*q, g.lng));
+  if (g.quizzes.mode != QuizMode::Sound && g.quizzes.mode != QuizMode::Name) return;
+  if (const auto* q = g.catalogue.record(a)) g.PlaySnd(Controller::nameVoice(*q, g.lng));
 }
 
 }  // namespace
 
-void Controller::StartProverkaNew() {
+void Controller::openWhereIsIt() {
   endRandomPlay();
-  if (auto* a = Analytics::GameAnalytics::gameAnalytics(gameObject().scene()))
-    a->LogEvent("Start_Proverka");
+  logEvent("Start_Proverka");
   if (reccountik <= 1) {
-    Play_ReklamaMini();
+    showBanner();
     reccountik = 3;
   }
   if (PnProverNew) PnProverNew->setActive(true);
@@ -73,110 +70,115 @@ void Controller::StartProverkaNew() {
   if (Pn_Vibor) Pn_Vibor->setActive(true);
 }
 
-void Controller::StartProv1() {
-  UZvuk = 2;
+void Controller::whereIsItByName() {
+  quizzes.mode = QuizMode::Name;
   if (Pn_Vibor) Pn_Vibor->setActive(false);
-  StartCoroutine("Start_UgadaiNew");
+  StartCoroutine(Coroutine::WhereIsIt);
 }
 
-void Controller::StartProv2() {
-  UZvuk = 1;
+void Controller::whereIsItBySound() {
+  quizzes.mode = QuizMode::Sound;
   if (Pn_Vibor) Pn_Vibor->setActive(false);
-  StartCoroutine("Start_UgadaiNew");
+  StartCoroutine(Coroutine::WhereIsIt);
 }
 
-eng::Routine Controller::Start_UgadaiNew() {
+eng::Routine Controller::askFirstWhereIs() {
   if (WinImage) WinImage->setActive(false);
-  countlost = 0;
-  countgame = 1;
+  whereIsIt.wrongAnswers = 0;
+  whereIsIt.questionNumber = 1;
   writeScore(*this);
   clearAnswers(*this);
   removeHandlers(*this);
-  if (bc_ugadai != bc || azbuka2.empty()) {
-    bc_ugadai = bc;
-    azbuka2.clear();
-    azbuka22.clear();
-    quiz::appendPage(*this, bc, azbuka2);
-    quiz::appendPage(*this, bc, azbuka22);
+  if (quizzes.pendingPage != catalogue.shownPage || quizzes.pending.empty()) {
+    quizzes.pendingPage = catalogue.shownPage;
+    quizzes.pending.clear();
+    whereIsIt.candidates.clear();
+    quiz::appendPage(*this, catalogue.shownPage, quizzes.pending);
+    quiz::appendPage(*this, catalogue.shownPage, whereIsIt.candidates);
   }
-  quiz::shuffle(*this, azbuka2);
-  quiz::shuffle(*this, azbuka22);
+  quiz::shuffle(*this, quizzes.pending);
+  quiz::shuffle(*this, whereIsIt.candidates);
   if (const auto p = quiz::openingPrompt(*this); !p.clip.empty()) {
     PlaySnd(p.clip);
     co_await eng::WaitSeconds(p.wait);
   }
-  if (azbuka2.empty()) co_return;  // a page without animals asks nothing
+  if (quizzes.pending.empty()) co_return;  // a page without animals asks nothing
   // The first question shows the first four pending animals. With fewer pending, the other
   // buttons show distinct animals of the same page.
-  mas_proverka2.assign(
-      azbuka2.begin(),
-      azbuka2.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(4, azbuka2.size())));
-  const std::size_t pending = mas_proverka2.size();
+  whereIsIt.answers.assign(
+      quizzes.pending.begin(),
+      quizzes.pending.begin() +
+          static_cast<std::ptrdiff_t>(std::min<std::size_t>(4, quizzes.pending.size())));
+  const std::size_t pending = whereIsIt.answers.size();
   if (pending < 4) {
     // The page the pending list was built for: the catalogue may have been paged during the
     // prompt.
     std::vector<int> others;
-    quiz::appendPage(*this, bc_ugadai, others);
+    quiz::appendPage(*this, quizzes.pendingPage, others);
     std::erase_if(others, [&](int a) {
-      return std::find(mas_proverka2.begin(), mas_proverka2.end(), a) != mas_proverka2.end();
+      return std::find(whereIsIt.answers.begin(), whereIsIt.answers.end(), a) !=
+             whereIsIt.answers.end();
     });
     quiz::shuffle(*this, others);
-    for (std::size_t k = 0; k < others.size() && mas_proverka2.size() < 4; ++k)
-      mas_proverka2.push_back(others[k]);
+    for (std::size_t k = 0; k < others.size() && whereIsIt.answers.size() < 4; ++k)
+      whereIsIt.answers.push_back(others[k]);
   }
   if (pending == 4) {
-    WinAnimalID = random().range(0, 4);
+    whereIsIt.askedButton = random().range(0, 4);
   } else {
     // The asked animal (one of the pending) goes to a random button among the shown ones.
     const int from = random().range(0, static_cast<int>(pending));
-    WinAnimalID = random().range(0, static_cast<int>(mas_proverka2.size()));
-    std::swap(mas_proverka2[static_cast<std::size_t>(from)],
-              mas_proverka2[static_cast<std::size_t>(WinAnimalID)]);
+    whereIsIt.askedButton = random().range(0, static_cast<int>(whereIsIt.answers.size()));
+    std::swap(whereIsIt.answers[static_cast<std::size_t>(from)],
+              whereIsIt.answers[static_cast<std::size_t>(whereIsIt.askedButton)]);
   }
-  for (std::size_t i = 0; i < mas_proverka2.size(); ++i) setAnswer(*this, i, mas_proverka2[i], 2);
-  WinAnimal = mas_proverka2[static_cast<std::size_t>(WinAnimalID)];
+  for (std::size_t i = 0; i < whereIsIt.answers.size(); ++i)
+    setAnswer(*this, i, whereIsIt.answers[i], 2);
+  whereIsIt.asked = whereIsIt.answers[static_cast<std::size_t>(whereIsIt.askedButton)];
   showAskedName(*this);
-  std::erase(azbuka2, WinAnimal);
-  quiz::playQuestion(*this, WinAnimal);
+  std::erase(quizzes.pending, whereIsIt.asked);
+  quiz::playQuestion(*this, whereIsIt.asked);
 }
 
-void Controller::ProverkaColor(int idanimal, int idbuttons) {
-  NajalID = idanimal;
-  NajalBut = idbuttons;
-  if (idanimal == WinAnimal) {
+void Controller::judgeAnswer(int animal, int button) {
+  whereIsIt.pressed = animal;
+  whereIsIt.pressedButton = button;
+  if (animal == whereIsIt.asked) {
     writeScore(*this);
     removeHandlers(*this);
-    StartCoroutine("Prava");
+    StartCoroutine(Coroutine::RightAnswer);
   } else {
-    --countlost;
+    --whereIsIt.wrongAnswers;
     writeScore(*this);
-    StartCoroutine("Neprav");
+    StartCoroutine(Coroutine::WrongAnswer);
   }
 }
 
-eng::Routine Controller::Neprav() {
-  if (NajalBut >= 0 && NajalBut < static_cast<int>(ImProv.size()) &&
-      ImProv[static_cast<std::size_t>(NajalBut)])
-    if (auto* im = ImProv[static_cast<std::size_t>(NajalBut)]->get<eng::Image>())
+eng::Routine Controller::wrongAnswer() {
+  if (whereIsIt.pressedButton >= 0 && whereIsIt.pressedButton < static_cast<int>(ImProv.size()) &&
+      ImProv[static_cast<std::size_t>(whereIsIt.pressedButton)])
+    if (auto* im = ImProv[static_cast<std::size_t>(whereIsIt.pressedButton)]->get<eng::Image>())
       im->color = kWrongTint;
   PlaySnd("close");
   co_await eng::WaitSeconds(0.3);
-  playNameVoice(*this, NajalID);
+  playNameVoice(*this, whereIsIt.pressed);
 }
 
-eng::Routine Controller::Prava() {
+eng::Routine Controller::rightAnswer() {
   if (WinImage) {
     WinImage->setActive(true);
-    const auto* q = quiz::record(*this, NajalID);
-    setPicture(WinImage, q ? picture("Sprites/" + q->Image_Name + std::to_string(vvvv)) : nullptr);
+    const auto* q = catalogue.record(whereIsIt.pressed);
+    setPicture(WinImage,
+               q ? picture("Sprites/" + q->Image_Name + std::to_string(whereIsIt.pictureVariant))
+                 : nullptr);
   }
-  playNameVoice(*this, NajalID);
+  playNameVoice(*this, whereIsIt.pressed);
   co_await eng::WaitSeconds(1.2);
   PlaySnd("line_open (1)");
   co_await eng::WaitSeconds(1.0);
   clearAnswers(*this);
   if (WinImage) WinImage->setActive(false);
-  if (azbuka2.empty()) {
+  if (quizzes.pending.empty()) {
     PlaySnd("pobeda");
     if (WinImage) {
       WinImage->setActive(true);
@@ -185,39 +187,42 @@ eng::Routine Controller::Prava() {
     co_await eng::WaitSeconds(2.0);
     co_return;
   }
-  quiz::shuffle(*this, azbuka2);
+  quiz::shuffle(*this, quizzes.pending);
   if (const auto p = quiz::openingPrompt(*this); !p.clip.empty()) {
     PlaySnd(p.clip);
     co_await eng::WaitSeconds(p.wait);
   }
   // Leaving card mode or an answer in the catalogue can empty the pending list during the
   // prompt; then nothing is left to ask.
-  if (azbuka2.empty()) co_return;
+  if (quizzes.pending.empty()) co_return;
   // The page list feeds the candidates; a list that another quiz never filled is filled now.
-  if (azbuka22.empty()) quiz::appendPage(*this, bc, azbuka22);
-  quiz::shuffle(*this, azbuka22);
-  WinAnimal = azbuka2.front();
-  mas_proverka2.assign(
-      azbuka22.begin(),
-      azbuka22.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(4, azbuka22.size())));
-  if (std::find(mas_proverka2.begin(), mas_proverka2.end(), WinAnimal) == mas_proverka2.end()) {
-    if (!mas_proverka2.empty()) mas_proverka2.erase(mas_proverka2.begin());
+  if (whereIsIt.candidates.empty())
+    quiz::appendPage(*this, catalogue.shownPage, whereIsIt.candidates);
+  quiz::shuffle(*this, whereIsIt.candidates);
+  whereIsIt.asked = quizzes.pending.front();
+  whereIsIt.answers.assign(
+      whereIsIt.candidates.begin(),
+      whereIsIt.candidates.begin() +
+          static_cast<std::ptrdiff_t>(std::min<std::size_t>(4, whereIsIt.candidates.size())));
+  if (std::find(whereIsIt.answers.begin(), whereIsIt.answers.end(), whereIsIt.asked) ==
+      whereIsIt.answers.end()) {
+    if (!whereIsIt.answers.empty()) whereIsIt.answers.erase(whereIsIt.answers.begin());
     const int at = random().range(0, 3);
-    mas_proverka2.insert(
-        mas_proverka2.begin() +
-            std::min<std::ptrdiff_t>(at, static_cast<std::ptrdiff_t>(mas_proverka2.size())),
-        WinAnimal);
+    whereIsIt.answers.insert(
+        whereIsIt.answers.begin() +
+            std::min<std::ptrdiff_t>(at, static_cast<std::ptrdiff_t>(whereIsIt.answers.size())),
+        whereIsIt.asked);
   }
-  vvvv = random().range(1, 3);
-  for (std::size_t i = 0; i < 4 && i < mas_proverka2.size(); ++i) {
-    setAnswer(*this, i, mas_proverka2[i], vvvv);
-    if (mas_proverka2[i] == WinAnimal) WinAnimalID = static_cast<int>(i);
+  whereIsIt.pictureVariant = random().range(1, 3);
+  for (std::size_t i = 0; i < 4 && i < whereIsIt.answers.size(); ++i) {
+    setAnswer(*this, i, whereIsIt.answers[i], whereIsIt.pictureVariant);
+    if (whereIsIt.answers[i] == whereIsIt.asked) whereIsIt.askedButton = static_cast<int>(i);
   }
-  ++countgame;
+  ++whereIsIt.questionNumber;
   writeScore(*this);
   showAskedName(*this);
-  azbuka2.erase(azbuka2.begin());
-  quiz::playQuestion(*this, WinAnimal);
+  quizzes.pending.erase(quizzes.pending.begin());
+  quiz::playQuestion(*this, whereIsIt.asked);
 }
 
 }  // namespace game

@@ -53,8 +53,8 @@ struct Bubbles {
 TEST(BubbleStart, PicturesDirectionNameAndSizeTarget) {
   support::Pack pack;
   Bubbles b(pack);
-  b.gm->ID2 = 7;
-  std::set<int> zzs;
+  b.gm->catalogue.selected = 7;
+  std::set<int> nextTouches;
   std::set<float> directions;
   std::set<std::string> suffixes;
   for (int i = 0; i < 24; ++i) {
@@ -66,8 +66,8 @@ TEST(BubbleStart, PicturesDirectionNameAndSizeTarget) {
     b.game.run("frames 1");
 
     EXPECT_EQ(p.animal(), 7);
-    // Picture "2" exactly when the next touch brings picture "1" (zz 1).
-    EXPECT_EQ(Bubbles::picture(p), p.zz() == 1 ? "Sprites/a72" : "Sprites/a71");
+    // Picture "2" exactly when the next touch brings picture "1" (nextTouch 1).
+    EXPECT_EQ(Bubbles::picture(p), p.nextTouch() == 1 ? "Sprites/a72" : "Sprites/a71");
     EXPECT_EQ(p.speedx, p.speedy);
     EXPECT_EQ(std::abs(p.speedx), 60.0f);
     ASSERT_EQ(o.name().rfind(before + "_", 0), 0u) << o.name();
@@ -75,12 +75,12 @@ TEST(BubbleStart, PicturesDirectionNameAndSizeTarget) {
     // No question pending: the stored position is where it started, the target the larger size.
     EXPECT_EQ(p.x, 30.0f);
     EXPECT_EQ(p.y, -40.0f);
-    EXPECT_EQ(p.max_size, 1.8f);
+    EXPECT_EQ(p.maxScale, 1.8f);
     EXPECT_NEAR(o.localScale().x, 0.3f + 0.011f, 1e-5) << "the creator's scale is replaced";
-    zzs.insert(p.zz());
+    nextTouches.insert(p.nextTouch());
     directions.insert(p.speedx);
   }
-  EXPECT_EQ(zzs, (std::set<int>{0, 1}));
+  EXPECT_EQ(nextTouches, (std::set<int>{0, 1}));
   EXPECT_EQ(directions, (std::set<float>{-60.0f, 60.0f}));
   EXPECT_EQ(suffixes, (std::set<std::string>{"0", "1", "2", "3"}))
       << "bounded by the template's four pictures";
@@ -99,14 +99,14 @@ TEST(BubbleStart, AnimalAndSizeTargetFollowThePendingQuestion) {
     SCOPED_TRACE(c.chey_i);
     support::Pack pack;
     Bubbles b(pack);
-    b.gm->ID2 = 4;
-    b.gm->chey_i = c.chey_i;
+    b.gm->catalogue.selected = 4;
+    b.gm->quizzes.question = c.chey_i;
     game::Bubble& p = b.started();
     EXPECT_EQ(p.animal(), c.animal);
-    EXPECT_EQ(p.max_size, c.max_size);
+    EXPECT_EQ(p.maxScale, c.max_size);
     const std::string base = "Sprites/a" + std::to_string(c.animal);
-    EXPECT_EQ(Bubbles::picture(p), base + (p.zz() == 1 ? "2" : "1"));
-    b.gm->chey_i = 100;  // a later change does not move the target
+    EXPECT_EQ(Bubbles::picture(p), base + (p.nextTouch() == 1 ? "2" : "1"));
+    b.gm->quizzes.question = 100;  // a later change does not move the target
     b.game.run("wait 2");
     EXPECT_GE(p.xscale, c.max_size);
     EXPECT_LT(p.xscale, c.max_size + 0.012f);
@@ -122,8 +122,8 @@ TEST(BubbleFloat, SpeedFactorFollowsThePlaybackRate) {
     SCOPED_TRACE(c.gspeed);
     support::Pack pack;
     Bubbles b(pack);
-    b.gm->chey_i = 3;
-    b.gm->gspeed = c.gspeed;
+    b.gm->quizzes.question = 3;
+    b.gm->player.animalSpeed = c.gspeed;
     game::Bubble& p = b.started();
     const float dir = p.speedx / 60.0f;
     b.game.run("wait 0.5");  // 51 frames of 0.01 s, well inside the 213 x 270 box
@@ -140,9 +140,9 @@ TEST(BubbleFloat, SpeedFactorFollowsThePlaybackRate) {
 TEST(BubbleFloat, HeldBubbleDoesNotFloatButGrows) {
   support::Pack pack;
   Bubbles b(pack);
-  b.gm->chey_i = 3;
+  b.gm->quizzes.question = 3;
   game::Bubble& p = b.make({10, 20, 0});
-  p.gotov = true;
+  p.held = true;
   b.game.run("wait 0.5");
   const eng::GameObject& o = p.gameObject();
   EXPECT_EQ(o.localPosition(), (eng::Vec3{10, 20, 0}));
@@ -168,7 +168,7 @@ TEST(BubbleFloat, BounceBoxComesFromTheScreenSize) {
     SCOPED_TRACE(std::string(c.screen) + " " + c.axis + " " + std::to_string(c.at));
     support::Pack pack;
     Bubbles b(pack, {"--screen", c.screen});
-    b.gm->chey_i = 3;
+    b.gm->quizzes.question = 3;
     game::Bubble& p = b.started();
     p.x = p.y = 0;
     p.speedx = p.speedy = 1;
@@ -184,7 +184,7 @@ TEST(BubbleFloat, BounceBoxComesFromTheScreenSize) {
 TEST(BubbleFloat, OutsideTheBoxItShakesOnThatAxisOnly) {
   support::Pack pack;
   Bubbles b(pack, {"--screen", "1080x1920"});
-  b.gm->chey_i = 3;
+  b.gm->quizzes.question = 3;
   game::Bubble& p = b.started();
   p.x = 200;  // far outside the half-width of 120: never pulled back
   p.y = 0;
@@ -202,12 +202,12 @@ TEST(BubbleFloat, OutsideTheBoxItShakesOnThatAxisOnly) {
 TEST(BubbleGlide, CoversFivePercentAFrameAndKeepsItsFloatPosition) {
   support::Pack pack;
   Bubbles b(pack);
-  b.gm->chey_i = 3;
+  b.gm->quizzes.question = 3;
   game::Bubble& p = b.started();
   b.game.run("wait 0.2");
   const float fx = p.x, fy = p.y;
   // The question ends: the bubble glides towards the panel's centre, depth included.
-  b.gm->chey_i = 100;
+  b.gm->quizzes.question = 100;
   p.gameObject().setLocalPosition({100, -60, 20});
   b.game.run("frames 1");
   const eng::Vec3 once = p.gameObject().localPosition();
@@ -219,7 +219,7 @@ TEST(BubbleGlide, CoversFivePercentAFrameAndKeepsItsFloatPosition) {
   EXPECT_EQ(p.x, fx);
   EXPECT_EQ(p.y, fy);
   // A new question: it jumps back to where it last floated and moves on from there.
-  b.gm->chey_i = 5;
+  b.gm->quizzes.question = 5;
   b.game.run("frames 1");
   EXPECT_NEAR(p.gameObject().localPosition().x, fx + p.speedx * 0.01f, 1e-3);
   EXPECT_EQ(p.gameObject().localPosition().z, 0.0f);
@@ -228,7 +228,7 @@ TEST(BubbleGlide, CoversFivePercentAFrameAndKeepsItsFloatPosition) {
 TEST(BubbleGrowth, GrowsFromASmallSizeWithoutDepth) {
   support::Pack pack;
   Bubbles b(pack);
-  b.gm->chey_i = 3;  // target 1.2
+  b.gm->quizzes.question = 3;  // target 1.2
   game::Bubble& p = b.started();
   eng::GameObject& o = p.gameObject();
   EXPECT_NEAR(o.localScale().x, 0.311f, 1e-5);
@@ -246,8 +246,8 @@ TEST(BubbleGrowth, GrowsFromASmallSizeWithoutDepth) {
 }
 
 TEST(BubbleTouch, AlternatesPicturesVoiceAndEffect) {
-  for (const int firstZz : {0, 1}) {
-    SCOPED_TRACE(firstZz);
+  for (const int firstNextTouch : {0, 1}) {
+    SCOPED_TRACE(firstNextTouch);
     support::Pack pack;
     Bubbles b(pack);
     b.game.run("call StartGame");
@@ -257,7 +257,7 @@ TEST(BubbleTouch, AlternatesPicturesVoiceAndEffect) {
     game::Bubble* p = nullptr;
     for (int i = 0; i < 20 && !p; ++i) {
       game::Bubble& q = b.started();
-      if (q.zz() == firstZz) p = &q;
+      if (q.nextTouch() == firstNextTouch) p = &q;
     }
     ASSERT_NE(p, nullptr);
     const std::string start = Bubbles::picture(*p);
@@ -268,17 +268,17 @@ TEST(BubbleTouch, AlternatesPicturesVoiceAndEffect) {
     EXPECT_TRUE(b.game.saw("audio_src stop")) << "the touch stops the animal sound";
     const std::string voice = "music_src play Music/a6_golos_en";
     const std::string effect = "music_src play Music/DM-CGS-01";
-    EXPECT_TRUE(b.game.saw(firstZz == 1 ? voice : effect));
-    EXPECT_EQ(Bubbles::picture(*p), firstZz == 1 ? "Sprites/a61" : "Sprites/a62");
+    EXPECT_TRUE(b.game.saw(firstNextTouch == 1 ? voice : effect));
+    EXPECT_EQ(Bubbles::picture(*p), firstNextTouch == 1 ? "Sprites/a61" : "Sprites/a62");
 
     // The language changes between two touches: the next voice is in the new language.
     b.gm->lng = "ru";
     b.game.mark();
     b.game.run("click " + name);
-    EXPECT_TRUE(b.game.saw(firstZz == 1 ? effect : "music_src play Music/a6_golos"));
+    EXPECT_TRUE(b.game.saw(firstNextTouch == 1 ? effect : "music_src play Music/a6_golos"));
     EXPECT_FALSE(b.game.saw(voice));
     EXPECT_EQ(Bubbles::picture(*p), start) << "two touches bring back the first picture";
-    EXPECT_EQ(p->zz(), firstZz);
+    EXPECT_EQ(p->nextTouch(), firstNextTouch);
   }
 }
 
@@ -322,10 +322,10 @@ TEST(BubbleRemoval, ATouchOnAnAnimalRemovesEveryBubble) {
 TEST(NoSpaun, LeavesCardModeAndKeepsThePendingList) {
   support::Pack pack;
   Bubbles b(pack);
-  b.gm->chey_i = 5;
+  b.gm->quizzes.question = 5;
   b.started();
-  b.gm->azbuka2 = {3, 7, 1};
-  b.gm->spaunimage = true;
+  b.gm->quizzes.pending = {3, 7, 1};
+  b.gm->catalogue.cardOpen = true;
   b.game.run("call NoSpaun");
   const json s = b.game.state();
   EXPECT_EQ(s["azbuka2"], json::array({3, 7, 1})) << "a quiz goes on after the card";

@@ -24,7 +24,7 @@ std::vector<std::string> buttons(support::Game& g) {
     const eng::GameObject* b = parent->child(i);
     if (b->destroyPending()) continue;
     const auto* bm = b->get<game::AnimalButton>();
-    out.push_back(b->name() + ":" + (bm ? std::to_string(bm->ID) : "-"));
+    out.push_back(b->name() + ":" + (bm ? std::to_string(bm->animal) : "-"));
   }
   return out;
 }
@@ -149,7 +149,7 @@ TEST(BuildCat, SelectedRecordBecomesLastAndHiddenRecordKeepsItsPlace) {
   pack.animals()[3].skrit = true;
   pack.writeCatalogue();
   support::Game game(pack);
-  game.controller().questions[5].Down = true;
+  game.controller().catalogue.records[5].selected = true;
   game.mark();
   game.run("call StartGame");
   game.run("wait 1");
@@ -187,7 +187,7 @@ TEST(Paging, ArrowsWrapThroughFourPagesAndDropThePendingQuestion) {
                         {"RightPesni", 4}, {"RightPesni", 1}, {"LeftPesni", 4},  {"LeftPesni", 3}};
   for (const auto& st : steps) {
     SCOPED_TRACE(std::string(st.op) + " to " + std::to_string(st.bc));
-    game.controller().chey_i = 7;
+    game.controller().quizzes.question = 7;
     game.run(std::string("call ") + st.op);
     game.run("wait 1");
     const json s = game.state();
@@ -264,13 +264,13 @@ struct Card {
       : game(pack, {"--system-language", lang}) {
     game.run("call StartGame");
     game.run("wait 1");
-    game.controller().spaunimage = true;
+    game.controller().catalogue.cardOpen = true;
   }
   // Steps from `from` on page `bc`; checks the card and returns the animal it shows.
   int step(int bc, int from, const char* op) {
     Controller& gm = game.controller();
-    gm.bc = bc;
-    gm.ID2 = from;
+    gm.catalogue.shownPage = bc;
+    gm.catalogue.selected = from;
     game.mark();
     game.run(std::string("call ") + op);
     const json s = game.state();
@@ -319,11 +319,11 @@ TEST(CardStepping, StopsTheAnimalSoundAndLeavesTheSelectionAlone) {
   support::Pack pack;
   Card card(pack, "ru");
   Controller& gm = card.game.controller();
-  gm.questions[2].Down = true;
-  gm.spaunimage = false;  // out of card mode for the rebuild that highlights it
+  gm.catalogue.records[2].selected = true;
+  gm.catalogue.cardOpen = false;  // out of card mode for the rebuild that highlights it
   card.game.run("call BuildCat 1");
   card.game.run("wait 1");
-  gm.spaunimage = true;
+  gm.catalogue.cardOpen = true;
   gm.audio_src->setClip(card.game.engine().resources().clip("Music/a21"));
   gm.audio_src->play();
   const std::string name = card.game.dump("NamePesnia")["text"];
@@ -366,8 +366,8 @@ TEST(CardStepping, NeverStepsOffTheCatalogue) {
   Controller& gm = card.game.controller();
   for (auto [from, op] : {std::pair{0, "LeftPesni"}, std::pair{39, "RightPesni"}}) {
     SCOPED_TRACE(op);
-    gm.bc = 0;
-    gm.ID2 = from;
+    gm.catalogue.shownPage = 0;
+    gm.catalogue.selected = from;
     card.game.run(std::string("call ") + op);
     EXPECT_EQ(card.game.state()["ID2"], from);
   }
@@ -377,7 +377,7 @@ TEST(CardStepping, NeverStepsOffTheCatalogue) {
 // The animal numbers in record order, read back from the records' sound names "aN".
 std::vector<int> order(support::Game& g) {
   std::vector<int> out;
-  for (const auto& q : g.controller().questions)
+  for (const auto& q : g.controller().catalogue.records)
     out.push_back(std::stoi(q.SoundFile_Name.substr(1)));
   return out;
 }
@@ -432,8 +432,8 @@ TEST(Shuffle, RebuildsPageOneAndKeepsPageSelectionAndFlags) {
   game.run("call RightPesni");
   game.run("wait 1");
   Controller& gm = game.controller();
-  gm.questions[30].Down = true;
-  gm.ID2 = 30;
+  gm.catalogue.records[30].selected = true;
+  gm.catalogue.selected = 30;
   game.run("call Random");
   game.run("wait 1");
   const std::vector<int> now = order(game);

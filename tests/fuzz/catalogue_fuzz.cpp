@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   eng::GameObject* manager = live.get().engine().scene().find("GameManager");
   auto* controller = manager ? manager->get<game::Controller>() : nullptr;
   if (!controller) std::abort();
-  controller->questions = std::move(*records);
+  controller->catalogue.records = std::move(*records);
   for (const char* line : {"call ChangeLng en", "wait 0.2", "click Level0", "click Level0",
                            "call RightPesni", "wait 0.2", "key back", "state"})
     if (!live.run(line)) break;

@@ -72,7 +72,7 @@ TEST(SleepTimer, ReadsTheTypedMinutes) {
     SCOPED_TRACE(std::string("'") + c.typed + "'");
     support::Pack pack;
     Timer t(pack);
-    t.gm->TimerSon = 42;
+    t.gm->sleepTimer.length = 42;
     const std::string before = t.display();
     t.start(c.typed);
     EXPECT_EQ(t.game.state()["TimerSon"], c.timerSon);
@@ -140,7 +140,7 @@ TEST(SleepTimer, StartingTheCountdownAgainCannotOverflowTheLength) {
   Timer t(pack);
   t.start("35791394");
   t.game.run("call Night");
-  EXPECT_EQ(t.gm->TimerSon, 2147483647);
+  EXPECT_EQ(t.gm->sleepTimer.length, 2147483647);
   t.game.run("wait 1");
   EXPECT_TRUE(t.counting());
 }

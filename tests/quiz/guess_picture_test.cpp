@@ -112,8 +112,8 @@ TEST(GuessPicture, PageOutsideTheCatalogueKeepsTheQuestion) {
   support::Pack pack;
   Quiz q(pack);
   for (const int page : {0, 5}) {
-    q.gm->bc = page;
-    q.gm->chey_i = 42;
+    q.gm->catalogue.shownPage = page;
+    q.gm->quizzes.question = 42;
     EXPECT_EQ(q.ask(), 42);
   }
   EXPECT_EQ(q.bubbles(), 2) << "the bubble comes all the same";

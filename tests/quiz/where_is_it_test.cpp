@@ -278,21 +278,37 @@ TEST(WhereIsItRightPress, ShowsTheRewardAndTakesTheButtonsAwayUntilTheNextQuesti
   }
 }
 
-// A whole game on page 1 with two wrong presses in the third question, checking every later
-// question against the page list it was drawn from.
-TEST(WhereIsItGame, AsksEveryAnimalOfThePageOnceAndEndsWithTheVictory) {
-  int replaced = 0, kept = 0;
-  for (const char* seed : {"1", "2", "3"}) {
+// A whole game on page 1 in sound mode, every question answered right, with two
+// wrong presses in the third. `question` sees each question as it is asked (its number, the
+// state, the pictures on the buttons), before it is answered.
+template <class Question>
+void playWholeGame(support::Game& game, Question question) {
+  chooseLanguage(game, "en");
+  startQuiz(game, Mode::Sound);
+  for (int q = 1; q <= 12; ++q) {
+    SCOPED_TRACE(q);
+    question(q, game.state(), shownAll(game));
+    if (q == 3) {
+      game.run("click " + button(wrongButton(game)));
+      game.run("click " + button(wrongButton(game)));
+      EXPECT_EQ(text(game, "WinText"), "3/12 (-2)");
+      game.run("wait 0.5");
+    }
+    game.mark();
+    answerRight(game, q == 12 ? 4.5 : 2.3);
+  }
+}
+
+constexpr const char* kGameSeeds[] = {"1", "2", "3"};
+
+TEST(WhereIsItGame, AsksEveryAnimalOfThePageOnceInAReshuffledOrder) {
+  for (const char* seed : kGameSeeds) {
     SCOPED_TRACE(seed);
     support::Pack pack;
     support::Game game(pack, {"--seed", seed});
-    chooseLanguage(game, "en");
-    startQuiz(game, Mode::Sound);
     std::set<int> asked;
     std::vector<int> pendingBefore;
-    for (int q = 1; q <= 12; ++q) {
-      SCOPED_TRACE(q);
-      const json s = game.state();
+    playWholeGame(game, [&](int q, const json& s, const std::array<Shown, 4>& pics) {
       const int win = s["WinAnimal"], winAt = s["WinAnimalID"];
       EXPECT_EQ(s["countgame"], q);
       const std::vector<int> pending = ints(s["azbuka2"]);
@@ -305,39 +321,54 @@ TEST(WhereIsItGame, AsksEveryAnimalOfThePageOnceAndEndsWithTheVictory) {
       }
       pendingBefore = pending;
       EXPECT_TRUE(asked.insert(win).second) << "asked twice: " << win;
-      const auto pics = shownAll(game);
       std::set<int> distinct;
       for (const Shown& p : pics) distinct.insert(p.animal);
       EXPECT_EQ(distinct.size(), 4u);
       EXPECT_EQ(pics[static_cast<std::size_t>(winAt)].animal, win);
-      if (q > 1) {
-        const std::vector<int> page = ints(s["azbuka22"]), choice = ints(s["mas_proverka2"]);
-        ASSERT_EQ(choice.size(), 4u);
-        for (int i = 0; i < 4; ++i)
-          EXPECT_EQ(pics[static_cast<std::size_t>(i)].animal, choice[static_cast<std::size_t>(i)]);
-        const std::vector<int> top(page.begin(), page.begin() + 4);
-        if (std::find(top.begin(), top.end(), win) != top.end()) {
-          ++kept;
-          EXPECT_EQ(choice, top);
-        } else {
-          // The first candidate is dropped and the asked animal stands on button 0, 1 or 2.
-          ++replaced;
-          EXPECT_LT(winAt, 3);
-          std::vector<int> rest = choice;
-          rest.erase(rest.begin() + winAt);
-          EXPECT_EQ(rest, std::vector<int>(page.begin() + 1, page.begin() + 4));
-        }
-      }
-      if (q == 3) {
-        game.run("click " + button(wrongButton(game)));
-        game.run("click " + button(wrongButton(game)));
-        EXPECT_EQ(text(game, "WinText"), "3/12 (-2)");
-        game.run("wait 0.5");
-      }
-      game.mark();
-      answerRight(game, q == 12 ? 4.5 : 2.3);
-    }
+    });
     EXPECT_EQ(asked, std::set<int>({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+  }
+}
+
+// Every question after the first shows the first four of the reshuffled page list, the asked
+// animal put in where it is not among them.
+TEST(WhereIsItGame, LaterQuestionsShowTheTopOfThePageListWithTheAskedAnimal) {
+  int replaced = 0, kept = 0;
+  for (const char* seed : kGameSeeds) {
+    SCOPED_TRACE(seed);
+    support::Pack pack;
+    support::Game game(pack, {"--seed", seed});
+    playWholeGame(game, [&](int q, const json& s, const std::array<Shown, 4>& pics) {
+      if (q == 1) return;
+      const int win = s["WinAnimal"], winAt = s["WinAnimalID"];
+      const std::vector<int> page = ints(s["azbuka22"]), choice = ints(s["mas_proverka2"]);
+      ASSERT_EQ(choice.size(), 4u);
+      for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(pics[static_cast<std::size_t>(i)].animal, choice[static_cast<std::size_t>(i)]);
+      const std::vector<int> top(page.begin(), page.begin() + 4);
+      if (std::find(top.begin(), top.end(), win) != top.end()) {
+        ++kept;
+        EXPECT_EQ(choice, top);
+      } else {
+        // The first candidate is dropped and the asked animal stands on button 0, 1 or 2.
+        ++replaced;
+        EXPECT_LT(winAt, 3);
+        std::vector<int> rest = choice;
+        rest.erase(rest.begin() + winAt);
+        EXPECT_EQ(rest, std::vector<int>(page.begin() + 1, page.begin() + 4));
+      }
+    });
+  }
+  EXPECT_GT(kept, 0);
+  EXPECT_GT(replaced, 0);
+}
+
+TEST(WhereIsItGame, TheLastRightAnswerEndsWithTheVictoryAndTheScore) {
+  for (const char* seed : kGameSeeds) {
+    SCOPED_TRACE(seed);
+    support::Pack pack;
+    support::Game game(pack, {"--seed", seed});
+    playWholeGame(game, [](int, const json&, const std::array<Shown, 4>&) {});
     EXPECT_TRUE(game.saw("music_src play Music/pobeda"));
     EXPECT_TRUE(game.dump("WinImage")["active"]);
     EXPECT_EQ(game.dump("WinImage")["image"], "Sprites/pobedaa");
@@ -346,15 +377,20 @@ TEST(WhereIsItGame, AsksEveryAnimalOfThePageOnceAndEndsWithTheVictory) {
       EXPECT_NE(game.tryRun("click " + button(i)), "");
     }
     EXPECT_EQ(text(game, "WinText"), "12/12 (-2)");
+  }
+}
 
-    // The next game refills the page.
+TEST(WhereIsItGame, TheNextGameRefillsThePage) {
+  for (const char* seed : kGameSeeds) {
+    SCOPED_TRACE(seed);
+    support::Pack pack;
+    support::Game game(pack, {"--seed", seed});
+    playWholeGame(game, [](int, const json&, const std::array<Shown, 4>&) {});
     startQuiz(game, Mode::Sound);
     EXPECT_EQ(text(game, "WinText"), "1/12 (0)");
     EXPECT_EQ(ints(game.state()["azbuka2"]).size(), 11u);
     EXPECT_FALSE(game.dump("WinImage")["active"]);
   }
-  EXPECT_GT(kept, 0);
-  EXPECT_GT(replaced, 0);
 }
 
 TEST(WhereIsItResume, AGameLeftHalfWayGoesOnWithTheAnimalsLeft) {
@@ -435,8 +471,8 @@ TEST(WhereIsItResume, FillersComeFromThePageOfThePendingList) {
   support::Game game(pack);
   auto* gm = &game.controller();
   chooseLanguage(game, "ru");
-  gm->bc_ugadai = 1;
-  gm->azbuka2 = {3, 7};
+  gm->quizzes.pendingPage = 1;
+  gm->quizzes.pending = {3, 7};
   startQuiz(game, Mode::Sound);  // "why_sound_ru" and 1.6 s before the question
   game.run("click PnProverNew_Close");
   game.run("click ArrowRight");

@@ -88,7 +88,7 @@ class Voice : public ::testing::TestWithParam<Case> {
 
 TEST_P(Voice, RecordsWithTheSystemsMicrophone) {
   call("ChangeLng", "en");
-  gm().ID2 = 3;
+  gm().catalogue.selected = 3;
   call("RecordVoice");
   int a = 0, b = 0;
   const auto* sum = app->engine().scene().findAny("GateSum")->get<eng::Text>();
