@@ -25,6 +25,11 @@ CASES = [
     ("frontend/x.cpp", '#include "game/boot.h"', False),
     ("web/x.cpp", '#include "sdl_frontend/app.h"', False),
     ("web/x.cpp", '#include "frontend/dump.h"', False),
+    # A subsystem's state header holds data only: below the controller that holds it.
+    ("quiz/quiz_state.h", '#include "core/controller.h"', True),
+    ("player/player_state.h", '#include "platform/engine/types.h"', False),
+    ("core/x.h", '#include "quiz/quiz_state.h"', False),
+    ("core/x.h", '#include "quiz/where_is_it.h"', True),
     # Subsystems reach the services only through the controller's port.
     ("catalogue/x.cpp", '#include "services/game_analytics.h"', True),
     ("quiz/x.h", '#include "services/ad_handler.h"', True),
