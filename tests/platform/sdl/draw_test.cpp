@@ -42,7 +42,7 @@ std::atomic<long> gAllocations{0};
 #include "platform/sdl/draw.h"
 #include "platform/sdl/pointers.h"
 #include "platform/sdl/view.h"
-#include "support/sim_env.h"
+#include "support/fixture.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ constexpr std::size_t kPicture = kSide * kSide * 4;  // bytes of one as a textur
 
 class Drawer : public ::testing::Test {
  protected:
-  envtest::SimEnv env;
+  support::SimEnv env;
   SDL_Surface* target = nullptr;
   SDL_Renderer* renderer = nullptr;
   std::unique_ptr<eng::sdl::Fonts> fonts;
