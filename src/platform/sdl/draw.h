@@ -1,13 +1,15 @@
 // Draws the scene with an SDL renderer: every object active in the hierarchy, back to front
 // (scene order), with its picture (tinted, turned, fitted inside its box and centred with its
 // proportions kept, or stretched to the box when the image says so) and its text (laid out by
-// platform/text_layout.h, measured and shaped with HarfBuzz through SDL_ttf, colour markup drawn
-// in colour). Animations ("bounce", "pulse", "spin") and presses move what is drawn only; the
+// platform/text/text_layout.h, measured and shaped with HarfBuzz through SDL_ttf, colour markup
+// drawn in colour). Animations ("bounce", "pulse", "spin") and presses move what is drawn only; the
 // scene is never written.
 // Pictures come from a texture cache (texture_cache.h); laid-out texts are kept while they are in
 // use, each as one texture with its outline drawn in (one copy to draw, however many runs and
-// outline directions it has).
+// outline directions it has). The drawer's own files: draw.cpp, draw_texts.cpp, draw_pieces.cpp
+// and draw_damage.cpp; the headers below bring in the fonts, the picture files and the animations.
 #pragma once
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 
