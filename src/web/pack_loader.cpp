@@ -1,7 +1,6 @@
 #include "web/pack_loader.h"
 
 #include <dirent.h>
-#include <emscripten.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -45,33 +44,6 @@ std::string urlPath(const std::string& rel) {
   }
   return out;
 }
-
-// Tells the page how far the pack has come (for its progress bar).
-EM_JS(void, web_pack_progress, (double arrived, double total), {
-  if (Module.onPackProgress) Module.onPackProgress(arrived, total);
-});
-
-// Asks the page to fetch one file (it answers through animals_pack_done).
-EM_JS(void, web_pack_fetch,
-      (int id, const char* url, const char* file, double bytes, const char* hash),
-      { Module.packFetch(id, UTF8ToString(url), UTF8ToString(file), bytes, UTF8ToString(hash)); });
-
-// Tells the page whether the pack's server has stopped answering (several failures in a row) or
-// answers again.
-EM_JS(void, web_pack_trouble, (int failing), {
-  if (Module.onPackTrouble) Module.onPackTrouble(!!failing);
-});
-
-// Asks the page to pump the loader again in `ms` milliseconds.
-EM_JS(void, web_pack_wake, (double ms), {
-  if (Module.packWake) clearTimeout(Module.packWake);
-  Module.packWake = setTimeout(
-      function() {
-        Module.packWake = 0;
-        Module._animals_pack_pump();
-      },
-      ms);
-});
 
 // Every file under the folder `dir`, by path, found with the C library's folder reading (lighter
 // than the C++ library's walk, which makes a path object and a stack entry at each step).
@@ -159,7 +131,7 @@ void PackLoader::want(Entry& e) {
 }
 
 void PackLoader::progress() const {
-  web_pack_progress(static_cast<double>(bytesArrived_), static_cast<double>(bytesWanted_));
+  page_.progress(bytesArrived_, bytesWanted_);
 }
 
 bool PackLoader::listed(const std::string& file) const {
@@ -204,7 +176,7 @@ void PackLoader::setOnline(bool online) {
 
 void PackLoader::pump() {
   if (!online_) return;
-  const double now = emscripten_get_now();
+  const double now = page_.now();
   auto ready = [&](std::size_t i) {
     return entries_[i].state == State::Waiting && entries_[i].retryAt <= now;
   };
@@ -249,30 +221,29 @@ void PackLoader::pump() {
   if (holdUntil_ > now && (soonest == 0 || holdUntil_ > soonest)) soonest = holdUntil_;
   if (soonest > 0 && (wakeAt_ <= now || soonest < wakeAt_)) {
     wakeAt_ = soonest;
-    web_pack_wake(std::max(0.0, soonest - now));
+    page_.wake(std::max(0.0, soonest - now));
   }
 }
 
 void PackLoader::start(std::size_t i) {
   Entry& e = entries_[i];
   e.state = State::Fetching;
-  e.startedAt = emscripten_get_now();
+  e.startedAt = page_.now();
   e.probe = failStreak_ > 0;
   ++inFlight_;
-  web_pack_fetch(static_cast<int>(i), e.url.c_str(), e.file.c_str(), static_cast<double>(e.bytes),
-                 e.hash.c_str());
+  page_.fetch(i, e.url, e.file, e.bytes, e.hash);
 }
 
 void PackLoader::finished(std::size_t i, bool ok) {
   if (i >= entries_.size() || entries_[i].state != State::Fetching) return;
   Entry& e = entries_[i];
   --inFlight_;
-  const double now = emscripten_get_now();
+  const double now = page_.now();
   if (ok) {
     e.state = State::Here;
     e.tries = 0;
     // The server answers: every fetch may start again at once.
-    if (failStreak_ >= kTroubleAfter) web_pack_trouble(0);
+    if (failStreak_ >= kTroubleAfter) page_.trouble(false);
     failStreak_ = 0;
     holdUntil_ = 0;
     if (e.wanted) {
@@ -291,7 +262,7 @@ void PackLoader::finished(std::size_t i, bool ok) {
       lastFailAt_ = now;
       holdUntil_ =
           now + std::min(kLongestHoldMs, kFirstPauseMs * (1 << std::min(failStreak_ - 1, 16)));
-      if (failStreak_ == kTroubleAfter) web_pack_trouble(1);
+      if (failStreak_ == kTroubleAfter) page_.trouble(true);
     }
     // The file's own pause grows only with failures met while the server answered others (a
     // file that keeps coming wrong is not fetched whole again and again); one tried while the

@@ -11,6 +11,8 @@
 // that is down sees a request every few seconds, not one per file); the page hears of it after
 // a few failures in a row, and again once the server answers. With `saveData` only the first
 // screens' and first page's files are fetched ahead; the rest come when the game asks for them.
+// The loader reads no clock of its own and calls nothing of the page directly: both come through
+// the PackPage it is given (the page the module runs in, or a test's).
 #pragma once
 
 #include <cstddef>
@@ -24,13 +26,36 @@
 
 namespace web {
 
+// What the loader asks of the page it runs in: the page's clock and its calls out. On the web,
+// the page itself (pack_page.cpp, through shell.js); natively, a test's.
+class PackPage {
+ public:
+  virtual ~PackPage() = default;
+  // The page's clock, in milliseconds (every pause and retry is timed by it).
+  virtual double now() = 0;
+  // Fetches file `id` from `url` into `file`, checked against its `bytes` and `hash`; the answer
+  // comes back through PackLoader::finished.
+  virtual void fetch(std::size_t id, const std::string& url, const std::string& file,
+                     std::uint64_t bytes, const std::string& hash) = 0;
+  // How far the pack has come, for the page's progress bar.
+  virtual void progress(std::uint64_t arrived, std::uint64_t total) = 0;
+  // The pack's server has stopped answering (several failures in a row), or answers again.
+  virtual void trouble(bool failing) = 0;
+  // Calls PackLoader::pump again in `ms` milliseconds, in place of any call asked for before.
+  virtual void wake(double ms) = 0;
+};
+
 class PackLoader final : public eng::PackArrival {
  public:
+#ifdef __EMSCRIPTEN__
+  // On the page the module runs in.
+  PackLoader();
+#endif
+  explicit PackLoader(PackPage& page) : page_(page) {}
   // `index`: the index file; `root`: where the files go (the asset root); `baseUrl`: where they
   // are fetched from, relative to the page. False: `error` says why.
   bool open(const std::string& index, const std::string& root, const std::string& baseUrl,
             bool saveData, std::string& error);
-  PackLoader() = default;
   PackLoader(const PackLoader&) = delete;
   PackLoader& operator=(const PackLoader&) = delete;
   // Starts fetches while there is room, and asks the page to call again when a pause ends.
@@ -47,9 +72,15 @@ class PackLoader final : public eng::PackArrival {
 
   // Bytes of the files that arrived, and of those the page means to fetch (all of the pack, or
   // with saveData the first part and what the game asked for).
-  std::uint64_t bytesArrived() const { return bytesArrived_; }
-  std::uint64_t bytesTotal() const { return bytesWanted_; }
-  bool done() const { return left_ == 0; }
+  std::uint64_t bytesArrived() const {
+    return bytesArrived_;
+  }
+  std::uint64_t bytesTotal() const {
+    return bytesWanted_;
+  }
+  bool done() const {
+    return left_ == 0;
+  }
 
  private:
   enum class State : std::uint8_t { Waiting, Fetching, Here };
@@ -68,6 +99,7 @@ class PackLoader final : public eng::PackArrival {
   void want(Entry& e);
   void progress() const;
 
+  PackPage& page_;
   std::vector<Entry> entries_;
   std::unordered_map<std::string, std::size_t> byFile_;
   std::deque<std::size_t> urgent_;

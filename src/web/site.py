@@ -69,6 +69,27 @@ def fetch_order(assets, files, scene_text, catalogue):
 FIRST_PAGE = 12
 
 
+def include_shell_parts(out):
+    """Makes the page's one script: each `// @include NAME` line of shell.js is replaced by the
+    shell's file NAME (as written out, its version filled in), which is not served on its own."""
+    path = os.path.join(out, "shell.js")
+    if not os.path.exists(path):
+        return
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    include = re.compile(r"^// @include ([\w.-]+)\n", re.M)
+    names = include.findall(text)
+
+    def part(m):
+        with open(os.path.join(out, m.group(1)), encoding="utf-8") as f:
+            return f.read()
+
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(include.sub(part, text))
+    for n in names:
+        os.remove(os.path.join(out, n))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--game", required=True, help="the web build tree")
@@ -203,6 +224,7 @@ def main():
             shutil.copyfile(src, dst)
     if a.icon:
         webpack.icons(a.icon, out, work)
+    include_shell_parts(out)
     # The pack's sources and licences, with how the site's files differ from the cooked ones:
     # beside the page (not in the boot bundle, which every first visit downloads).
     with open(os.path.join(a.assets, "CREDITS"), "rb") as f:

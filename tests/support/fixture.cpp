@@ -291,4 +291,24 @@ game::Controller& Game::controller() {
   return *engine().scene().findAny("GameManager")->get<game::Controller>();
 }
 
+TempDir::TempDir() {
+  char tmpl[] = "/tmp/animals-engine-XXXXXX";
+  path = ::mkdtemp(tmpl);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path, ec);
+}
+
+SimEnv::SimEnv(std::uint64_t seed)
+    : engine(eng::Platform{log, resources, prefs, device, settings, seed, nullptr, {}}) {
+  log.setClock(&engine.clock());
+  engine.firstFrame();
+}
+
+void SimEnv::frames(int n) {
+  for (int i = 0; i < n; ++i) engine.frame(10'000);
+}
+
 }  // namespace support

@@ -9,6 +9,10 @@
 //   EXPECT_TRUE(game.saw("audio_src play Music/a01"));
 //   EXPECT_EQ(game.state()["ID2"], 0);
 // clang-format on
+//
+// The engine's own tests use the engine bare (support::SimEnv: the simulated platform with an
+// effect log that keeps its lines, resources on a temporary folder, in-memory preferences), and
+// support::TempDir for a folder of their own.
 #pragma once
 
 #include <filesystem>
@@ -20,6 +24,10 @@
 #include <vector>
 
 #include "frontend/session.h"
+
+#include "platform/engine/engine.h"
+#include "platform/engine/printing_log.h"
+#include "platform/sim/sim_device.h"
 
 namespace game {
 class Controller;
@@ -119,5 +127,32 @@ struct ProcessResult {
   std::string out, err;
 };
 ProcessResult runAnimals(const std::vector<std::string>& args, const std::string& script);
+
+// A fresh temporary folder, removed with the object.
+struct TempDir {
+  std::filesystem::path path;
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+};
+
+// A bare engine on the simulated platform, started (its first frame run), with nothing in its
+// scene: an effect log that keeps its lines, resources on a temporary folder, in-memory
+// preferences and the simulated device.
+struct SimEnv {
+  TempDir assets;
+  eng::PrintingLog log{nullptr, true};
+  eng::Resources resources{assets.path, log};
+  eng::MemoryPrefs prefs;
+  eng::sim::SimDevice device{"en", log};
+  eng::Settings settings;
+  eng::Engine engine;
+
+  explicit SimEnv(std::uint64_t seed = 1);
+  // Runs `n` frames of 10 ms (100 frames a second).
+  void frames(int n);
+  eng::Scene& scene() { return engine.scene(); }
+};
 
 }  // namespace support

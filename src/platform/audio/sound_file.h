@@ -1,7 +1,7 @@
 // Reading sound files (Ogg Vorbis and WAV) block by block as interleaved 16-bit samples. The
 // desktop reads them with libsndfile; the web build, which has no libsndfile, with stb_vorbis and
-// a WAV reader of our own (decoders/stb.cpp). Both give the same lengths, so the game times its
-// clips the same everywhere; tests hold them against each other.
+// a WAV reader of our own (decoders/stb.cpp, decoders/wav.cpp). Both give the same lengths, so the
+// game times its clips the same everywhere; tests hold them against each other.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Which control a pointer touches. Objects are looked at in scene order (back to front), so the
 // last one under the point is the topmost. A control is an object with a Button or pointer
 // bindings; a picture covers what lies behind it, so a panel background in front of a control
-// takes the touch away from it, and an open panel that holds the screen (platform/modal.h) takes
-// every touch away from what lies behind it. Pictures and controls inside a control (an animal
-// button's picture and frame) belong to that control.
+// takes the touch away from it, and an open panel that holds the screen (platform/scene/modal.h)
+// takes every touch away from what lies behind it. Pictures and controls inside a control (an
+// animal button's picture and frame) belong to that control.
 #pragma once
 
 #include "platform/engine/types.h"

@@ -5,7 +5,7 @@
 // (no click follows) and, released far enough from where it began, it runs the swipe bindings of
 // what lay under its start. Distances are shares of the screen's shorter side, so that a swipe
 // means the same on a phone and on a large window. A pointer that goes down less than
-// ModalWatch::kGuardSeconds after a panel closed presses nothing (platform/modal.h).
+// ModalWatch::kGuardSeconds after a panel closed presses nothing (platform/scene/modal.h).
 #pragma once
 
 #include <cstdint>

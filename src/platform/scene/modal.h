@@ -1,8 +1,8 @@
 // Panels that hold the screen while they are open (the dialogs, the animal card). A touch goes
-// to an open panel or to what lies in front of it, never to what lies behind it (platform/hit.h),
-// and for a short while after a panel closes no touch lands at all, so that the second tap of a
-// quick double tap on its close control does not reach what the panel covered. The engine keeps
-// one watch over the scene's panels; the back key asks it for the panel on top.
+// to an open panel or to what lies in front of it, never to what lies behind it
+// (platform/input/hit.h), and for a short while after a panel closes no touch lands at all, so that
+// the second tap of a quick double tap on its close control does not reach what the panel covered.
+// The engine keeps one watch over the scene's panels; the back key asks it for the panel on top.
 #pragma once
 
 #include <limits>

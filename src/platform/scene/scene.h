@@ -33,7 +33,7 @@ namespace eng {
 class Engine;
 class Scene;
 class GameObject;
-struct Picture;  // platform/resources.h
+struct Picture;  // platform/storage/resources.h
 
 /* REFERENCES */
 

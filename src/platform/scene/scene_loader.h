@@ -21,7 +21,7 @@
 //             "fill": true, "cover": true, "layout": {"VARIANT": PLACE, ...},
 //             "swipe": {"left": [ACTION...], "right": [ACTION...]},
 //             "modal": true | {"close": "Object", "over": "Object"} }  a panel that holds the
-//             screen while open (platform/modal.h), closed by that control, and only while the
+//             screen while open (platform/scene/modal.h), closed by that control, and only while the
 //             object "over" is shown when one is given
 //   PLACE: {"anchor", "pos", "size", "scale", "fill", "cover",
 //           "grid": {"columns", "rows", "cell", "spacing"}}: what the object gets in that layout

@@ -1,12 +1,13 @@
 // Draws the scene with an SDL renderer: every object active in the hierarchy, back to front
 // (scene order), with its picture (tinted, turned, fitted inside its box and centred with its
 // proportions kept, or stretched to the box when the image says so) and its text (laid out by
-// platform/text_layout.h, measured and shaped with HarfBuzz through SDL_ttf, colour markup drawn
-// in colour). Animations ("bounce", "pulse", "spin") and presses move what is drawn only; the
+// platform/text/text_layout.h, measured and shaped with HarfBuzz through SDL_ttf, colour markup
+// drawn in colour). Animations ("bounce", "pulse", "spin") and presses move what is drawn only; the
 // scene is never written.
 // Pictures come from a texture cache (texture_cache.h); laid-out texts are kept while they are in
 // use, each as one texture with its outline drawn in (one copy to draw, however many runs and
-// outline directions it has).
+// outline directions it has). The drawer's own files: draw.cpp, draw_texts.cpp, draw_pieces.cpp
+// and draw_damage.cpp; the headers below bring in the fonts, the picture files and the animations.
 #pragma once
 
 #include <SDL.h>
@@ -23,6 +24,9 @@
 
 #include "platform/engine/types.h"
 #include "platform/scene/scene.h"
+#include "platform/sdl/animation.h"
+#include "platform/sdl/fonts.h"
+#include "platform/sdl/picture_file.h"
 #include "platform/sdl/pointers.h"
 #include "platform/sdl/texture_cache.h"
 #include "platform/sdl/view.h"
@@ -30,75 +34,6 @@
 #include "platform/text/text_layout.h"
 
 namespace eng::sdl {
-
-// The faces texts are drawn with (text::Face): Noto Sans, Noto Sans Devanagari for Hindi, and
-// symbol faces for the few signs neither has. A file that cannot be loaded is said on standard
-// error and leaves its face out; the main face then falls back to another.
-class Fonts {
- public:
-  // The files tried for each face, in order.
-  using FontFiles = std::array<std::vector<std::string>, text::kFaces>;
-  Fonts();
-  explicit Fonts(const FontFiles& files);
-  ~Fonts();
-  Fonts(const Fonts&) = delete;
-  Fonts& operator=(const Fonts&) = delete;
-  TTF_Font* face(int f) const { return faces_[f]; }
-  // Face `f` set to `px` pixels (null when it is missing). The size is set only when it changes:
-  // setting it empties the face's cache of glyphs.
-  TTF_Font* at(int f, int px) const;
-  bool any() const { return faces_[text::kMain] != nullptr; }
-  // The face that draws code point `cp` (the main face when none does).
-  int faceFor(char32_t cp) const;
-
- private:
-  TTF_Font* faces_[text::kFaces] = {};
-  mutable int sizes_[text::kFaces] = {};  // what each face was last set to (0: not known)
-};
-
-// The largest picture that is decoded: a side of kMaxPictureSide and kMaxPicturePixels in all
-// (64 MB as a texture). Far beyond any picture of the game, far below what a forged header can
-// ask for.
-inline constexpr std::uint32_t kMaxPictureSide = 8192;
-inline constexpr std::uint32_t kMaxPicturePixels = 4096 * 4096;
-
-// Decodes the picture file `path` (PNG, or JPEG for photographs), or gives null (with a line on
-// standard error) when it is neither or its header claims more than the bounds above; the size is
-// read before anything is decoded.
-SDL_Surface* loadPicture(const std::string& path);
-
-// How an animation moves what is drawn at game time `t` (seconds).
-struct Tweak {
-  float dy = 0;     // reference pixels up
-  float scale = 1;  // about the object's centre
-  float turn = 0;   // degrees, counter-clockwise, about the object's centre
-  bool moving = false;
-};
-// When decorations that loop (a title pulsing, a dial spinning) are at rest: from game time
-// `from` on (some seconds after the latest input, so that a game left alone stops drawing), and
-// from `before` until `woke` (the rest that the latest input ended), each time from the end of
-// the cycle they are in to the start of a cycle. Bounces, which show what the game does, go on.
-struct Rest {
-  double from = std::numeric_limits<double>::infinity();
-  double before = std::numeric_limits<double>::infinity();
-  double woke = -std::numeric_limits<double>::infinity();
-  bool holds(double t, double speed, double cycle) const;
-  // Input at game time `now`: the decorations move again (from the start of their next cycle)
-  // and rest again from `next`.
-  void wake(double now, double next);
-};
-Tweak animationAt(const GameObject& o, double t, const Rest& rest = {});
-
-// Where an object is drawn: its rectangle's centre, size and turn after every animation of it
-// and its ancestors (innermost first, each about its own object's centre), and whether any of
-// them (or a press) moved it.
-struct Placed {
-  Vec3 centre;
-  float w = 0, h = 0;  // may be negative: mirrored
-  float turn = 0;
-  float scale = 1;
-  bool moving = false;
-};
 
 // A page background as a texture: 1920x1080 in the desktop's pack, 1280x720 in the site's.
 #ifdef __EMSCRIPTEN__

@@ -1,4 +1,4 @@
-// The hit tests live in the engine (platform/hit.h), shared with the headless runner's `tap`;
+// The hit tests live in the engine (platform/input/hit.h), shared with the headless runner's `tap`;
 // the SDL backend uses them under its own names.
 #pragma once
 

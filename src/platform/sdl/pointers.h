@@ -1,4 +1,4 @@
-// Pointers live in the engine (platform/pointers.h), shared with the headless runner's `tap`;
+// Pointers live in the engine (platform/input/pointers.h), shared with the headless runner's `tap`;
 // the SDL backend uses them under its own name.
 #pragma once
 

@@ -1,5 +1,5 @@
 /* The JPEG decoder of stb_image (Debian's libstb-dev ships it as a header), for photographs:
- * only JPEG, its functions private to the drawer's pictures (platform/sdl/draw.cpp). */
+ * only JPEG, its functions private to the picture files (platform/sdl/picture_file.cpp). */
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_JPEG
 #define STBI_NO_STDIO

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/sdl/draw.h"
+#include "platform/sdl/picture_file.h"
 
 namespace eng::sdl {
 

@@ -1,4 +1,4 @@
-// The view lives in the engine (platform/view.h); the SDL backend uses it under its own name.
+// The view lives in the engine (platform/scene/view.h); the SDL backend uses it under its own name.
 #pragma once
 
 #include "platform/scene/view.h"

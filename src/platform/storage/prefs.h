@@ -1,8 +1,8 @@
 // Stored integer preferences by key.
 // FilePrefs keeps them in a JSON object file and rewrites it atomically on every change
-// (platform/files.h: a fresh scratch file, fsync, rename, read back; never through a link), so a
-// crash mid-write leaves the previous file intact. A file
-// that cannot be read as such an object is reported and read as empty; it is never a crash.
+// (platform/storage/files.h: a fresh scratch file, fsync, rename, read back; never through a link),
+// so a crash mid-write leaves the previous file intact. A file that cannot be read as such an
+// object is reported and read as empty; it is never a crash.
 #pragma once
 
 #include <filesystem>

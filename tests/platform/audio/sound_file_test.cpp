@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/storage/resources.h"
+#include "support/fixture.h"
 
 // libsndfile's Ogg reader leaves libvorbis's stream information behind when a file's headers are
 // damaged: the system library's leak, not ours.
@@ -28,13 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-  fs::path dir =
-      fs::temp_directory_path() / ("animals-sound-" + std::to_string(std::rand()) + "-" +
-                                   std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-  TempDir() { fs::create_directories(dir); }
-  ~TempDir() { fs::remove_all(dir); }
-};
+using support::TempDir;
 
 // A tone of `frames` frames (a different pitch per channel) written by libsndfile.
 void writeTone(const fs::path& file, int format, int rate, int channels, int frames) {
@@ -89,7 +84,7 @@ TEST(SoundFile, StbReaderMatchesLibsndfile) {
   TempDir tmp;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path file = tmp.dir / (std::string(c.name) + ".snd");
+    const fs::path file = tmp.path / (std::string(c.name) + ".snd");
     writeTone(file, c.format, c.rate, c.channels, c.frames);
 
     eng::sndfile::Reader ra;
@@ -115,7 +110,7 @@ TEST(SoundFile, StbReaderMatchesLibsndfile) {
 
 TEST(SoundFile, CutShortWavCountsWhatItHolds) {
   TempDir tmp;
-  const fs::path file = tmp.dir / "cut.wav";
+  const fs::path file = tmp.path / "cut.wav";
   writeTone(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 2, 1000);
   fs::resize_file(file, fs::file_size(file) - 400 * 4 - 1);  // 400 frames and a part of one gone
   eng::stb::Reader r;
@@ -138,15 +133,15 @@ TEST(SoundFile, WhatIsNotASoundIsRefused) {
   };
   for (const auto& [name, bytes] : files) {
     SCOPED_TRACE(name);
-    std::ofstream(tmp.dir / name, std::ios::binary) << bytes;
+    std::ofstream(tmp.path / name, std::ios::binary) << bytes;
     eng::stb::Reader r;
     std::string why;
-    EXPECT_FALSE(r.open(tmp.dir / name, &why));
+    EXPECT_FALSE(r.open(tmp.path / name, &why));
     EXPECT_FALSE(why.empty());
     EXPECT_EQ(r.read(nullptr, 10), 0);
   }
   eng::stb::Reader r;
-  EXPECT_FALSE(r.open(tmp.dir / "missing.ogg"));
+  EXPECT_FALSE(r.open(tmp.path / "missing.ogg"));
 }
 
 // The bytes of `file`.
@@ -178,7 +173,7 @@ std::string cutShort(std::string wav) {
 
 TEST(SoundFile, DamagedFilesAreRefusedOrReadWithinBounds) {
   TempDir tmp;
-  const fs::path made = tmp.dir / "tone.ogg";
+  const fs::path made = tmp.path / "tone.ogg";
   writeTone(made, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 22050, 1, 2205);
   const std::string ogg = bytesOf(made);
   // The comment header begins the second page (the first is 58 bytes): after its 7-byte start
@@ -234,7 +229,7 @@ TEST(SoundFile, DamagedFilesAreRefusedOrReadWithinBounds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_FALSE(c.bytes.empty());
-    const fs::path file = tmp.dir / "case";
+    const fs::path file = tmp.path / "case";
     std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
     eng::stb::Reader r;
     std::string why;
@@ -320,7 +315,7 @@ TEST(SoundFile, WavChunkWalkReadsEachByteOnceAndStopsWhereNoChunkCanBe) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path file = wavFile(tmp.dir, c.chunks, c.size);
+    const fs::path file = wavFile(tmp.path, c.chunks, c.size);
     CountedFile in(file);
     std::string why;
     EXPECT_EQ(eng::sndfile::wavChunksFit(in, fs::file_size(file), &why), c.fits) << why;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/sim_env.h"
+#include "support/fixture.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ using eng::WaitFor;
 using eng::WaitSeconds;
 
 struct Routines : ::testing::Test {
-  envtest::SimEnv env;
+  support::SimEnv env;
   std::vector<std::string> trace;
   int owner = 0;
 
@@ -63,7 +63,7 @@ TEST_F(Routines, WaitResumesOnFirstFrameWhoseClockReachedTheTarget) {
     std::uint64_t frame;
   } cases[] = {{0, 1}, {0.005, 1}, {0.01, 1}, {0.015, 2}, {0.07, 7}, {0.3, 30}, {1.0, 100}};
   for (const auto& c : cases) {
-    envtest::SimEnv fresh;
+    support::SimEnv fresh;
     std::uint64_t at = 0;
     auto r = [&]() -> Routine {
       co_await WaitSeconds{c.seconds};
@@ -114,7 +114,7 @@ TEST_F(Routines, OutOfRangeWaitsNeitherOverflowNorHang) {
   // simply never comes within the run.
   for (double seconds : {std::numeric_limits<double>::quiet_NaN(), -5.0, 1e300,
                          std::numeric_limits<double>::infinity()}) {
-    envtest::SimEnv fresh;
+    support::SimEnv fresh;
     std::uint64_t at = 0;
     auto r = [&]() -> Routine {
       co_await WaitSeconds{seconds};

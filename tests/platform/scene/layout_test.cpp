@@ -9,7 +9,7 @@
 
 #include "platform/scene/elements.h"
 #include "platform/scene/scene_loader.h"
-#include "support/sim_env.h"
+#include "support/fixture.h"
 
 namespace {
 
@@ -44,8 +44,8 @@ TEST(ChooseLayout, TheScreensShapePicksTheVariantAndTheWorldFillsTheScreen) {
 }
 
 struct Placing : ::testing::Test {
-  envtest::SimEnv env;
-  envtest::TempDir dir;
+  support::SimEnv env;
+  support::TempDir dir;
 
   void SetUp() override {
     std::ofstream(dir.path / "scene.json") << R"({

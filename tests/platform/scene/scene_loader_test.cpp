@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "platform/scene/elements.h"
-#include "support/sim_env.h"
+#include "support/fixture.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ struct Probe final : eng::Cloneable<Probe> {
 };
 
 struct Loader : ::testing::Test {
-  envtest::SimEnv env;
-  envtest::TempDir dir;
+  support::SimEnv env;
+  support::TempDir dir;
   eng::ComponentTypes types;
   eng::SceneInfo info;
   std::string error;
@@ -152,7 +152,7 @@ TEST_F(Loader, ErrorsNameTheFileTheObjectAndThePlace) {
        "object 'A': grid columns must be a number from 0 to 1024"},
   };
   for (const auto& c : cases) {
-    envtest::SimEnv fresh;
+    support::SimEnv fresh;
     const auto file = dir.path / "bad.json";
     std::ofstream(file) << c.scene;
     std::string err;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/scene/elements.h"
-#include "support/sim_env.h"
+#include "support/fixture.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ void expectNear(Vec3 a, Vec3 b) {
 }
 
 struct SceneTest : ::testing::Test {
-  envtest::SimEnv env;
+  support::SimEnv env;
   eng::Scene& scene = env.scene();
 };
 

@@ -1,11 +1,9 @@
-// The drawer's pictures stay within their budget: those drawn longest ago are let go first,
-// never one that is on screen, and a picture let go is drawn again when it comes back. Once
-// what is shown has been drawn, drawing it again allocates nothing, however it moves. A control
-// held down is drawn pressed. Frames drawn just where animations moved, or where the scene
-// changed, show the same picture as frames drawn whole. What an opaque picture over the whole
-// view hides is neither drawn nor kept, and the bars beside such a view are still cleared.
-// Pictures the scene will show soon are decoded ahead and kept. A picture's clear and opaque
-// parts are found with a margin for smoothing, and drawn in pieces it looks as drawn in one.
+// What the drawer shows: once what is shown has been drawn, drawing it again allocates nothing,
+// however it moves. A control held down is drawn pressed. Frames drawn just where animations
+// moved, or where the scene changed, show the same picture as frames drawn whole. What an opaque
+// picture over the whole view hides is neither drawn nor kept, and the bars beside such a view
+// are still cleared. A picture drawn in pieces looks as drawn in one. (The pictures' budget and
+// shapes: texture_cache_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -34,143 +32,18 @@ std::atomic<long> gAllocations{0};
 }
 
 #ifdef ANIMALS_HAVE_DESKTOP
-#include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_ttf.h>
-
-#include "platform/scene/elements.h"
-#include "platform/sdl/draw.h"
 #include "platform/sdl/pointers.h"
-#include "platform/sdl/view.h"
-#include "support/sim_env.h"
+#include "support/drawer_rig.h"
 
 namespace {
 
-// "p0", "p1", ... (appended: GCC 12 warns wrongly on "p" + std::to_string(i) at -O2)
-std::string pictureName(int i) {
-  std::string n = "p";
-  n += std::to_string(i);
-  return n;
-}
-
-constexpr int kSide = 16;                            // every picture is 16 x 16
-constexpr std::size_t kPicture = kSide * kSide * 4;  // bytes of one as a texture
-
-class Drawer : public ::testing::Test {
- protected:
-  envtest::SimEnv env;
-  SDL_Surface* target = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  std::unique_ptr<eng::sdl::Fonts> fonts;
-  std::vector<eng::GameObject*> shown;  // one object a picture, all hidden at first
-
-  void SetUp() override {
-    ASSERT_EQ(TTF_Init(), 0);
-    target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
-    renderer = SDL_CreateSoftwareRenderer(target);
-    ASSERT_NE(renderer, nullptr) << SDL_GetError();
-    fonts = std::make_unique<eng::sdl::Fonts>();
-    for (int i = 0; i < 10; ++i) {
-      const std::string name = pictureName(i);
-      SDL_Surface* s =
-          SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_ARGB8888);
-      SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, static_cast<Uint8>(20 * i), 200, 40, 255));
-      ASSERT_EQ(IMG_SavePNG(s, (env.assets.path / (name + ".png")).c_str()), 0);
-      SDL_FreeSurface(s);
-      eng::GameObject& o = env.scene().create(name);
-      o.setSize({64, 64, 0});
-      o.add<eng::Image>().picture = env.resources.picture(name);
-      o.setActive(false);
-      shown.push_back(&o);
-    }
-  }
-  void TearDown() override {
-    fonts.reset();
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (target) SDL_FreeSurface(target);
-    TTF_Quit();
-  }
-  // Draws one frame with only the pictures `on` shown.
-  void drawWith(eng::sdl::SceneDrawer& d, std::initializer_list<int> on) {
-    for (auto* o : shown) o->setActive(false);
-    for (int i : on) shown[static_cast<std::size_t>(i)]->setActive(true);
-    d.draw(env.scene(), eng::sdl::View::fit(64, 64, 64, 64), 0);
-  }
-  // Every pixel of the target, row by row.
-  std::vector<Uint32> pixels() const {
-    const auto* px = static_cast<const Uint32*>(target->pixels);
-    std::vector<Uint32> v;
-    for (int y = 0; y < target->h; ++y)
-      v.insert(v.end(), px + y * (target->pitch / 4), px + y * (target->pitch / 4) + target->w);
-    return v;
-  }
-  // The colour in the middle of the target (red channel tells the picture apart).
-  int redAtCentre() const {
-    const auto* px = static_cast<const Uint32*>(target->pixels);
-    return static_cast<int>((px[32 * (target->pitch / 4) + 32] >> 16) & 0xff);
-  }
-};
-
-TEST_F(Drawer, KeepsWithinBudgetLettingTheLeastRecentlyDrawnGo) {
-  eng::sdl::SceneDrawer d(renderer, *fonts, 3 * kPicture);
-  for (int i : {1, 2, 3, 1, 4}) drawWith(d, {i});  // 2 is the one drawn longest ago
-  EXPECT_EQ(d.textureBytes(), 3 * kPicture);
-  // From now on a picture decoded again shows what is on disk: the kept ones are gone from it,
-  // the one let go is another colour.
-  for (int i : {1, 3, 4}) std::filesystem::remove(env.assets.path / (pictureName(i) + ".png"));
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 250, 0, 0, 255));
-  ASSERT_EQ(IMG_SavePNG(s, (env.assets.path / "p2.png").c_str()), 0);
-  SDL_FreeSurface(s);
-  for (int i : {1, 3, 4}) {
-    drawWith(d, {i});
-    EXPECT_EQ(redAtCentre(), 20 * i) << i << " was let go";
-  }
-  drawWith(d, {2});
-  EXPECT_EQ(redAtCentre(), 250) << "2 was kept";
-  EXPECT_LE(d.textureBytes(), 3 * kPicture);
-}
-
-TEST_F(Drawer, PicturesTheSceneShowsSoonAreDecodedAheadAndKept) {
-  eng::sdl::SceneDrawer d(renderer, *fonts, 2 * kPicture);
-  d.setBackgroundDecoding(true);  // as the window draws
-  drawWith(d, {1});
-  env.scene().setPicturesSoon({env.resources.picture("p2"), env.resources.picture("p3")});
-  for (int i = 0; i < 2000 && d.textureBytes() < 3 * kPicture; ++i) {
-    drawWith(d, {1});
-    SDL_Delay(1);
-  }
-  // Decoded beside the frames that show p1, and kept over the budget while they are to come.
-  ASSERT_EQ(d.textureBytes(), 3 * kPicture);
-  drawWith(d, {1});
-  EXPECT_EQ(d.textureBytes(), 3 * kPicture);
-  // From now on a picture decoded again shows what is on disk: the one shown next was decoded
-  // before.
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 250, 0, 0, 255));
-  ASSERT_EQ(IMG_SavePNG(s, (env.assets.path / "p2.png").c_str()), 0);
-  SDL_FreeSurface(s);
-  drawWith(d, {2});
-  EXPECT_EQ(redAtCentre(), 40) << "p2 as decoded ahead";
-  // No longer to come, they are pictures like any other.
-  env.scene().setPicturesSoon({});
-  drawWith(d, {2});
-  EXPECT_LE(d.textureBytes(), 2 * kPicture);
-}
-
-TEST_F(Drawer, AFrameNeedingMoreThanTheBudgetKeepsAllItDraws) {
-  eng::sdl::SceneDrawer d(renderer, *fonts, 2 * kPicture);
-  // Each short of the view, so that none hides those beneath it.
-  for (int i : {0, 1, 2, 3}) shown[static_cast<std::size_t>(i)]->setSize({60, 60, 0});
-  drawWith(d, {5});
-  drawWith(d, {0, 1, 2, 3});
-  EXPECT_EQ(d.textureBytes(), 4 * kPicture);  // all four on screen; only 5 went
-  drawWith(d, {0, 1, 2, 3});
-  EXPECT_EQ(d.textureCount(), 4u);
-  drawWith(d, {9});
-  EXPECT_LE(d.textureBytes(), 2 * kPicture);
-  EXPECT_EQ(redAtCentre(), 180);
-}
+using support::Drawer;
+using support::kPicture;
+using support::kSide;
+using support::middle;
+using support::pictureName;
+using support::ring;
+using support::shapedPicture;
 
 TEST_F(Drawer, WhatAnOpaquePictureCoveringTheViewHidesIsNeitherDrawnNorKept) {
   // p1 lies over p0; once p1 is known to be opaque and to cover the view, p0 is let go.
@@ -200,85 +73,6 @@ TEST_F(Drawer, WhatAnOpaquePictureCoveringTheViewHidesIsNeitherDrawnNorKept) {
     EXPECT_EQ(static_cast<int>((px[0] >> 16) & 0xff), c.side < 64 ? 0 : 18) << "corner";
   }
 }
-
-namespace {
-
-// A 32 x 32 picture whose pixel (x, y) has the alpha `alpha(x, y)` (its colour varies with x
-// and y, so that a piece drawn from the wrong place shows).
-template <typename Alpha>
-SDL_Surface* shapedPicture(Alpha alpha) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_ARGB8888);
-  auto* px = static_cast<Uint32*>(s->pixels);
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x)
-      px[y * (s->pitch / 4) + x] = (Uint32{static_cast<Uint8>(alpha(x, y))} << 24) |
-                                   (Uint32(x * 8) << 16) | (Uint32(y * 8) << 8) | 0x40;
-  return s;
-}
-
-bool ring(int x, int y) {
-  return x < 4 || y < 4 || x >= 28 || y >= 28;
-}
-bool middle(int x, int y) {
-  return x >= 8 && y >= 8 && x < 24 && y < 24;
-}
-
-}  // namespace
-
-TEST(PictureShape, FindsTheClearAndOpaquePartsWithAMarginForSmoothing) {
-  struct Case {
-    const char* what;
-    std::function<int(int, int)> alpha;
-    SDL_Rect visible, inner;
-    bool innerOpaque;
-  };
-  const Case cases[] = {
-      // A frame: its clear middle, two pixels in from the border.
-      {"a ring",
-       [](int x, int y) { return ring(x, y) ? 255 : 0; },
-       {0, 0, 32, 32},
-       {6, 6, 20, 20},
-       false},
-      // An opaque square on a clear ground: drawn no further than two pixels out of it, its own
-      // middle two pixels in unblended.
-      {"a square",
-       [](int x, int y) { return middle(x, y) ? 255 : 0; },
-       {6, 6, 20, 20},
-       {10, 10, 12, 12},
-       true},
-      {"wholly clear", [](int, int) { return 0; }, {0, 0, 0, 0}, {0, 0, 0, 0}, false},
-      {"see-through all over", [](int, int) { return 128; }, {0, 0, 32, 32}, {0, 0, 0, 0}, false},
-      {"opaque below a clear top row",
-       [](int, int y) { return y == 0 ? 0 : 255; },
-       {0, 0, 32, 32},
-       {2, 3, 28, 27},
-       true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    SDL_Surface* s = shapedPicture(c.alpha);
-    const eng::sdl::PictureShape shape = eng::sdl::shapeOf(s);
-    SDL_FreeSurface(s);
-    auto same = [](const SDL_Rect& a, const SDL_Rect& b) {
-      return (SDL_RectEmpty(&a) && SDL_RectEmpty(&b)) || SDL_RectEquals(&a, &b);
-    };
-    EXPECT_TRUE(same(shape.visible, c.visible)) << shape.visible.x << "," << shape.visible.y << " "
-                                                << shape.visible.w << "x" << shape.visible.h;
-    EXPECT_TRUE(same(shape.inner, c.inner))
-        << shape.inner.x << "," << shape.inner.y << " " << shape.inner.w << "x" << shape.inner.h;
-    if (!SDL_RectEmpty(&c.inner)) {
-      EXPECT_EQ(shape.innerOpaque, c.innerOpaque);
-    }
-  }
-  // A picture without an alpha channel is opaque all over.
-  SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormat(0, 8, 4, 24, SDL_PIXELFORMAT_RGB24);
-  const eng::sdl::PictureShape shape = eng::sdl::shapeOf(rgb);
-  SDL_FreeSurface(rgb);
-  EXPECT_TRUE(SDL_RectEquals(&shape.inner, &shape.visible));
-  EXPECT_EQ(shape.visible.w, 8);
-  EXPECT_TRUE(shape.innerOpaque);
-}
-
 TEST_F(Drawer, PicturesDrawnInPiecesMatchPicturesDrawnInOne) {
   // A ring and a square over a backdrop, at their own size on whole pixels (where SDL's software
   // renderer draws a piece exactly as the part of the whole): upright, mirrored both ways, faded

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/sdl/draw.h"
-#include "support/sim_env.h"
+#include "support/fixture.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ std::size_t occurrences(const std::string& text, const std::string& what) {
 
 TEST(Fonts, AFontThatCannotBeLoadedIsSaidOnceAndTheOtherFacesServe) {
   ASSERT_EQ(TTF_Init(), 0);
-  envtest::TempDir dir;
+  support::TempDir dir;
   const std::string missing = (dir.path / "missing.ttf").string(),
                     empty = (dir.path / "empty.ttf").string(),
                     damaged = (dir.path / "damaged.ttf").string(),

@@ -13,7 +13,7 @@
 #include "platform/engine/printing_log.h"
 #include "platform/storage/prefs.h"
 #include "platform/storage/voice_store.h"
-#include "support/sim_env.h"
+#include "support/fixture.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ TEST(Files, NothingIsWrittenThroughAPlantedLink) {
   for (const Writer& w : writers)
     for (const auto& p : plants) {
       SCOPED_TRACE(std::string(w.name) + ", " + p.name);
-      envtest::TempDir tmp;
+      support::TempDir tmp;
       const fs::path home = tmp.path / "home", elsewhere = tmp.path / "elsewhere";
       fs::create_directories(elsewhere);
       const fs::path target = elsewhere / "precious";
@@ -101,7 +101,7 @@ TEST(Files, NothingIsWrittenThroughAPlantedLink) {
 // A planted link is the one thing refused: the same writes go through in a plain folder, and a
 // file that cannot be replaced because the disk is read-only is reported as such.
 TEST(Files, ReplaceWritesWholeFilesAndSaysWhyItCannot) {
-  envtest::TempDir tmp;
+  support::TempDir tmp;
   std::string why;
   EXPECT_EQ(eng::files::replace(tmp.path / "a" / "b", "f", "one", why), eng::files::Written::Ok);
   EXPECT_EQ(eng::files::replace(tmp.path / "a" / "b", "f", "two", why), eng::files::Written::Ok);

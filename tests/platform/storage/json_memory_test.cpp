@@ -17,7 +17,7 @@
 #include "platform/storage/json.h"
 #include "platform/storage/prefs.h"
 #include "platform/storage/settings.h"
-#include "support/sim_env.h"
+#include "support/fixture.h"
 
 namespace {
 std::atomic<std::size_t> gHeld{0}, gPeak{0};
@@ -105,7 +105,7 @@ TEST(JsonMemory, PeakStaysWithinAFewTimesTheDocument) {
 }
 
 TEST(JsonMemory, PreferencesAndSettingsReadDeepKeysOnce) {
-  envtest::TempDir dir;
+  support::TempDir dir;
   const std::string text = deepNumbers(120, 2000, 300 * 1024);
   const auto file = dir.path / "deep.json";
   std::ofstream(file) << text;

@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "support/sim_env.h"
+#include "support/fixture.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ TEST(Json, NestingAndSizeAreBoundedBeforeAnythingIsBuilt) {
   EXPECT_FALSE(eng::JsonDoc::parse(deep, error));
   EXPECT_EQ(error, "line 2, column 128: nested deeper than 128 levels");
   // A hundred megabytes of brackets: refused by its size, at once and without reading it whole.
-  envtest::TempDir dir;
+  support::TempDir dir;
   const auto file = dir.path / "prefs.json";
   {
     std::ofstream out(file, std::ios::binary);

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "platform/engine/printing_log.h"
-#include "support/sim_env.h"
+#include "support/fixture.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ std::string slurp(const fs::path& f) {
 }
 
 struct FilePrefsTest : ::testing::Test {
-  envtest::TempDir dir;
+  support::TempDir dir;
   eng::PrintingLog log{nullptr, true};
   fs::path file = dir.path / "prefs" / "prefs.json";
   void write(const std::string& text) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/engine/printing_log.h"
-#include "support/sim_env.h"
+#include "support/fixture.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ void writeText(const fs::path& file, const std::string& text) {
 }
 
 struct ResourcesTest : ::testing::Test {
-  envtest::TempDir root, outside;
+  support::TempDir root, outside;
   eng::PrintingLog log{nullptr, true};
   eng::Resources res{root.path, log};
   const fs::path& r = root.path;

@@ -6,12 +6,12 @@
 
 #include <fstream>
 
-#include "support/sim_env.h"
+#include "support/fixture.h"
 
 namespace {
 
 TEST(Settings, FlattensNestedObjectsAndReadsNumbersStrictly) {
-  envtest::TempDir dir;
+  support::TempDir dir;
   std::ofstream(dir.path / "settings.json")
       << R"({"ads": {"banner_id": "ca-1", "load_seconds": 1.5, "odd": "2s", "nested": {"deep": true}},
             "store": "https://example.org/app", "list": [1, 2]})";
@@ -32,7 +32,7 @@ TEST(Settings, FlattensNestedObjectsAndReadsNumbersStrictly) {
 }
 
 TEST(Settings, LoadErrorsNameTheFile) {
-  envtest::TempDir dir;
+  support::TempDir dir;
   const auto bad = dir.path / "bad.json", list = dir.path / "list.json",
              none = dir.path / "none.json";
   const auto huge = dir.path / "huge.json", deep = dir.path / "deep.json";

@@ -1,5 +1,6 @@
 /* Where stb_vorbis takes its memory (decoders/stb_vorbis.c): from the budget of the file that is
-   being read on this thread (decoders/stb.cpp sets it around every call); without one, nothing. */
+   being read on this thread (decoders/stb_pool.h: decoders/stb.cpp sets it around every call);
+   without one, nothing. */
 #pragma once
 
 #include <stddef.h>
