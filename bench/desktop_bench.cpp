@@ -38,6 +38,7 @@
 #include <SDL_image.h>
 
 #include "driver.h"
+#include "figures.h"
 #include "platform/scene/elements.h"
 #include "sdl_frontend/app.h"
 
@@ -45,94 +46,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-double pct(std::vector<double> v, double q) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1,
-                    static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5))];
-}
-double worst(const std::vector<double>& v) {
-  return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
-}
 using drive::now;
-double cpuSeconds(clockid_t c) {
-  return drive::clockSeconds(c);
-}
-
-// The load average over 1, 5 and 15 minutes, as /proc/loadavg gives it.
-std::string loadAverage() {
-  std::ifstream f("/proc/loadavg");
-  double a = 0, b = 0, c = 0;
-  if (!(f >> a >> b >> c)) return "unknown";
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f %.2f %.2f", a, b, c);
-  return buf;
-}
-
-struct Child {
-  std::string out;     // what it wrote on standard output (empty if it could not start)
-  double started = 0;  // when the bench started it, on the monotonic clock
-  double wall = 0;     // seconds from then until it ended
-};
-
-// Runs `args` (with the environment variables `env`, NAME=VALUE, set in it) and returns what it
-// wrote on standard output.
-Child runChild(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-  Child c;
-  int pipefd[2];
-  if (pipe(pipefd) != 0) return c;
-  std::fflush(stdout);
-  c.started = now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(pipefd[1], 1);
-    close(pipefd[0]);
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(pipefd[1]);
-  char buf[512];
-  ssize_t n;
-  while ((n = read(pipefd[0], buf, sizeof buf)) > 0) c.out.append(buf, static_cast<std::size_t>(n));
-  close(pipefd[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  c.wall = now() - c.started;
-  return c;
-}
-
-// The number after `key` in `text`, or -1.
-double figure(const std::string& text, const char* key) {
-  const auto p = text.find(key);
-  return p == std::string::npos ? -1 : std::atof(text.c_str() + p + std::strlen(key));
-}
-
-// Milliseconds from the bench starting `c` to its first frame on screen (-1: it printed none).
-double firstFrameMs(const Child& c) {
-  const double at = figure(c.out, "first frame at: ");
-  return at < 0 ? -1 : (at - c.started) * 1e3;
-}
-
-// The peak resident set of this process (VmHWM), in MiB.
-double peakResidentMiB() {
-  std::FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return -1;
-  char line[256];
-  double kib = -1;
-  while (std::fgets(line, sizeof line, f))
-    if (std::strncmp(line, "VmHWM:", 6) == 0) kib = std::atof(line + 6);
-  std::fclose(f);
-  return kib / 1024;
-}
+using namespace figures;
 
 using drive::Driver;
 
@@ -182,16 +97,6 @@ int idleRun(const fs::path& assets, const fs::path& prefs, const std::string& la
 double headlessSeconds(const fs::path& assets, const fs::path& script) {
   return runChild({ANIMALS_BINARY, "--headless", "--assets", assets.string(), script.string()})
       .wall;
-}
-
-// Keeps this process (and the threads it makes from now on) on cores 0 and 1; false when it
-// cannot (a machine with one core, or a mask set from outside without them).
-bool pinToTwoCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  CPU_SET(0, &set);
-  CPU_SET(1, &set);
-  return sched_setaffinity(0, sizeof set, &set) == 0;
 }
 
 // Frames drawn whole again and again, `n` of them, of what is on screen now: the whole process's
