@@ -108,7 +108,7 @@ void turnPage(Controller& g, int delta) {
                     g.questions[static_cast<std::size_t>(g.ID2)].Down;
   Controller::setText(
       g.NamePesnia, here ? Controller::nameFor(g.questions[static_cast<std::size_t>(g.ID2)], g.lng)
-                         : Controller::selectPrompt(g.lng));
+                         : g.selectPrompt(g.lng));
 }
 
 }  // namespace

@@ -234,6 +234,7 @@ void Controller::Start() {
   setText(gameObject().scene().find("Text_Begin"), greeting(greet));
   lng = russian ? "ru" : "en";
   writeLngTexts();
+  tellLanguage();
   // A game locked when it was left starts locked.
   if (engine().prefs().getInt("lock", 0) == 1) lockNow(false);
 }

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/texts.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/inspect.h"
 #include "platform/engine/routine.h"
@@ -253,7 +254,7 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   // Language panel: picks the language whose code `lng_button` names, writes the dialog texts and
   // the "select animal" prompt, shows its flag and (for every language but Russian) the catalogue.
   void ChangeLng(std::string_view lng_button);
-  // Language button: steps to the next of the eight languages and rebuilds the current page
+  // Language button: steps to the next language and rebuilds the current page
   // (stops every routine, so also a quiz question, the random sequence and the sleep timer).
   void NewChangeLng();
   // Opens the language panel again.
@@ -295,6 +296,8 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   void writeLngTexts();
   // The gate's note while it pauses after wrong answers, with the seconds left, in `lng`.
   std::string gateWaitText(int seconds) const;
+  // Tells the device the game's language, once for each change (the web page's `lang`).
+  void tellLanguage();
 
   /* CATALOGUE (catalogue/) */
   // Builds catalogue page `str` (and its background): the old animal buttons go, the new ones
@@ -418,9 +421,12 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   // Asks the advert service to show a full-screen advert.
   void Play_ReklamaBig();
 
-  /* TEXTS (core/languages.cpp) */
+  /* TEXTS (core/texts.h, core/languages.cpp) */
+  // The game's texts in every language (given by the composition root before start-up).
+  void useTexts(std::shared_ptr<const Texts> texts) { texts_ = std::move(texts); }
+  const Texts& texts() const { return *texts_; }
   // The "select animal" prompt of the header in language `code`.
-  static const char* selectPrompt(std::string_view code);
+  const std::string& selectPrompt(std::string_view code) const;
 
   /* RECORD RULES (core/catalogue_data.cpp) */
   // The record's name in language `code`.
@@ -454,9 +460,9 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   // The second praise is said only where there is a clip of it (the family's recording).
   std::string speechFor(Speech s) const;
   // The where-is-it quiz's header in language `code`.
-  static const char* whereTitle(std::string_view code);
-  // The start screen's greeting in language `code` (English for a code not among the eight).
-  static const char* greeting(std::string_view code);
+  const std::string& whereTitle(std::string_view code) const;
+  // The start screen's greeting in language `code` (English for a code of none of the languages).
+  const std::string& greeting(std::string_view code) const;
 
   /* ROUTINES */
   // Starts the routine of that name (by name: it can be stopped by name). False if none has it.
@@ -554,6 +560,8 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   std::string headerQuestion_;       // the question last written in the header
   std::optional<eng::Rng> gateRng_;  // the gate's own numbers: the shared sequence stays as is
   const ServicePort* services_ = nullptr;  // adverts and analytics, given by the composition root
+  std::shared_ptr<const Texts> texts_;     // the game's texts, given by the composition root
+  std::string toldLanguage_;               // the language last told to the device
 };
 
 }  // namespace game

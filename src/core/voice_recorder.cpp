@@ -29,218 +29,6 @@ constexpr double kWaitShownAfter = 0.5;    // seconds without sound before "allo
 constexpr double kGiveUpAfter = 30;        // seconds without sound before the recording is given up
 constexpr double kStoreGivenUpAfter = 20;  // seconds without an answer from the page's store
 
-enum Msg {
-  kReady,
-  kHas,
-  kRecording,
-  kWaiting,
-  kRecorded,
-  kKept,
-  kDiscarded,
-  kDeleted,
-  kNone,
-  kSilent,
-  kNoMic,
-  kRefused,
-  kNoSound,
-  kFull,
-  kReadOnly,
-  kConfirmAll,  // "%N": how many
-  kAllDeleted,
-  kSaving,
-  kMsgCount
-};
-
-// The messages that speak of "the name", as they read for one of the game's words.
-enum WordMsg { kWordReady, kWordHas, kWordRecording, kWordKept, kWordNone, kWordMsgCount };
-
-constexpr std::size_t kWords = 6;  // the game's words: VoiceWord after Name
-
-struct VoiceTexts {
-  std::string_view code;
-  const char* language;  // the language's own name
-  std::array<const char*, kMsgCount> msg;
-  std::array<const char*, kWordMsgCount> wordMsg;
-  // What each word says (as the pack's clips say it), in VoiceWord's order from Praise on.
-  std::array<const char*, kWords> words;
-};
-
-constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
-    {"ru",
-     "Русский",
-     {"Нажмите «Запись» и скажите название.", "Звучит ваша запись. Запишите заново или удалите её.",
-      "Идёт запись: скажите название", "Разрешите доступ к микрофону, чтобы записать.",
-      "Послушайте и сохраните запись или выбросьте её.",
-      "Сохранено: игра говорит это название вашим голосом.", "Запись выброшена.",
-      "Удалено: вернулся голос игры.", "Записи этого названия пока нет.",
-      "Ничего не слышно. Попробуйте ещё раз ближе к микрофону.", "Микрофон не найден.",
-      "Микрофон недоступен. Разрешите доступ и попробуйте снова.",
-      "Микрофон молчит. Разрешите доступ и попробуйте снова.",
-      "Нет места для новой записи. Сначала удалите какую-нибудь.",
-      "Не удалось сохранить запись: хранилище только для чтения.",
-      "Удалить все записи (%N)? Нажмите ещё раз, чтобы удалить.", "Все записи удалены.",
-      "Сохраняем запись…"},
-     {"Нажмите «Запись» и скажите эти слова.",
-      "Звучит ваша запись. Запишите заново или удалите её.", "Идёт запись: скажите эти слова",
-      "Сохранено: игра говорит эти слова вашим голосом.", "Записи этих слов пока нет."},
-     {"Умничка!", "Молодец!", "Нет, попробуй ещё.", "Кто так говорит?", "Где …?",
-      "Кто на картинке?"}},
-    {"en",
-     "English",
-     {"Press Record and say the name.",
-      "Your recording plays for this name. Record it again, or delete it.",
-      "Recording: say the name now", "Allow the microphone to record.",
-      "Listen to it, then keep it or throw it away.",
-      "Kept: the game now says this name in your voice.", "Thrown away.",
-      "Deleted: the game's own voice is back.", "There is no recording of this name yet.",
-      "Nothing was heard. Try again, closer to the microphone.", "No microphone was found.",
-      "The microphone may not be used. Allow it and try again.",
-      "No sound comes from the microphone. Allow it and try again.",
-      "There is no room for another recording. Delete one first.",
-      "The recording could not be saved: the storage cannot be written.",
-      "Delete all %N recordings? Press again to delete them.", "All recordings deleted.",
-      "Saving the recording…"},
-     {"Press Record and say these words.",
-      "Your recording plays for these words. Record them again, or delete it.",
-      "Recording: say the words now", "Kept: the game now says these words in your voice.",
-      "There is no recording of these words yet."},
-     {"Well done!", "Great, you found it!", "No, try again.", "Who says this?", "Where is …?",
-      "Who is in the picture?"}},
-    {"es",
-     "Español",
-     {"Pulse Grabar y diga el nombre.", "Suena su grabación. Grabe de nuevo o bórrela.",
-      "Grabando: diga el nombre", "Permita el micrófono para grabar.",
-      "Escúchela y guárdela o deséchela.", "Guardada: el juego dice este nombre con su voz.",
-      "Desechada.", "Borrada: vuelve la voz del juego.", "Aún no hay grabación de este nombre.",
-      "No se oyó nada. Inténtelo de nuevo más cerca del micrófono.",
-      "No se encontró ningún micrófono.",
-      "No se puede usar el micrófono. Permítalo e inténtelo de nuevo.",
-      "El micrófono no envía sonido. Permítalo e inténtelo de nuevo.",
-      "No hay espacio para otra grabación. Borre alguna primero.",
-      "No se pudo guardar: el almacenamiento es de solo lectura.",
-      "¿Borrar las %N grabaciones? Pulse otra vez para borrarlas.",
-      "Todas las grabaciones borradas.", "Guardando la grabación…"},
-     {"Pulse Grabar y diga estas palabras.", "Suena su grabación. Grabe de nuevo o bórrela.",
-      "Grabando: diga las palabras", "Guardada: el juego dice estas palabras con su voz.",
-      "Aún no hay grabación de estas palabras."},
-     {"¡Muy bien!", "¡Genial, lo encontraste!", "No, inténtalo otra vez.", "¿Quién dice esto?",
-      "¿Dónde está …?", "¿Quién está en la imagen?"}},
-    {"fr",
-     "Français",
-     {"Appuyez sur Enregistrer et dites le nom.",
-      "Votre enregistrement est utilisé. Enregistrez à nouveau ou supprimez-le.",
-      "Enregistrement : dites le nom", "Autorisez le micro pour enregistrer.",
-      "Écoutez-le, puis gardez-le ou jetez-le.", "Gardé : le jeu dit ce nom avec votre voix.",
-      "Jeté.", "Supprimé : la voix du jeu revient.", "Pas encore d'enregistrement de ce nom.",
-      "Rien n'a été entendu. Réessayez plus près du micro.", "Aucun micro trouvé.",
-      "Le micro ne peut pas être utilisé. Autorisez-le et réessayez.",
-      "Le micro n'envoie aucun son. Autorisez-le et réessayez.",
-      "Plus de place pour un autre enregistrement. Supprimez-en un d'abord.",
-      "Impossible d'enregistrer : le stockage est en lecture seule.",
-      "Supprimer les %N enregistrements ? Appuyez encore pour les supprimer.",
-      "Tous les enregistrements sont supprimés.", "Sauvegarde de l’enregistrement…"},
-     {"Appuyez sur Enregistrer et dites ces mots.",
-      "Votre enregistrement est utilisé. Enregistrez à nouveau ou supprimez-le.",
-      "Enregistrement : dites les mots", "Gardé : le jeu dit ces mots avec votre voix.",
-      "Pas encore d'enregistrement de ces mots."},
-     {"Bravo !", "Super, tu l'as trouvé !", "Non, essaie encore.", "Qui fait ce bruit ?",
-      "Où est … ?", "Qui est sur l'image ?"}},
-    {"de",
-     "Deutsch",
-     {"Tippen Sie auf Aufnehmen und sagen Sie den Namen.",
-      "Ihre Aufnahme wird gespielt. Nehmen Sie neu auf oder löschen Sie sie.",
-      "Aufnahme: Sagen Sie den Namen", "Erlauben Sie das Mikrofon, um aufzunehmen.",
-      "Hören Sie sie an, dann behalten oder verwerfen Sie sie.",
-      "Behalten: Das Spiel sagt diesen Namen mit Ihrer Stimme.", "Verworfen.",
-      "Gelöscht: Die Stimme des Spiels ist zurück.",
-      "Für diesen Namen gibt es noch keine Aufnahme.",
-      "Nichts zu hören. Versuchen Sie es näher am Mikrofon.", "Kein Mikrofon gefunden.",
-      "Das Mikrofon darf nicht benutzt werden. Erlauben Sie es und versuchen Sie es erneut.",
-      "Vom Mikrofon kommt kein Ton. Erlauben Sie es und versuchen Sie es erneut.",
-      "Kein Platz für eine weitere Aufnahme. Löschen Sie zuerst eine.",
-      "Die Aufnahme konnte nicht gespeichert werden: Der Speicher ist schreibgeschützt.",
-      "Alle %N Aufnahmen löschen? Zum Löschen noch einmal tippen.", "Alle Aufnahmen gelöscht.",
-      "Die Aufnahme wird gespeichert…"},
-     {"Tippen Sie auf Aufnehmen und sagen Sie diese Worte.",
-      "Ihre Aufnahme wird gespielt. Nehmen Sie neu auf oder löschen Sie sie.",
-      "Aufnahme: Sagen Sie die Worte", "Behalten: Das Spiel sagt diese Worte mit Ihrer Stimme.",
-      "Für diese Worte gibt es noch keine Aufnahme."},
-     {"Gut gemacht!", "Super, gefunden!", "Nein, versuch es noch einmal.", "Wer sagt das?",
-      "Wo ist …?", "Wer ist auf dem Bild?"}},
-    {"hi",
-     "हिन्दी",
-     {"रिकॉर्ड दबाएँ और नाम बोलें।", "आपकी रिकॉर्डिंग चल रही है। फिर से रिकॉर्ड करें या उसे हटाएँ।",
-      "रिकॉर्डिंग: अब नाम बोलें", "रिकॉर्ड करने के लिए माइक्रोफ़ोन की अनुमति दें।", "सुनें, फिर रखें या फेंक दें।",
-      "रख लिया: खेल अब यह नाम आपकी आवाज़ में बोलता है।", "फेंक दिया।",
-      "हटा दिया: खेल की अपनी आवाज़ वापस आ गई।", "इस नाम की अभी कोई रिकॉर्डिंग नहीं है।",
-      "कुछ सुनाई नहीं दिया। माइक्रोफ़ोन के पास से फिर कोशिश करें।", "कोई माइक्रोफ़ोन नहीं मिला।",
-      "माइक्रोफ़ोन का उपयोग नहीं हो सकता। अनुमति दें और फिर कोशिश करें।",
-      "माइक्रोफ़ोन से कोई आवाज़ नहीं आ रही। अनुमति दें और फिर कोशिश करें।",
-      "नई रिकॉर्डिंग के लिए जगह नहीं है। पहले कोई हटाएँ।",
-      "रिकॉर्डिंग सहेजी नहीं जा सकी: भंडारण केवल पढ़ने के लिए है।",
-      "सभी %N रिकॉर्डिंग हटाएँ? हटाने के लिए फिर से दबाएँ।", "सभी रिकॉर्डिंग हटा दी गईं।",
-      "रिकॉर्डिंग सहेजी जा रही है…"},
-     {"रिकॉर्ड दबाएँ और ये शब्द बोलें।", "आपकी रिकॉर्डिंग चल रही है। फिर से रिकॉर्ड करें या उसे हटाएँ।",
-      "रिकॉर्डिंग: अब शब्द बोलें", "रख लिया: खेल अब ये शब्द आपकी आवाज़ में बोलता है।",
-      "इन शब्दों की अभी कोई रिकॉर्डिंग नहीं है।"},
-     {"शाबाश!", "बहुत बढ़िया, तुमने ढूँढ लिया!", "नहीं, फिर से कोशिश करो।", "यह कौन बोलता है?", "… कहाँ है?",
-      "तस्वीर में कौन है?"}},
-    {"fi",
-     "Filipino",
-     {"Pindutin ang I-record at sabihin ang pangalan.",
-      "Ang inyong recording ang tumutunog. Mag-record muli o burahin ito.",
-      "Nagre-record: sabihin ang pangalan", "Payagan ang mikropono para makapag-record.",
-      "Pakinggan ito, saka itago o itapon.",
-      "Naitago: sinasabi na ng laro ang pangalang ito sa inyong boses.", "Itinapon.",
-      "Nabura: bumalik ang boses ng laro.", "Wala pang recording ng pangalang ito.",
-      "Walang narinig. Subukang muli nang mas malapit sa mikropono.", "Walang nakitang mikropono.",
-      "Hindi magamit ang mikropono. Payagan ito at subukang muli.",
-      "Walang tunog mula sa mikropono. Payagan ito at subukang muli.",
-      "Wala nang puwang para sa isa pang recording. Magbura muna ng isa.",
-      "Hindi naitago ang recording: hindi masusulatan ang storage.",
-      "Burahin ang lahat ng %N recording? Pindutin muli para burahin.",
-      "Nabura ang lahat ng recording.", "Itinatago ang recording…"},
-     {"Pindutin ang I-record at sabihin ang mga salitang ito.",
-      "Ang inyong recording ang tumutunog. Mag-record muli o burahin ito.",
-      "Nagre-record: sabihin ang mga salita",
-      "Naitago: sinasabi na ng laro ang mga salitang ito sa inyong boses.",
-      "Wala pang recording ng mga salitang ito."},
-     {"Magaling!", "Ang galing, nahanap mo!", "Hindi, subukan ulit.", "Kanino ang tunog na ito?",
-      "Nasaan ang …?", "Sino ang nasa larawan?"}},
-    {"in",
-     "Bahasa Indonesia",
-     {"Tekan Rekam dan ucapkan namanya.", "Rekaman Anda yang diputar. Rekam lagi atau hapus.",
-      "Merekam: ucapkan namanya", "Izinkan mikrofon untuk merekam.",
-      "Dengarkan, lalu simpan atau buang.",
-      "Disimpan: permainan kini mengucapkan nama ini dengan suara Anda.", "Dibuang.",
-      "Dihapus: suara permainan kembali.", "Belum ada rekaman untuk nama ini.",
-      "Tidak terdengar apa pun. Coba lagi lebih dekat ke mikrofon.", "Mikrofon tidak ditemukan.",
-      "Mikrofon tidak dapat digunakan. Izinkan lalu coba lagi.",
-      "Tidak ada suara dari mikrofon. Izinkan lalu coba lagi.",
-      "Tidak ada ruang untuk rekaman lain. Hapus salah satu dulu.",
-      "Rekaman tidak dapat disimpan: penyimpanan hanya-baca.",
-      "Hapus semua %N rekaman? Tekan lagi untuk menghapus.", "Semua rekaman dihapus.",
-      "Menyimpan rekaman…"},
-     {"Tekan Rekam dan ucapkan kata-kata ini.", "Rekaman Anda yang diputar. Rekam lagi atau hapus.",
-      "Merekam: ucapkan kata-katanya",
-      "Disimpan: permainan kini mengucapkan kata-kata ini dengan suara Anda.",
-      "Belum ada rekaman untuk kata-kata ini."},
-     {"Hebat!", "Hebat, kamu menemukannya!", "Bukan, coba lagi.", "Suara siapa ini?", "Di mana …?",
-      "Siapa yang ada di gambar?"}},
-}};
-
-const VoiceTexts& textsFor(std::string_view code) {
-  for (const VoiceTexts& t : kVoiceTexts)
-    if (t.code == code) return t;
-  return kVoiceTexts[1];
-}
-
-const char* message(std::string_view code, Msg m) {
-  return textsFor(code).msg[m];
-}
-
-constexpr std::array<std::string_view, 8> kLangs = {"ru", "en", "es", "fr", "de", "hi", "fi", "in"};
-
 using Word = Controller::VoiceWord;
 
 struct WordInfo {
@@ -249,7 +37,7 @@ struct WordInfo {
   Controller::Speech speech;  // what the game says with it (not for the name)
 };
 
-constexpr std::array<WordInfo, kWords + 1> kWordInfo = {{
+constexpr std::array<WordInfo, kRecordedWords.size() + 1> kWordInfo = {{
     {Word::Name, "name", Controller::Speech::Where},
     {Word::Praise, "praise", Controller::Speech::Praise},
     {Word::Praise2, "praise2", Controller::Speech::Praise2},
@@ -270,31 +58,19 @@ const WordInfo* wordKept(std::string_view sound) {
   return nullptr;
 }
 
-// The message `m`, as it reads for the word `w`.
-const char* message(std::string_view code, Msg m, Word w) {
-  if (w != Word::Name) {
-    const VoiceTexts& t = textsFor(code);
-    switch (m) {
-      case kReady:
-        return t.wordMsg[kWordReady];
-      case kHas:
-        return t.wordMsg[kWordHas];
-      case kRecording:
-        return t.wordMsg[kWordRecording];
-      case kKept:
-        return t.wordMsg[kWordKept];
-      case kNone:
-        return t.wordMsg[kWordNone];
-      default:
-        break;
-    }
-  }
-  return message(code, m);
+// What the recorder says in `lang`: `m`, as it reads for the word `w`.
+const std::string& message(const Controller& g, std::string_view lang, RecorderText m,
+                           Word w = Word::Name) {
+  const RecorderTexts& t = g.texts().of(lang).recorder;
+  if (w != Word::Name)
+    for (std::size_t i = 0; i < kWordVariants.size(); ++i)
+      if (kWordVariants[i] == m) return t.forWords[i];
+  return t.says[static_cast<std::size_t>(m)];
 }
 
-// What the word `w` says in `code` (not for the name).
-const char* wordText(std::string_view code, Word w) {
-  return textsFor(code).words[static_cast<std::size_t>(w) - 1];
+// What the word `w` says in `lang` (not for the name).
+const std::string& wordText(const Controller& g, std::string_view lang, Word w) {
+  return g.texts().of(lang).recorder.words[static_cast<std::size_t>(w) - 1];
 }
 
 void show(eng::GameObject* o, bool on) {
@@ -310,12 +86,12 @@ std::string nameClip(const std::string& sound, std::string_view lang) {
 
 // The clip (under "Music/") that the recording kept as `key` stands for; "" for a key of no
 // game language.
-std::string clipOfKey(std::string_view key) {
+std::string clipOfKey(const Texts& texts, std::string_view key) {
   const auto dot = key.rfind('.');
   if (dot == std::string_view::npos) return {};
   const std::string sound(key.substr(0, dot));
   const std::string_view lang = key.substr(dot + 1);
-  if (std::find(kLangs.begin(), kLangs.end(), lang) == kLangs.end()) return {};
+  if (!texts.find(lang)) return {};
   if (const WordInfo* w = wordKept(sound)) return Controller::speechClip(w->speech, lang);
   return nameClip(sound, lang);
 }
@@ -335,11 +111,11 @@ std::string Controller::voiceKey() const {
 }
 
 std::string Controller::voiceClip() const {
-  return clipOfKey(voiceKey());
+  return clipOfKey(texts(), voiceKey());
 }
 
 void Controller::overlayVoice(std::string_view key, eng::ClipRef clip) {
-  if (const std::string c = clipOfKey(key); !c.empty())
+  if (const std::string c = clipOfKey(texts(), key); !c.empty())
     engine().resources().overlayClip("Music/" + c, std::move(clip));
 }
 
@@ -366,9 +142,9 @@ void Controller::showVoice(std::string_view status) {
                                ? nameFor(questions[static_cast<std::size_t>(ID2)], voiceLang)
                                : voiceSound;
   const auto said = [&](Word w) {
-    return w == Word::Name ? name : std::string(wordText(voiceLang, w));
+    return w == Word::Name ? name : std::string(wordText(*this, voiceLang, w));
   };
-  setText(VoiceName, said(voiceWord) + " · " + textsFor(voiceLang).language);
+  setText(VoiceName, said(voiceWord) + " · " + texts().of(voiceLang).name);
   // Every word the recorder takes, the one it records in yellow, and a tick before each the
   // family has recorded in this language (in green).
   std::string list;
@@ -409,7 +185,7 @@ void Controller::voiceGatePassed() {
   if (music_src) music_src->stop();
   Pn_Voice->setActive(true);
   const bool has = engine().voices().find(voiceKey()) != nullptr;
-  showVoice(message(voiceLang, has ? kHas : kReady, voiceWord));
+  showVoice(message(*this, voiceLang, has ? RecorderText::Has : RecorderText::Ready, voiceWord));
   if (voiceAfterGate == VoiceAfterGate::Record) startRecording();
   if (voiceAfterGate == VoiceAfterGate::Delete) DeleteVoice();
 }
@@ -425,7 +201,7 @@ void Controller::stepVoiceWord(int by) {
   voiceConfirmAll = false;
   if (music_src) music_src->stop();
   const bool has = engine().voices().find(voiceKey()) != nullptr;
-  showVoice(message(voiceLang, has ? kHas : kReady, voiceWord));
+  showVoice(message(*this, voiceLang, has ? RecorderText::Has : RecorderText::Ready, voiceWord));
 }
 
 void Controller::NextVoiceWord() {
@@ -457,7 +233,9 @@ void Controller::startRecording() {
   if (opened != eng::Microphone::Opened::Yes || mic.rate() <= 0) {
     mic.close();
     voiceStep = VoiceStep::Ready;
-    showVoice(message(voiceLang, opened == eng::Microphone::Opened::NoDevice ? kNoMic : kRefused));
+    showVoice(message(*this, voiceLang,
+                      opened == eng::Microphone::Opened::NoDevice ? RecorderText::NoMicrophone
+                                                                  : RecorderText::Refused));
     return;
   }
   voiceRate = mic.rate();
@@ -466,7 +244,7 @@ void Controller::startRecording() {
   voiceStartedAt = engine().clock().time();
   voiceShownSeconds = -1;
   voiceStep = VoiceStep::Recording;
-  showVoice(message(voiceLang, kRecording, voiceWord));
+  showVoice(message(*this, voiceLang, RecorderText::Recording, voiceWord));
   pollVoice();
 }
 
@@ -489,7 +267,9 @@ void Controller::pollVoice() {
     mic.close();
     voiceTake.clear();
     voiceStep = VoiceStep::Ready;
-    showVoice(message(voiceLang, later == eng::Microphone::Opened::NoDevice ? kNoMic : kRefused));
+    showVoice(message(*this, voiceLang,
+                      later == eng::Microphone::Opened::NoDevice ? RecorderText::NoMicrophone
+                                                                 : RecorderText::Refused));
     return;
   }
   const double elapsed = engine().clock().time() - voiceStartedAt;
@@ -500,16 +280,17 @@ void Controller::pollVoice() {
     mic.close();
     voiceTake.clear();
     voiceStep = VoiceStep::Ready;
-    showVoice(message(voiceLang, kNoSound));
+    showVoice(message(*this, voiceLang, RecorderText::NoSound));
     return;
   }
   const bool waiting = elapsed - heard > kWaitShownAfter;
   const int left = waiting ? 0 : static_cast<int>(std::ceil(eng::VoiceStore::kMaxSeconds - heard));
   if (left == voiceShownSeconds) return;
   voiceShownSeconds = left;
-  setText(VoiceStatus, waiting ? std::string(message(voiceLang, kWaiting))
-                               : std::string(message(voiceLang, kRecording, voiceWord)) + "  " +
-                                     std::to_string(left));
+  setText(VoiceStatus,
+          waiting ? std::string(message(*this, voiceLang, RecorderText::Waiting))
+                  : std::string(message(*this, voiceLang, RecorderText::Recording, voiceWord)) +
+                        "  " + std::to_string(left));
 }
 
 void Controller::StopVoice() {
@@ -518,12 +299,12 @@ void Controller::StopVoice() {
   if (!eng::recording::prepare(voiceTake, voiceRate)) {
     voiceTake.clear();
     voiceStep = VoiceStep::Ready;
-    showVoice(message(voiceLang, kSilent));
+    showVoice(message(*this, voiceLang, RecorderText::Silent));
     return;
   }
   voiceTakeClip = engine().voices().take(voiceTake, voiceRate);
   voiceStep = VoiceStep::Recorded;
-  showVoice(message(voiceLang, kRecorded));
+  showVoice(message(*this, voiceLang, RecorderText::Recorded));
 }
 
 void Controller::ListenVoice() {
@@ -547,7 +328,7 @@ void Controller::KeepVoice() {
   if (r == eng::VoiceStore::Result::Pending) {  // the page stores it, and says when it did
     voiceStep = VoiceStep::Keeping;
     voiceKeepingSince = engine().clock().time();
-    showVoice(message(voiceLang, kSaving));
+    showVoice(message(*this, voiceLang, RecorderText::Saving));
     return;
   }
   voiceKept(r);
@@ -567,7 +348,9 @@ void Controller::voiceKept(eng::VoiceStore::Result r) {
   if (r != eng::VoiceStore::Result::Ok) {
     // The take stays, to keep once there is room; the pack's voice goes on speaking.
     voiceStep = VoiceStep::Recorded;
-    showVoice(message(voiceLang, r == eng::VoiceStore::Result::Full ? kFull : kReadOnly));
+    showVoice(
+        message(*this, voiceLang,
+                r == eng::VoiceStore::Result::Full ? RecorderText::Full : RecorderText::ReadOnly));
     return;
   }
   if (music_src) music_src->stop();
@@ -576,7 +359,7 @@ void Controller::voiceKept(eng::VoiceStore::Result r) {
   voiceTake.clear();
   overlayVoice(key, store.find(key));
   voiceStep = VoiceStep::Ready;
-  showVoice(message(voiceLang, kKept, voiceWord));
+  showVoice(message(*this, voiceLang, RecorderText::Kept, voiceWord));
 }
 
 void Controller::DiscardVoice() {
@@ -586,7 +369,7 @@ void Controller::DiscardVoice() {
   voiceTakeClip = nullptr;
   voiceTake.clear();
   voiceStep = VoiceStep::Ready;
-  showVoice(message(voiceLang, kDiscarded));
+  showVoice(message(*this, voiceLang, RecorderText::Discarded));
 }
 
 void Controller::DeleteVoice() {
@@ -602,16 +385,16 @@ void Controller::DeleteVoice() {
   eng::VoiceStore& store = engine().voices();
   const std::string key = voiceKey();
   if (!store.find(key)) {
-    showVoice(message(voiceLang, kNone, voiceWord));
+    showVoice(message(*this, voiceLang, RecorderText::None, voiceWord));
     return;
   }
   if (music_src) music_src->stop();
   if (!store.remove(key)) {
-    showVoice(message(voiceLang, kReadOnly));
+    showVoice(message(*this, voiceLang, RecorderText::ReadOnly));
     return;
   }
   overlayVoice(key, nullptr);
-  showVoice(message(voiceLang, kDeleted));
+  showVoice(message(*this, voiceLang, RecorderText::Deleted));
 }
 
 void Controller::DeleteAllVoices() {
@@ -620,7 +403,7 @@ void Controller::DeleteAllVoices() {
   if (store.count() == 0) return;
   if (!voiceConfirmAll) {
     voiceConfirmAll = true;
-    std::string ask = message(voiceLang, kConfirmAll);
+    std::string ask = message(*this, voiceLang, RecorderText::ConfirmAll);
     const auto at = ask.find("%N");
     if (at != std::string::npos) ask.replace(at, 2, std::to_string(store.count()));
     showVoice(ask);
@@ -634,7 +417,7 @@ void Controller::DeleteAllVoices() {
   for (const std::string& key : keys) {
     if (!store.find(key)) overlayVoice(key, nullptr);  // else it could not be removed
   }
-  showVoice(message(voiceLang, all ? kAllDeleted : kReadOnly));
+  showVoice(message(*this, voiceLang, all ? RecorderText::AllDeleted : RecorderText::ReadOnly));
 }
 
 void Controller::CloseVoice() {
