@@ -240,11 +240,11 @@ void Controller::Start() {
 }
 
 void Controller::Update() {
-  if (voiceStep == VoiceStep::Recording) pollVoice();
-  if (voiceStep == VoiceStep::Keeping) pollKeep();
+  if (recorder.step == VoiceStep::Recording) pollVoice();
+  if (recorder.step == VoiceStep::Keeping) pollKeep();
   if (engine().input().backDown()) onBack();
   syncQuizHeader();
-  if (gateWaitUntil > 0) syncGatePause();
+  if (gate.pausedUntil > 0) syncGatePause();
 }
 
 // The back key closes what is open on top first: the grown-ups' gate (also while the game is

@@ -20,7 +20,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/gate.h"
+#include "core/lock_rating.h"
 #include "core/texts.h"
+#include "core/voice_recorder.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/inspect.h"
 #include "platform/engine/routine.h"
@@ -54,7 +57,6 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   };
 
   /* FIELDS, in declaration order: scene references, then game state */
-  eng::GameObject* buttonrate = nullptr;
   bool bsound = false;
   int TypePesnia = 0;
   int chey_i = 100;
@@ -70,10 +72,6 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   eng::GameObject* Pn_Start = nullptr;
   eng::GameObject* Pn_Start2 = nullptr;
   eng::GameObject* Pn_Timer = nullptr;
-  eng::GameObject* BlockText = nullptr;
-  eng::GameObject* Pn_Block = nullptr;
-  eng::GameObject* Pn_Block2 = nullptr;
-  eng::GameObject* Pn_Rate = nullptr;
   eng::GameObject* Pn_Vibor = nullptr;
   eng::Animation* ButAnimRandom = nullptr;
   eng::GameObject* mybg = nullptr;
@@ -90,7 +88,6 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   bool bfirststart = true;
   const eng::GameObject* sharik = nullptr;
   eng::GameObject* Pn_game = nullptr;
-  eng::GameObject* Pn_Exit = nullptr;
   eng::TextRef mydata;
   std::vector<eng::Color> colorar;
   eng::ObjectRef Last;
@@ -118,16 +115,6 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   int NajalID = 0;
   int NajalBut = 0;
   int vvvv = 1;
-  std::string lng = "en";
-  eng::GameObject* PnLng = nullptr;
-  eng::GameObject* TextRate = nullptr;
-  eng::GameObject* TextExit1 = nullptr;
-  eng::GameObject* TextExit2 = nullptr;
-  eng::GameObject* TextExit3 = nullptr;
-  eng::GameObject* TextRate2b = nullptr;
-  int lngchetchik = 0;
-  eng::GameObject* ButLng = nullptr;
-  float timeNow = 0;
   int kr = 0;
   int reccountik = 0;
   int UZvuk = 0;
@@ -136,11 +123,29 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   std::vector<int> mas_proverka2;
   int bc_ugadai = 0;
 
-  /* GROWN-UPS' GATE (core/lock_rating.cpp) AND THE TEXTS OF THE HOUSE ADVERTS */
-  // What waits behind the gate: the rating answer, the feedback answer, a button's link,
-  // turning the child lock off, the recorder, leaving a locked game (unlocked, then the exit
-  // dialog), or ending the night after the sleep timer.
-  enum class GateFor { None, Rate, RateExit, Web, Unlock, Voice, Leave, Night };
+  /* GROWN-UPS AND WORDS (core/): the languages, the child lock, rating and exit, the grown-ups'
+     gate and the family's own voice; their scene objects below and in the next sections */
+  std::string lng = "en";            // the game's language: the code of one of the texts' languages
+  LanguageChoice language;           // the language button's place (core/lock_rating.h)
+  ChildLock lock;                    // the child lock's button (core/lock_rating.h)
+  GrownUpsGate gate;                 // the grown-ups' gate (core/gate.h)
+  VoiceRecorder recorder;            // the family's own voice (core/voice_recorder.h)
+  eng::GameObject* PnLng = nullptr;  // the language panel
+  eng::GameObject* ButLng = nullptr;     // the language button, showing the language's flag
+  eng::GameObject* Pn_Block = nullptr;   // the controls the child lock hides
+  eng::GameObject* Pn_Block2 = nullptr;  // more of them
+  eng::GameObject* BlockText = nullptr;  // the "hold to lock" hint
+  eng::GameObject* Pn_Exit = nullptr;    // the exit dialog
+  eng::GameObject* TextExit1 = nullptr;  // its buttons' texts
+  eng::GameObject* TextExit2 = nullptr;
+  eng::GameObject* TextExit3 = nullptr;   // the rating note on it
+  eng::GameObject* Pn_Rate = nullptr;     // the rating dialog
+  eng::GameObject* TextRate = nullptr;    // its rating button's text
+  eng::GameObject* TextRate2b = nullptr;  // its feedback request
+  eng::GameObject* buttonrate = nullptr;  // the rate button (hidden for good once rated)
+
+  /* GROWN-UPS' GATE (core/gate.{h,cpp}) AND THE TEXTS OF THE HOUSE ADVERTS */
+  using GateFor = game::GateFor;
   eng::GameObject* Pn_Gate = nullptr;
   eng::GameObject* GateTitle = nullptr;
   eng::GameObject* GateHint = nullptr;
@@ -149,41 +154,16 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   eng::GameObject* AdBanner_Text = nullptr;
   eng::GameObject* AdFull_Title = nullptr;
   eng::GameObject* AdFull_Play_Text = nullptr;
-  GateFor gateFor = GateFor::None;
-  std::string gateSite;      // the link of GateFor::Web
-  int gateAnswer = 0;        // the sum asked for, always kGateDigits digits
-  std::string gateTyped;     // the digits typed so far
-  int gateWrong = 0;         // wrong answers in a row (a right one starts again from 0)
-  double gateWaitUntil = 0;  // real-time seconds until which the gate takes no answer
-  // The digits of every answer, each of which varies (sums of 1000-4999 and 100-999), typed and
-  // then confirmed.
-  static constexpr int kGateDigits = 4;
-  // After this many wrong answers in a row the gate pauses before the next try; every further
-  // wrong answer pauses it again, twice as long each time (up to kGateMaxPause).
-  static constexpr int kGateTries = 3;
-  static constexpr double kGatePause = 60;
-  static constexpr double kGateMaxPause = 960;
 
-  /* THE FAMILY'S OWN VOICE (core/voice_recorder.cpp) */
+  /* THE FAMILY'S OWN VOICE (core/voice_recorder.{h,cpp}) */
   // The recorder: a grown-up records the selected animal's name, or one of the game's words (its
   // praise, its reproach, its quiz questions), in the current language, which the game then
   // speaks wherever it says that name or word.
-  enum class VoiceStep { Closed, Ready, Recording, Recorded, Keeping };
-  // What the recorder records, in the order the grown-up steps through them; each word's name
-  // (`call OpenVoice WORD`, its recording "voices/WORD.LANG") in the comment.
-  enum class VoiceWord {
-    Name,          // name: the selected animal's name
-    Praise,        // praise: a right answer ("Well done!")
-    Praise2,       // praise2: the praise that follows it, in place of the chime
-    Retry,         // retry: a wrong answer
-    WhoSays,       // who_says: before an animal's sound
-    WhereIs,       // where_is: before an animal's name
-    WhoInPicture,  // who_in_picture: with the picture of the guess-the-picture quiz
-  };
+  using VoiceStep = game::VoiceStep;
+  using VoiceWord = game::VoiceWord;
+  using VoiceAfterGate = game::VoiceAfterGate;
   // The word called `name`, or nothing.
   static std::optional<VoiceWord> voiceWordNamed(std::string_view name);
-  // What the gate opened for the recorder leads to.
-  enum class VoiceAfterGate { Open, Record, Delete };
   eng::GameObject* Pn_Voice = nullptr;
   eng::GameObject* VoiceTitle = nullptr;
   eng::GameObject* VoiceName = nullptr;
@@ -198,18 +178,6 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   eng::GameObject* VoiceWords = nullptr;  // every word, those in the family's voice marked
   eng::GameObject* ButVoicePrevWord = nullptr;
   eng::GameObject* ButVoiceNextWord = nullptr;
-  VoiceStep voiceStep = VoiceStep::Closed;
-  VoiceAfterGate voiceAfterGate = VoiceAfterGate::Open;
-  std::string voiceSound;  // the animal's sound name and the language the recorder records
-  std::string voiceLang;
-  VoiceWord voiceWord = VoiceWord::Name;  // what it records
-  std::vector<float> voiceTake;           // what the microphone heard, then the prepared take
-  int voiceRate = 0;
-  double voiceStartedAt = 0;     // game seconds when recording began
-  int voiceShownSeconds = -1;    // the countdown shown
-  bool voiceConfirmAll = false;  // "delete all" pressed once: the next press deletes them
-  eng::ClipRef voiceTakeClip;    // the take, to listen to
-  double voiceKeepingSince = 0;  // game seconds when the take went to be stored
   // Opens the recorder for `word` in the current language (behind the gate); the name is the
   // selected animal's.
   void OpenVoice(VoiceWord word = VoiceWord::Name);
@@ -263,10 +231,9 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   void ChangeStart();
   // Lock button pressed: notes the moment and shows the "hold to lock" hint.
   void ButDown();
-  // Lock button released: a hold of kLockHoldSeconds or more hides the controls (the child lock);
-  // while locked, such a hold asks the grown-ups' gate, and passing it shows them again.
+  // Lock button released: a hold of ChildLock::kHoldSeconds or more hides the controls (the child
+  // lock); while locked, such a hold asks the grown-ups' gate, and passing it shows them again.
   void ButUp();
-  static constexpr double kLockHoldSeconds = 1.5;
   // Opens the rating dialog (not while the game is locked).
   void ExitRate();
   // Rating answer, once a grown-up passed the gate: remembers for good that the player rated,
@@ -526,7 +493,6 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   void poseGate();
   // Each frame while the gate pauses: counts the seconds down and poses a sum at the end.
   void syncGatePause();
-  int gateShownWait_ = -1;  // the seconds of the pause shown, -1 when none
   // The night begins (the sleep timer has run out) and ends (past the gate).
   void beginNight();
   void endNight();
@@ -551,17 +517,14 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   // The store's key of what the recorder records, and the clip (under "Music/") it stands for.
   std::string voiceKey() const;
   std::string voiceClip() const;
-  std::array<float, 4096> micBuffer_{};
   Asking asking_ = Asking::None;
   eng::RoutineId posing_{};
   Asking shown_ = Asking::None;  // what the header shows
   int shownAnimal_ = -1;
   std::string shownLng_;
-  std::string headerQuestion_;       // the question last written in the header
-  std::optional<eng::Rng> gateRng_;  // the gate's own numbers: the shared sequence stays as is
+  std::string headerQuestion_;             // the question last written in the header
   const ServicePort* services_ = nullptr;  // adverts and analytics, given by the composition root
   std::shared_ptr<const Texts> texts_;     // the game's texts, given by the composition root
-  std::string toldLanguage_;               // the language last told to the device
 };
 
 }  // namespace game

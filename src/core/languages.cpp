@@ -43,7 +43,7 @@ void Controller::ChangeLng(std::string_view lng_button) {
     if (Pn_Start2) Pn_Start2->setActive(true);
   };
   // The language button steps on from the language's place on the panel.
-  lngchetchik = chosen->panel;
+  language.place = chosen->panel;
   lng = std::string(code);
   if (code == "ru") {
     // Russian shows the second start screen, not yet the catalogue.
@@ -75,8 +75,8 @@ void Controller::NewChangeLng() {
   StopAllCoroutines();
   if (ButAnimRandom) ButAnimRandom->enabled = false;  // the random sequence ends with them
   const Texts& all = texts();
-  lngchetchik = (lngchetchik + 1) % static_cast<int>(all.count());
-  const LanguageTexts& l = all.at(static_cast<std::size_t>(lngchetchik));
+  language.place = (language.place + 1) % static_cast<int>(all.count());
+  const LanguageTexts& l = all.at(static_cast<std::size_t>(language.place));
   lng = l.code;
   const GameTexts& d = l.game;
   setText(TextExit1, d.exit);
@@ -85,7 +85,7 @@ void Controller::NewChangeLng() {
   setText(TextRate, d.rateByButton.empty() ? d.rate : d.rateByButton);
   setText(TextRate2b, d.rateAsk);
   setText(NamePesnia, d.selectAnimal);
-  setPicture(ButLng, sprite(kFirstFlag + static_cast<std::size_t>(lngchetchik)));
+  setPicture(ButLng, sprite(kFirstFlag + static_cast<std::size_t>(language.place)));
   // The language says its name (the pack has no clip of the Russian one).
   if (lng != "ru") PlaySnd(lng);
   writeLngTexts();
@@ -94,8 +94,8 @@ void Controller::NewChangeLng() {
 }
 
 void Controller::tellLanguage() {
-  if (lng == toldLanguage_) return;
-  toldLanguage_ = lng;
+  if (lng == language.told) return;
+  language.told = lng;
   engine().device().languageChanged(lng);
 }
 

@@ -51,8 +51,8 @@ std::string Controller::stateJson() const {
   j["NajalBut"] = NajalBut;
   j["vvvv"] = vvvv;
   j["lng"] = lng;
-  j["lngchetchik"] = lngchetchik;
-  j["timeNow"] = clean(timeNow);
+  j["lngchetchik"] = language.place;
+  j["timeNow"] = clean(lock.pressedAt);
   j["kr"] = kr;
   j["reccountik"] = reccountik;
   j["UZvuk"] = UZvuk;

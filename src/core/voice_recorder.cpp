@@ -105,9 +105,9 @@ std::optional<Controller::VoiceWord> Controller::voiceWordNamed(std::string_view
 }
 
 std::string Controller::voiceKey() const {
-  return eng::VoiceStore::key(
-      voiceWord == VoiceWord::Name ? std::string_view(voiceSound) : info(voiceWord).name,
-      voiceLang);
+  return eng::VoiceStore::key(recorder.word == VoiceWord::Name ? std::string_view(recorder.sound)
+                                                               : info(recorder.word).name,
+                              recorder.language);
 }
 
 std::string Controller::voiceClip() const {
@@ -126,10 +126,10 @@ void Controller::loadVoices() {
 void Controller::showVoice(std::string_view status) {
   const eng::VoiceStore& store = engine().voices();
   const bool has = store.find(voiceKey()) != nullptr;
-  const bool ready = voiceStep == VoiceStep::Ready;
-  const bool recorded = voiceStep == VoiceStep::Recorded;
+  const bool ready = recorder.step == VoiceStep::Ready;
+  const bool recorded = recorder.step == VoiceStep::Recorded;
   show(ButVoiceRecord, ready || recorded);
-  show(ButVoiceStop, voiceStep == VoiceStep::Recording);
+  show(ButVoiceStop, recorder.step == VoiceStep::Recording);
   show(ButVoiceListen, ready || recorded);
   show(ButVoiceKeep, recorded);
   show(ButVoiceDiscard, recorded);
@@ -138,22 +138,25 @@ void Controller::showVoice(std::string_view status) {
   show(ButVoicePrevWord, ready);
   show(ButVoiceNextWord, ready);
   setText(VoiceStatus, status);
-  const std::string name = ID2 >= 0 && ID2 < static_cast<int>(questions.size())
-                               ? nameFor(questions[static_cast<std::size_t>(ID2)], voiceLang)
-                               : voiceSound;
+  const std::string name =
+      ID2 >= 0 && ID2 < static_cast<int>(questions.size())
+          ? nameFor(questions[static_cast<std::size_t>(ID2)], recorder.language)
+          : recorder.sound;
   const auto said = [&](Word w) {
-    return w == Word::Name ? name : std::string(wordText(*this, voiceLang, w));
+    return w == Word::Name ? name : std::string(wordText(*this, recorder.language, w));
   };
-  setText(VoiceName, said(voiceWord) + " · " + texts().of(voiceLang).name);
+  setText(VoiceName, said(recorder.word) + " · " + texts().of(recorder.language).name);
   // Every word the recorder takes, the one it records in yellow, and a tick before each the
   // family has recorded in this language (in green).
   std::string list;
   for (const WordInfo& w : kWordInfo) {
-    if (w.word == Word::Name && voiceSound.empty()) continue;
-    const std::string_view sound = w.word == Word::Name ? std::string_view(voiceSound) : w.name;
-    const bool kept = store.find(eng::VoiceStore::key(sound, voiceLang)) != nullptr;
+    if (w.word == Word::Name && recorder.sound.empty()) continue;
+    const std::string_view sound = w.word == Word::Name ? std::string_view(recorder.sound) : w.name;
+    const bool kept = store.find(eng::VoiceStore::key(sound, recorder.language)) != nullptr;
     if (!list.empty()) list += " · ";
-    list += w.word == voiceWord ? "<color=#FFE14D>" : kept ? "<color=#8CF09A>" : "<color=#C8D2E6>";
+    list += w.word == recorder.word ? "<color=#FFE14D>"
+            : kept                  ? "<color=#8CF09A>"
+                                    : "<color=#C8D2E6>";
     if (kept) list += "\u2713 ";
     list += said(w.word);
     list += "</color>";
@@ -162,22 +165,22 @@ void Controller::showVoice(std::string_view status) {
 }
 
 void Controller::OpenVoice(VoiceWord word) {
-  if (locked() || voiceStep != VoiceStep::Closed) return;
+  if (locked() || recorder.step != VoiceStep::Closed) return;
   const bool animal = ID2 >= 0 && ID2 < static_cast<int>(questions.size());
   if (word == VoiceWord::Name && !animal) return;
-  voiceWord = word;
-  voiceAfterGate = VoiceAfterGate::Open;
+  recorder.word = word;
+  recorder.afterGate = VoiceAfterGate::Open;
   openGate(GateFor::Voice);
 }
 
 void Controller::voiceGatePassed() {
   if (!Pn_Voice) return;
   const bool animal = ID2 >= 0 && ID2 < static_cast<int>(questions.size());
-  if (voiceWord == VoiceWord::Name && !animal) return;
-  voiceSound = animal ? questions[static_cast<std::size_t>(ID2)].SoundFile_Name : std::string();
-  voiceLang = lng;
-  voiceStep = VoiceStep::Ready;
-  voiceConfirmAll = false;
+  if (recorder.word == VoiceWord::Name && !animal) return;
+  recorder.sound = animal ? questions[static_cast<std::size_t>(ID2)].SoundFile_Name : std::string();
+  recorder.language = lng;
+  recorder.step = VoiceStep::Ready;
+  recorder.confirmDeleteAll = false;
   // Nothing of the game sounds over the recorder.
   Stopik();
   StopCoroutine("PlaySndPesnia2");
@@ -185,23 +188,25 @@ void Controller::voiceGatePassed() {
   if (music_src) music_src->stop();
   Pn_Voice->setActive(true);
   const bool has = engine().voices().find(voiceKey()) != nullptr;
-  showVoice(message(*this, voiceLang, has ? RecorderText::Has : RecorderText::Ready, voiceWord));
-  if (voiceAfterGate == VoiceAfterGate::Record) startRecording();
-  if (voiceAfterGate == VoiceAfterGate::Delete) DeleteVoice();
+  showVoice(message(*this, recorder.language, has ? RecorderText::Has : RecorderText::Ready,
+                    recorder.word));
+  if (recorder.afterGate == VoiceAfterGate::Record) startRecording();
+  if (recorder.afterGate == VoiceAfterGate::Delete) DeleteVoice();
 }
 
 void Controller::stepVoiceWord(int by) {
-  if (voiceStep != VoiceStep::Ready) return;
+  if (recorder.step != VoiceStep::Ready) return;
   const int n = static_cast<int>(kWordInfo.size());
-  int w = static_cast<int>(voiceWord);
+  int w = static_cast<int>(recorder.word);
   do {
     w = (w + by + n) % n;
-  } while (w == 0 && voiceSound.empty());
-  voiceWord = static_cast<VoiceWord>(w);
-  voiceConfirmAll = false;
+  } while (w == 0 && recorder.sound.empty());
+  recorder.word = static_cast<VoiceWord>(w);
+  recorder.confirmDeleteAll = false;
   if (music_src) music_src->stop();
   const bool has = engine().voices().find(voiceKey()) != nullptr;
-  showVoice(message(*this, voiceLang, has ? RecorderText::Has : RecorderText::Ready, voiceWord));
+  showVoice(message(*this, recorder.language, has ? RecorderText::Has : RecorderText::Ready,
+                    recorder.word));
 }
 
 void Controller::NextVoiceWord() {
@@ -213,122 +218,124 @@ void Controller::PrevVoiceWord() {
 }
 
 void Controller::RecordVoice() {
-  if (voiceStep == VoiceStep::Closed) {
+  if (recorder.step == VoiceStep::Closed) {
     if (locked() || ID2 < 0 || ID2 >= static_cast<int>(questions.size())) return;
-    voiceWord = VoiceWord::Name;
-    voiceAfterGate = VoiceAfterGate::Record;
+    recorder.word = VoiceWord::Name;
+    recorder.afterGate = VoiceAfterGate::Record;
     openGate(GateFor::Voice);
     return;
   }
-  if (voiceStep != VoiceStep::Recording) startRecording();
+  if (recorder.step != VoiceStep::Recording) startRecording();
 }
 
 void Controller::startRecording() {
-  voiceConfirmAll = false;
+  recorder.confirmDeleteAll = false;
   engine().voices().dropTake();
-  voiceTakeClip = nullptr;
+  recorder.takeClip = nullptr;
   if (music_src) music_src->stop();
   eng::Microphone& mic = engine().microphone();
   const eng::Microphone::Opened opened = mic.open(kVoiceRate);
   if (opened != eng::Microphone::Opened::Yes || mic.rate() <= 0) {
     mic.close();
-    voiceStep = VoiceStep::Ready;
-    showVoice(message(*this, voiceLang,
+    recorder.step = VoiceStep::Ready;
+    showVoice(message(*this, recorder.language,
                       opened == eng::Microphone::Opened::NoDevice ? RecorderText::NoMicrophone
                                                                   : RecorderText::Refused));
     return;
   }
-  voiceRate = mic.rate();
-  voiceTake.clear();
-  voiceTake.reserve(static_cast<std::size_t>(eng::VoiceStore::kMaxSeconds * voiceRate));
-  voiceStartedAt = engine().clock().time();
-  voiceShownSeconds = -1;
-  voiceStep = VoiceStep::Recording;
-  showVoice(message(*this, voiceLang, RecorderText::Recording, voiceWord));
+  recorder.rate = mic.rate();
+  recorder.take.clear();
+  recorder.take.reserve(static_cast<std::size_t>(eng::VoiceStore::kMaxSeconds * recorder.rate));
+  recorder.startedAt = engine().clock().time();
+  recorder.shownSeconds = -1;
+  recorder.step = VoiceStep::Recording;
+  showVoice(message(*this, recorder.language, RecorderText::Recording, recorder.word));
   pollVoice();
 }
 
 void Controller::pollVoice() {
-  if (voiceStep != VoiceStep::Recording) return;
+  if (recorder.step != VoiceStep::Recording) return;
   eng::Microphone& mic = engine().microphone();
-  const auto limit = static_cast<std::size_t>(eng::VoiceStore::kMaxSeconds * voiceRate);
-  while (voiceTake.size() < limit) {
+  const auto limit = static_cast<std::size_t>(eng::VoiceStore::kMaxSeconds * recorder.rate);
+  while (recorder.take.size() < limit) {
     const std::size_t n =
-        mic.read(micBuffer_.data(), std::min(micBuffer_.size(), limit - voiceTake.size()));
+        mic.read(recorder.micBuffer.data(),
+                 std::min(recorder.micBuffer.size(), limit - recorder.take.size()));
     if (n == 0) break;
-    voiceTake.insert(voiceTake.end(), micBuffer_.begin(),
-                     micBuffer_.begin() + static_cast<std::ptrdiff_t>(n));
+    recorder.take.insert(recorder.take.end(), recorder.micBuffer.begin(),
+                         recorder.micBuffer.begin() + static_cast<std::ptrdiff_t>(n));
   }
-  if (voiceTake.size() >= limit) {
+  if (recorder.take.size() >= limit) {
     StopVoice();  // the recording stops by itself
     return;
   }
   if (const auto later = mic.later(); later != eng::Microphone::Opened::Yes) {
     mic.close();
-    voiceTake.clear();
-    voiceStep = VoiceStep::Ready;
-    showVoice(message(*this, voiceLang,
+    recorder.take.clear();
+    recorder.step = VoiceStep::Ready;
+    showVoice(message(*this, recorder.language,
                       later == eng::Microphone::Opened::NoDevice ? RecorderText::NoMicrophone
                                                                  : RecorderText::Refused));
     return;
   }
-  const double elapsed = engine().clock().time() - voiceStartedAt;
-  const double heard = static_cast<double>(voiceTake.size()) / voiceRate;
+  const double elapsed = engine().clock().time() - recorder.startedAt;
+  const double heard = static_cast<double>(recorder.take.size()) / recorder.rate;
   // A microphone that gives (next to) nothing: in a browser, the permission is still being
   // asked for or was refused.
   if (elapsed - heard > kGiveUpAfter) {
     mic.close();
-    voiceTake.clear();
-    voiceStep = VoiceStep::Ready;
-    showVoice(message(*this, voiceLang, RecorderText::NoSound));
+    recorder.take.clear();
+    recorder.step = VoiceStep::Ready;
+    showVoice(message(*this, recorder.language, RecorderText::NoSound));
     return;
   }
   const bool waiting = elapsed - heard > kWaitShownAfter;
   const int left = waiting ? 0 : static_cast<int>(std::ceil(eng::VoiceStore::kMaxSeconds - heard));
-  if (left == voiceShownSeconds) return;
-  voiceShownSeconds = left;
-  setText(VoiceStatus,
-          waiting ? std::string(message(*this, voiceLang, RecorderText::Waiting))
-                  : std::string(message(*this, voiceLang, RecorderText::Recording, voiceWord)) +
-                        "  " + std::to_string(left));
+  if (left == recorder.shownSeconds) return;
+  recorder.shownSeconds = left;
+  setText(VoiceStatus, waiting
+                           ? std::string(message(*this, recorder.language, RecorderText::Waiting))
+                           : std::string(message(*this, recorder.language, RecorderText::Recording,
+                                                 recorder.word)) +
+                                 "  " + std::to_string(left));
 }
 
 void Controller::StopVoice() {
-  if (voiceStep != VoiceStep::Recording) return;
+  if (recorder.step != VoiceStep::Recording) return;
   engine().microphone().close();
-  if (!eng::recording::prepare(voiceTake, voiceRate)) {
-    voiceTake.clear();
-    voiceStep = VoiceStep::Ready;
-    showVoice(message(*this, voiceLang, RecorderText::Silent));
+  if (!eng::recording::prepare(recorder.take, recorder.rate)) {
+    recorder.take.clear();
+    recorder.step = VoiceStep::Ready;
+    showVoice(message(*this, recorder.language, RecorderText::Silent));
     return;
   }
-  voiceTakeClip = engine().voices().take(voiceTake, voiceRate);
-  voiceStep = VoiceStep::Recorded;
-  showVoice(message(*this, voiceLang, RecorderText::Recorded));
+  recorder.takeClip = engine().voices().take(recorder.take, recorder.rate);
+  recorder.step = VoiceStep::Recorded;
+  showVoice(message(*this, recorder.language, RecorderText::Recorded));
 }
 
 void Controller::ListenVoice() {
   if (!music_src) return;
-  if (voiceStep == VoiceStep::Recorded) {
-    music_src->setClip(voiceTakeClip);
+  if (recorder.step == VoiceStep::Recorded) {
+    music_src->setClip(recorder.takeClip);
     music_src->play();
-  } else if (voiceStep == VoiceStep::Ready) {
+  } else if (recorder.step == VoiceStep::Ready) {
     // The name or word as the game says it now: the second praise is the chime without one.
     const std::string clip = voiceClip();
     const bool chime =
-        voiceWord == VoiceWord::Praise2 && !engine().resources().findClip("Music/" + clip);
+        recorder.word == VoiceWord::Praise2 && !engine().resources().findClip("Music/" + clip);
     PlaySnd(chime ? "victory" : clip);
   }
 }
 
 void Controller::KeepVoice() {
-  if (voiceStep != VoiceStep::Recorded) return;
+  if (recorder.step != VoiceStep::Recorded) return;
   eng::VoiceStore& store = engine().voices();
-  const eng::VoiceStore::Result r = store.keep(voiceKey(), voiceTake, voiceRate);
+  const eng::VoiceStore::Result r = store.keep(voiceKey(), recorder.take, recorder.rate);
   if (r == eng::VoiceStore::Result::Pending) {  // the page stores it, and says when it did
-    voiceStep = VoiceStep::Keeping;
-    voiceKeepingSince = engine().clock().time();
-    showVoice(message(*this, voiceLang, RecorderText::Saving));
+    recorder.step = VoiceStep::Keeping;
+    recorder.keepingSince = engine().clock().time();
+    showVoice(message(*this, recorder.language, RecorderText::Saving));
     return;
   }
   voiceKept(r);
@@ -337,7 +344,7 @@ void Controller::KeepVoice() {
 void Controller::pollKeep() {
   eng::VoiceStore& store = engine().voices();
   if (store.lastKeep() == eng::VoiceStore::Result::Pending &&
-      engine().clock().time() - voiceKeepingSince > kStoreGivenUpAfter)
+      engine().clock().time() - recorder.keepingSince > kStoreGivenUpAfter)
     store.settle(eng::VoiceStore::Result::Unwritable);
   if (store.lastKeep() != eng::VoiceStore::Result::Pending) voiceKept(store.lastKeep());
 }
@@ -347,69 +354,69 @@ void Controller::voiceKept(eng::VoiceStore::Result r) {
   const std::string key = voiceKey();
   if (r != eng::VoiceStore::Result::Ok) {
     // The take stays, to keep once there is room; the pack's voice goes on speaking.
-    voiceStep = VoiceStep::Recorded;
+    recorder.step = VoiceStep::Recorded;
     showVoice(
-        message(*this, voiceLang,
+        message(*this, recorder.language,
                 r == eng::VoiceStore::Result::Full ? RecorderText::Full : RecorderText::ReadOnly));
     return;
   }
   if (music_src) music_src->stop();
   store.dropTake();
-  voiceTakeClip = nullptr;
-  voiceTake.clear();
+  recorder.takeClip = nullptr;
+  recorder.take.clear();
   overlayVoice(key, store.find(key));
-  voiceStep = VoiceStep::Ready;
-  showVoice(message(*this, voiceLang, RecorderText::Kept, voiceWord));
+  recorder.step = VoiceStep::Ready;
+  showVoice(message(*this, recorder.language, RecorderText::Kept, recorder.word));
 }
 
 void Controller::DiscardVoice() {
-  if (voiceStep != VoiceStep::Recorded) return;
+  if (recorder.step != VoiceStep::Recorded) return;
   if (music_src) music_src->stop();
   engine().voices().dropTake();
-  voiceTakeClip = nullptr;
-  voiceTake.clear();
-  voiceStep = VoiceStep::Ready;
-  showVoice(message(*this, voiceLang, RecorderText::Discarded));
+  recorder.takeClip = nullptr;
+  recorder.take.clear();
+  recorder.step = VoiceStep::Ready;
+  showVoice(message(*this, recorder.language, RecorderText::Discarded));
 }
 
 void Controller::DeleteVoice() {
-  if (voiceStep == VoiceStep::Closed) {
+  if (recorder.step == VoiceStep::Closed) {
     if (locked() || ID2 < 0 || ID2 >= static_cast<int>(questions.size())) return;
-    voiceWord = VoiceWord::Name;
-    voiceAfterGate = VoiceAfterGate::Delete;
+    recorder.word = VoiceWord::Name;
+    recorder.afterGate = VoiceAfterGate::Delete;
     openGate(GateFor::Voice);
     return;
   }
-  if (voiceStep != VoiceStep::Ready) return;
-  voiceConfirmAll = false;
+  if (recorder.step != VoiceStep::Ready) return;
+  recorder.confirmDeleteAll = false;
   eng::VoiceStore& store = engine().voices();
   const std::string key = voiceKey();
   if (!store.find(key)) {
-    showVoice(message(*this, voiceLang, RecorderText::None, voiceWord));
+    showVoice(message(*this, recorder.language, RecorderText::None, recorder.word));
     return;
   }
   if (music_src) music_src->stop();
   if (!store.remove(key)) {
-    showVoice(message(*this, voiceLang, RecorderText::ReadOnly));
+    showVoice(message(*this, recorder.language, RecorderText::ReadOnly));
     return;
   }
   overlayVoice(key, nullptr);
-  showVoice(message(*this, voiceLang, RecorderText::Deleted));
+  showVoice(message(*this, recorder.language, RecorderText::Deleted));
 }
 
 void Controller::DeleteAllVoices() {
-  if (voiceStep != VoiceStep::Ready) return;
+  if (recorder.step != VoiceStep::Ready) return;
   eng::VoiceStore& store = engine().voices();
   if (store.count() == 0) return;
-  if (!voiceConfirmAll) {
-    voiceConfirmAll = true;
-    std::string ask = message(*this, voiceLang, RecorderText::ConfirmAll);
+  if (!recorder.confirmDeleteAll) {
+    recorder.confirmDeleteAll = true;
+    std::string ask = message(*this, recorder.language, RecorderText::ConfirmAll);
     const auto at = ask.find("%N");
     if (at != std::string::npos) ask.replace(at, 2, std::to_string(store.count()));
     showVoice(ask);
     return;
   }
-  voiceConfirmAll = false;
+  recorder.confirmDeleteAll = false;
   if (music_src) music_src->stop();
   std::vector<std::string> keys;
   for (const auto& [key, clip] : store.all()) keys.push_back(key);
@@ -417,19 +424,20 @@ void Controller::DeleteAllVoices() {
   for (const std::string& key : keys) {
     if (!store.find(key)) overlayVoice(key, nullptr);  // else it could not be removed
   }
-  showVoice(message(*this, voiceLang, all ? RecorderText::AllDeleted : RecorderText::ReadOnly));
+  showVoice(
+      message(*this, recorder.language, all ? RecorderText::AllDeleted : RecorderText::ReadOnly));
 }
 
 void Controller::CloseVoice() {
   // While a take is being stored the recorder stays, to say whether it was.
-  if (voiceStep == VoiceStep::Closed || voiceStep == VoiceStep::Keeping) return;
+  if (recorder.step == VoiceStep::Closed || recorder.step == VoiceStep::Keeping) return;
   engine().microphone().close();
   if (music_src) music_src->stop();
   engine().voices().dropTake();
-  voiceTakeClip = nullptr;
-  voiceTake.clear();
-  voiceConfirmAll = false;
-  voiceStep = VoiceStep::Closed;
+  recorder.takeClip = nullptr;
+  recorder.take.clear();
+  recorder.confirmDeleteAll = false;
+  recorder.step = VoiceStep::Closed;
   show(Pn_Voice, false);
 }
 
