@@ -55,6 +55,15 @@ Op plain() {
   };
 }
 
+template <void (*F)(Controller&)>
+Op plain() {
+  return [](Controller& g, std::string_view arg) {
+    if (!arg.empty()) return false;
+    F(g);
+    return true;
+  };
+}
+
 const std::map<std::string, Op, std::less<>>& operations() {
   static const std::map<std::string, Op, std::less<>> ops = {
       {"PlaySnd",
@@ -138,21 +147,21 @@ const std::map<std::string, Op, std::less<>>& operations() {
       {"Play_ReklamaBig", plain<&Controller::Play_ReklamaBig>()},
       {"OpenVoice",
        [](Controller& g, std::string_view a) {
-         const auto word = a.empty() ? Controller::VoiceWord::Name : Controller::voiceWordNamed(a);
+         const auto word = a.empty() ? VoiceWord::Name : voice::wordNamed(a);
          if (!word) return false;
-         g.OpenVoice(*word);
+         voice::open(g, *word);
          return true;
        }},
-      {"NextVoiceWord", plain<&Controller::NextVoiceWord>()},
-      {"PrevVoiceWord", plain<&Controller::PrevVoiceWord>()},
-      {"RecordVoice", plain<&Controller::RecordVoice>()},
-      {"StopVoice", plain<&Controller::StopVoice>()},
-      {"ListenVoice", plain<&Controller::ListenVoice>()},
-      {"KeepVoice", plain<&Controller::KeepVoice>()},
-      {"DiscardVoice", plain<&Controller::DiscardVoice>()},
-      {"DeleteVoice", plain<&Controller::DeleteVoice>()},
-      {"DeleteAllVoices", plain<&Controller::DeleteAllVoices>()},
-      {"CloseVoice", plain<&Controller::CloseVoice>()},
+      {"NextVoiceWord", plain<&voice::nextWord>()},
+      {"PrevVoiceWord", plain<&voice::previousWord>()},
+      {"RecordVoice", plain<&voice::record>()},
+      {"StopVoice", plain<&voice::stop>()},
+      {"ListenVoice", plain<&voice::listen>()},
+      {"KeepVoice", plain<&voice::keep>()},
+      {"DiscardVoice", plain<&voice::discard>()},
+      {"DeleteVoice", plain<&voice::remove>()},
+      {"DeleteAllVoices", plain<&voice::removeAll>()},
+      {"CloseVoice", plain<&voice::close>()},
       {"BuildCat",
        [](Controller& g, std::string_view a) {
          int page = 0;
@@ -217,7 +226,7 @@ void Controller::Start() {
   if (engine().prefs().getInt("rate", 0) == 1 && buttonrate) buttonrate->setActive(false);
   engine().device().keepScreenAwake();
   if (questions.empty() && !LoadJson()) return;
-  loadVoices();
+  voice::loadAll(*this);
   bfirststart = true;
   chey_i = 100;
   if (Pn_Start) Pn_Start->setActive(false);
@@ -240,8 +249,7 @@ void Controller::Start() {
 }
 
 void Controller::Update() {
-  if (recorder.step == VoiceStep::Recording) pollVoice();
-  if (recorder.step == VoiceStep::Keeping) pollKeep();
+  voice::poll(*this);
   if (engine().input().backDown()) onBack();
   syncQuizHeader();
   if (gate.pausedUntil > 0) syncGatePause();

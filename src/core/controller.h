@@ -162,8 +162,6 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   using VoiceStep = game::VoiceStep;
   using VoiceWord = game::VoiceWord;
   using VoiceAfterGate = game::VoiceAfterGate;
-  // The word called `name`, or nothing.
-  static std::optional<VoiceWord> voiceWordNamed(std::string_view name);
   eng::GameObject* Pn_Voice = nullptr;
   eng::GameObject* VoiceTitle = nullptr;
   eng::GameObject* VoiceName = nullptr;
@@ -178,38 +176,6 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   eng::GameObject* VoiceWords = nullptr;  // every word, those in the family's voice marked
   eng::GameObject* ButVoicePrevWord = nullptr;
   eng::GameObject* ButVoiceNextWord = nullptr;
-  // Opens the recorder for `word` in the current language (behind the gate); the name is the
-  // selected animal's.
-  void OpenVoice(VoiceWord word = VoiceWord::Name);
-  // While the recorder waits: steps to the next or the previous word to record.
-  void NextVoiceWord();
-  void PrevVoiceWord();
-  // Starts recording (behind the gate when the recorder is not open: it opens once passed). The
-  // recording stops by itself after 5 s.
-  void RecordVoice();
-  // Stops recording: the take is trimmed and matched in loudness, or refused when silent.
-  void StopVoice();
-  // Plays the take, or when there is none the name as the game says it now.
-  void ListenVoice();
-  // Keeps the take as this name's voice in this language.
-  void KeepVoice();
-  // Throws the take away.
-  void DiscardVoice();
-  // Deletes this name's recording in this language: the pack's voice comes back (behind the
-  // gate when the recorder is not open).
-  void DeleteVoice();
-  // Deletes every recording; the first press asks, the second deletes.
-  void DeleteAllVoices();
-  // Closes the recorder (a recording under way is dropped).
-  void CloseVoice();
-  // Each frame while recording: takes what the microphone heard, counts down, stops at 5 s.
-  void pollVoice();
-  // Each frame while a kept take is being stored (on the web): says kept once it is, or why not.
-  void pollKeep();
-  // What became of a keep: the take now speaks for the name or word, or it stays to try again.
-  void voiceKept(eng::VoiceStore::Result r);
-  // At start-up: every kept recording speaks for its name voice or word.
-  void loadVoices();
 
   /* CORE (core/) */
   // Plays the clip "Music/" + `sm` on the music source, cutting off whatever it was playing.
@@ -256,6 +222,8 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   void GateErase();
   // Closes the gate; what waited behind it does not happen.
   void GateClose();
+  // Poses a new sum and shows the gate; `what` runs once the right answer is typed.
+  void openGate(GateFor what, std::string_view site = {});
   // The game is locked exactly when the controls of Pn_Block are hidden.
   bool locked() const;
   // Writes the texts of the gate, of the night screen and of the house adverts in the language
@@ -501,22 +469,10 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   const void* timerOwner() const { return &TimerSon; }
   // Closes the gate with the answer typed judged: counts a wrong one, and does what waited.
   void judgeGate();
-  // Poses a new sum and shows the gate; `what` runs once the right answer is typed.
-  void openGate(GateFor what, std::string_view site = {});
   void closeGate();
   // The steps of the rating and feedback answers, once the gate is passed.
   void rateNow();
   void rateExitNow();
-  // The recorder once the gate is passed, and its texts for the current step.
-  void voiceGatePassed();
-  void startRecording();
-  void showVoice(std::string_view status);
-  // Overlays the clip that the recording of `key` ("cat.en", "praise.fr") stands in for.
-  void overlayVoice(std::string_view key, eng::ClipRef clip);
-  void stepVoiceWord(int by);
-  // The store's key of what the recorder records, and the clip (under "Music/") it stands for.
-  std::string voiceKey() const;
-  std::string voiceClip() const;
   Asking asking_ = Asking::None;
   eng::RoutineId posing_{};
   Asking shown_ = Asking::None;  // what the header shows

@@ -142,7 +142,7 @@ void Controller::judgeGate() {
       engine().device().openLink(site);
       break;
     case GateFor::Voice:
-      voiceGatePassed();
+      voice::gatePassed(*this);
       break;
     case GateFor::None:
       break;

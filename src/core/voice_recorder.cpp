@@ -96,349 +96,378 @@ std::string clipOfKey(const Texts& texts, std::string_view key) {
   return nameClip(sound, lang);
 }
 
+std::string keyOf(const Controller& g);
+std::string clipOf(const Controller& g);
+void overlay(Controller& g, std::string_view key, eng::ClipRef clip);
+void showStatus(Controller& g, std::string_view status);
+void stepWord(Controller& g, int by);
+void startRecording(Controller& g);
+void pollRecording(Controller& g);
+void pollKeeping(Controller& g);
+void settleKeep(Controller& g, eng::VoiceStore::Result r);
+
+std::string keyOf(const Controller& g) {
+  const VoiceRecorder& rec = g.recorder;
+  return eng::VoiceStore::key(
+      rec.word == VoiceWord::Name ? std::string_view(rec.sound) : info(rec.word).name,
+      rec.language);
+}
+
+std::string clipOf(const Controller& g) {
+  return clipOfKey(g.texts(), keyOf(g));
+}
+
+void overlay(Controller& g, std::string_view key, eng::ClipRef clip) {
+  if (const std::string c = clipOfKey(g.texts(), key); !c.empty())
+    g.engine().resources().overlayClip("Music/" + c, std::move(clip));
+}
+
+void showStatus(Controller& g, std::string_view status) {
+  VoiceRecorder& rec = g.recorder;
+  const eng::VoiceStore& store = g.engine().voices();
+  const bool has = store.find(keyOf(g)) != nullptr;
+  const bool ready = rec.step == VoiceStep::Ready;
+  const bool recorded = rec.step == VoiceStep::Recorded;
+  show(g.ButVoiceRecord, ready || recorded);
+  show(g.ButVoiceStop, rec.step == VoiceStep::Recording);
+  show(g.ButVoiceListen, ready || recorded);
+  show(g.ButVoiceKeep, recorded);
+  show(g.ButVoiceDiscard, recorded);
+  show(g.ButVoiceDelete, ready && has);
+  show(g.ButVoiceDeleteAll, ready && store.count() > 0);
+  show(g.ButVoicePrevWord, ready);
+  show(g.ButVoiceNextWord, ready);
+  Controller::setText(g.VoiceStatus, status);
+  const std::string name =
+      g.ID2 >= 0 && g.ID2 < static_cast<int>(g.questions.size())
+          ? Controller::nameFor(g.questions[static_cast<std::size_t>(g.ID2)], rec.language)
+          : rec.sound;
+  const auto said = [&](Word w) {
+    return w == Word::Name ? name : std::string(wordText(g, rec.language, w));
+  };
+  Controller::setText(g.VoiceName, said(rec.word) + " · " + g.texts().of(rec.language).name);
+  // Every word the recorder takes, the one it records in yellow, and a tick before each the
+  // family has recorded in this language (in green).
+  std::string list;
+  for (const WordInfo& w : kWordInfo) {
+    if (w.word == Word::Name && rec.sound.empty()) continue;
+    const std::string_view sound = w.word == Word::Name ? std::string_view(rec.sound) : w.name;
+    const bool kept = store.find(eng::VoiceStore::key(sound, rec.language)) != nullptr;
+    if (!list.empty()) list += " · ";
+    list += w.word == rec.word ? "<color=#FFE14D>" : kept ? "<color=#8CF09A>" : "<color=#C8D2E6>";
+    if (kept) list += "\u2713 ";
+    list += said(w.word);
+    list += "</color>";
+  }
+  Controller::setText(g.VoiceWords, list);
+}
+
+void stepWord(Controller& g, int by) {
+  VoiceRecorder& rec = g.recorder;
+  if (rec.step != VoiceStep::Ready) return;
+  const int n = static_cast<int>(kWordInfo.size());
+  int w = static_cast<int>(rec.word);
+  do {
+    w = (w + by + n) % n;
+  } while (w == 0 && rec.sound.empty());
+  rec.word = static_cast<VoiceWord>(w);
+  rec.confirmDeleteAll = false;
+  if (g.music_src) g.music_src->stop();
+  const bool has = g.engine().voices().find(keyOf(g)) != nullptr;
+  showStatus(g, message(g, rec.language, has ? RecorderText::Has : RecorderText::Ready, rec.word));
+}
+
+void startRecording(Controller& g) {
+  VoiceRecorder& rec = g.recorder;
+  rec.confirmDeleteAll = false;
+  g.engine().voices().dropTake();
+  rec.takeClip = nullptr;
+  if (g.music_src) g.music_src->stop();
+  eng::Microphone& mic = g.engine().microphone();
+  const eng::Microphone::Opened opened = mic.open(kVoiceRate);
+  if (opened != eng::Microphone::Opened::Yes || mic.rate() <= 0) {
+    mic.close();
+    rec.step = VoiceStep::Ready;
+    showStatus(g, message(g, rec.language,
+                          opened == eng::Microphone::Opened::NoDevice ? RecorderText::NoMicrophone
+                                                                      : RecorderText::Refused));
+    return;
+  }
+  rec.rate = mic.rate();
+  rec.take.clear();
+  rec.take.reserve(static_cast<std::size_t>(eng::VoiceStore::kMaxSeconds * rec.rate));
+  rec.startedAt = g.engine().clock().time();
+  rec.shownSeconds = -1;
+  rec.step = VoiceStep::Recording;
+  showStatus(g, message(g, rec.language, RecorderText::Recording, rec.word));
+  pollRecording(g);
+}
+
+void pollRecording(Controller& g) {
+  VoiceRecorder& rec = g.recorder;
+  if (rec.step != VoiceStep::Recording) return;
+  eng::Microphone& mic = g.engine().microphone();
+  const auto limit = static_cast<std::size_t>(eng::VoiceStore::kMaxSeconds * rec.rate);
+  while (rec.take.size() < limit) {
+    const std::size_t n =
+        mic.read(rec.micBuffer.data(), std::min(rec.micBuffer.size(), limit - rec.take.size()));
+    if (n == 0) break;
+    rec.take.insert(rec.take.end(), rec.micBuffer.begin(),
+                    rec.micBuffer.begin() + static_cast<std::ptrdiff_t>(n));
+  }
+  if (rec.take.size() >= limit) {
+    voice::stop(g);  // the recording stops by itself
+    return;
+  }
+  if (const auto later = mic.later(); later != eng::Microphone::Opened::Yes) {
+    mic.close();
+    rec.take.clear();
+    rec.step = VoiceStep::Ready;
+    showStatus(g, message(g, rec.language,
+                          later == eng::Microphone::Opened::NoDevice ? RecorderText::NoMicrophone
+                                                                     : RecorderText::Refused));
+    return;
+  }
+  const double elapsed = g.engine().clock().time() - rec.startedAt;
+  const double heard = static_cast<double>(rec.take.size()) / rec.rate;
+  // A microphone that gives (next to) nothing: in a browser, the permission is still being
+  // asked for or was refused.
+  if (elapsed - heard > kGiveUpAfter) {
+    mic.close();
+    rec.take.clear();
+    rec.step = VoiceStep::Ready;
+    showStatus(g, message(g, rec.language, RecorderText::NoSound));
+    return;
+  }
+  const bool waiting = elapsed - heard > kWaitShownAfter;
+  const int left = waiting ? 0 : static_cast<int>(std::ceil(eng::VoiceStore::kMaxSeconds - heard));
+  if (left == rec.shownSeconds) return;
+  rec.shownSeconds = left;
+  Controller::setText(
+      g.VoiceStatus,
+      waiting ? std::string(message(g, rec.language, RecorderText::Waiting))
+              : std::string(message(g, rec.language, RecorderText::Recording, rec.word)) + "  " +
+                    std::to_string(left));
+}
+
+void pollKeeping(Controller& g) {
+  eng::VoiceStore& store = g.engine().voices();
+  if (store.lastKeep() == eng::VoiceStore::Result::Pending &&
+      g.engine().clock().time() - g.recorder.keepingSince > kStoreGivenUpAfter)
+    store.settle(eng::VoiceStore::Result::Unwritable);
+  if (store.lastKeep() != eng::VoiceStore::Result::Pending) settleKeep(g, store.lastKeep());
+}
+
+void settleKeep(Controller& g, eng::VoiceStore::Result r) {
+  VoiceRecorder& rec = g.recorder;
+  eng::VoiceStore& store = g.engine().voices();
+  const std::string key = keyOf(g);
+  if (r != eng::VoiceStore::Result::Ok) {
+    // The take stays, to keep once there is room; the pack's voice goes on speaking.
+    rec.step = VoiceStep::Recorded;
+    showStatus(g, message(g, rec.language,
+                          r == eng::VoiceStore::Result::Full ? RecorderText::Full
+                                                             : RecorderText::ReadOnly));
+    return;
+  }
+  if (g.music_src) g.music_src->stop();
+  store.dropTake();
+  rec.takeClip = nullptr;
+  rec.take.clear();
+  overlay(g, key, store.find(key));
+  rec.step = VoiceStep::Ready;
+  showStatus(g, message(g, rec.language, RecorderText::Kept, rec.word));
+}
+
 }  // namespace
 
-std::optional<Controller::VoiceWord> Controller::voiceWordNamed(std::string_view name) {
+namespace voice {
+
+std::optional<VoiceWord> wordNamed(std::string_view name) {
   for (const WordInfo& w : kWordInfo)
     if (w.name == name) return w.word;
   return std::nullopt;
 }
 
-std::string Controller::voiceKey() const {
-  return eng::VoiceStore::key(recorder.word == VoiceWord::Name ? std::string_view(recorder.sound)
-                                                               : info(recorder.word).name,
-                              recorder.language);
+void loadAll(Controller& g) {
+  for (const auto& [key, clip] : g.engine().voices().all()) overlay(g, key, clip);
 }
 
-std::string Controller::voiceClip() const {
-  return clipOfKey(texts(), voiceKey());
-}
-
-void Controller::overlayVoice(std::string_view key, eng::ClipRef clip) {
-  if (const std::string c = clipOfKey(texts(), key); !c.empty())
-    engine().resources().overlayClip("Music/" + c, std::move(clip));
-}
-
-void Controller::loadVoices() {
-  for (const auto& [key, clip] : engine().voices().all()) overlayVoice(key, clip);
-}
-
-void Controller::showVoice(std::string_view status) {
-  const eng::VoiceStore& store = engine().voices();
-  const bool has = store.find(voiceKey()) != nullptr;
-  const bool ready = recorder.step == VoiceStep::Ready;
-  const bool recorded = recorder.step == VoiceStep::Recorded;
-  show(ButVoiceRecord, ready || recorded);
-  show(ButVoiceStop, recorder.step == VoiceStep::Recording);
-  show(ButVoiceListen, ready || recorded);
-  show(ButVoiceKeep, recorded);
-  show(ButVoiceDiscard, recorded);
-  show(ButVoiceDelete, ready && has);
-  show(ButVoiceDeleteAll, ready && store.count() > 0);
-  show(ButVoicePrevWord, ready);
-  show(ButVoiceNextWord, ready);
-  setText(VoiceStatus, status);
-  const std::string name =
-      ID2 >= 0 && ID2 < static_cast<int>(questions.size())
-          ? nameFor(questions[static_cast<std::size_t>(ID2)], recorder.language)
-          : recorder.sound;
-  const auto said = [&](Word w) {
-    return w == Word::Name ? name : std::string(wordText(*this, recorder.language, w));
-  };
-  setText(VoiceName, said(recorder.word) + " · " + texts().of(recorder.language).name);
-  // Every word the recorder takes, the one it records in yellow, and a tick before each the
-  // family has recorded in this language (in green).
-  std::string list;
-  for (const WordInfo& w : kWordInfo) {
-    if (w.word == Word::Name && recorder.sound.empty()) continue;
-    const std::string_view sound = w.word == Word::Name ? std::string_view(recorder.sound) : w.name;
-    const bool kept = store.find(eng::VoiceStore::key(sound, recorder.language)) != nullptr;
-    if (!list.empty()) list += " · ";
-    list += w.word == recorder.word ? "<color=#FFE14D>"
-            : kept                  ? "<color=#8CF09A>"
-                                    : "<color=#C8D2E6>";
-    if (kept) list += "\u2713 ";
-    list += said(w.word);
-    list += "</color>";
-  }
-  setText(VoiceWords, list);
-}
-
-void Controller::OpenVoice(VoiceWord word) {
-  if (locked() || recorder.step != VoiceStep::Closed) return;
-  const bool animal = ID2 >= 0 && ID2 < static_cast<int>(questions.size());
+void open(Controller& g, VoiceWord word) {
+  VoiceRecorder& rec = g.recorder;
+  if (g.locked() || rec.step != VoiceStep::Closed) return;
+  const bool animal = g.ID2 >= 0 && g.ID2 < static_cast<int>(g.questions.size());
   if (word == VoiceWord::Name && !animal) return;
-  recorder.word = word;
-  recorder.afterGate = VoiceAfterGate::Open;
-  openGate(GateFor::Voice);
+  rec.word = word;
+  rec.afterGate = VoiceAfterGate::Open;
+  g.openGate(GateFor::Voice);
 }
 
-void Controller::voiceGatePassed() {
-  if (!Pn_Voice) return;
-  const bool animal = ID2 >= 0 && ID2 < static_cast<int>(questions.size());
-  if (recorder.word == VoiceWord::Name && !animal) return;
-  recorder.sound = animal ? questions[static_cast<std::size_t>(ID2)].SoundFile_Name : std::string();
-  recorder.language = lng;
-  recorder.step = VoiceStep::Ready;
-  recorder.confirmDeleteAll = false;
+void gatePassed(Controller& g) {
+  VoiceRecorder& rec = g.recorder;
+  if (!g.Pn_Voice) return;
+  const bool animal = g.ID2 >= 0 && g.ID2 < static_cast<int>(g.questions.size());
+  if (rec.word == VoiceWord::Name && !animal) return;
+  rec.sound = animal ? g.questions[static_cast<std::size_t>(g.ID2)].SoundFile_Name : std::string();
+  rec.language = g.lng;
+  rec.step = VoiceStep::Ready;
+  rec.confirmDeleteAll = false;
   // Nothing of the game sounds over the recorder.
-  Stopik();
-  StopCoroutine("PlaySndPesnia2");
-  if (audio_src && audio_src->isPlaying()) Stop();
-  if (music_src) music_src->stop();
-  Pn_Voice->setActive(true);
-  const bool has = engine().voices().find(voiceKey()) != nullptr;
-  showVoice(message(*this, recorder.language, has ? RecorderText::Has : RecorderText::Ready,
-                    recorder.word));
-  if (recorder.afterGate == VoiceAfterGate::Record) startRecording();
-  if (recorder.afterGate == VoiceAfterGate::Delete) DeleteVoice();
+  g.Stopik();
+  g.StopCoroutine("PlaySndPesnia2");
+  if (g.audio_src && g.audio_src->isPlaying()) g.Stop();
+  if (g.music_src) g.music_src->stop();
+  g.Pn_Voice->setActive(true);
+  const bool has = g.engine().voices().find(keyOf(g)) != nullptr;
+  showStatus(g, message(g, rec.language, has ? RecorderText::Has : RecorderText::Ready, rec.word));
+  if (rec.afterGate == VoiceAfterGate::Record) startRecording(g);
+  if (rec.afterGate == VoiceAfterGate::Delete) remove(g);
 }
 
-void Controller::stepVoiceWord(int by) {
-  if (recorder.step != VoiceStep::Ready) return;
-  const int n = static_cast<int>(kWordInfo.size());
-  int w = static_cast<int>(recorder.word);
-  do {
-    w = (w + by + n) % n;
-  } while (w == 0 && recorder.sound.empty());
-  recorder.word = static_cast<VoiceWord>(w);
-  recorder.confirmDeleteAll = false;
-  if (music_src) music_src->stop();
-  const bool has = engine().voices().find(voiceKey()) != nullptr;
-  showVoice(message(*this, recorder.language, has ? RecorderText::Has : RecorderText::Ready,
-                    recorder.word));
+void nextWord(Controller& g) {
+  stepWord(g, 1);
 }
 
-void Controller::NextVoiceWord() {
-  stepVoiceWord(1);
+void previousWord(Controller& g) {
+  stepWord(g, -1);
 }
 
-void Controller::PrevVoiceWord() {
-  stepVoiceWord(-1);
-}
-
-void Controller::RecordVoice() {
-  if (recorder.step == VoiceStep::Closed) {
-    if (locked() || ID2 < 0 || ID2 >= static_cast<int>(questions.size())) return;
-    recorder.word = VoiceWord::Name;
-    recorder.afterGate = VoiceAfterGate::Record;
-    openGate(GateFor::Voice);
+void record(Controller& g) {
+  VoiceRecorder& rec = g.recorder;
+  if (rec.step == VoiceStep::Closed) {
+    if (g.locked() || g.ID2 < 0 || g.ID2 >= static_cast<int>(g.questions.size())) return;
+    rec.word = VoiceWord::Name;
+    rec.afterGate = VoiceAfterGate::Record;
+    g.openGate(GateFor::Voice);
     return;
   }
-  if (recorder.step != VoiceStep::Recording) startRecording();
+  if (rec.step != VoiceStep::Recording) startRecording(g);
 }
 
-void Controller::startRecording() {
-  recorder.confirmDeleteAll = false;
-  engine().voices().dropTake();
-  recorder.takeClip = nullptr;
-  if (music_src) music_src->stop();
-  eng::Microphone& mic = engine().microphone();
-  const eng::Microphone::Opened opened = mic.open(kVoiceRate);
-  if (opened != eng::Microphone::Opened::Yes || mic.rate() <= 0) {
-    mic.close();
-    recorder.step = VoiceStep::Ready;
-    showVoice(message(*this, recorder.language,
-                      opened == eng::Microphone::Opened::NoDevice ? RecorderText::NoMicrophone
-                                                                  : RecorderText::Refused));
+void stop(Controller& g) {
+  VoiceRecorder& rec = g.recorder;
+  if (rec.step != VoiceStep::Recording) return;
+  g.engine().microphone().close();
+  if (!eng::recording::prepare(rec.take, rec.rate)) {
+    rec.take.clear();
+    rec.step = VoiceStep::Ready;
+    showStatus(g, message(g, rec.language, RecorderText::Silent));
     return;
   }
-  recorder.rate = mic.rate();
-  recorder.take.clear();
-  recorder.take.reserve(static_cast<std::size_t>(eng::VoiceStore::kMaxSeconds * recorder.rate));
-  recorder.startedAt = engine().clock().time();
-  recorder.shownSeconds = -1;
-  recorder.step = VoiceStep::Recording;
-  showVoice(message(*this, recorder.language, RecorderText::Recording, recorder.word));
-  pollVoice();
+  rec.takeClip = g.engine().voices().take(rec.take, rec.rate);
+  rec.step = VoiceStep::Recorded;
+  showStatus(g, message(g, rec.language, RecorderText::Recorded));
 }
 
-void Controller::pollVoice() {
-  if (recorder.step != VoiceStep::Recording) return;
-  eng::Microphone& mic = engine().microphone();
-  const auto limit = static_cast<std::size_t>(eng::VoiceStore::kMaxSeconds * recorder.rate);
-  while (recorder.take.size() < limit) {
-    const std::size_t n =
-        mic.read(recorder.micBuffer.data(),
-                 std::min(recorder.micBuffer.size(), limit - recorder.take.size()));
-    if (n == 0) break;
-    recorder.take.insert(recorder.take.end(), recorder.micBuffer.begin(),
-                         recorder.micBuffer.begin() + static_cast<std::ptrdiff_t>(n));
-  }
-  if (recorder.take.size() >= limit) {
-    StopVoice();  // the recording stops by itself
-    return;
-  }
-  if (const auto later = mic.later(); later != eng::Microphone::Opened::Yes) {
-    mic.close();
-    recorder.take.clear();
-    recorder.step = VoiceStep::Ready;
-    showVoice(message(*this, recorder.language,
-                      later == eng::Microphone::Opened::NoDevice ? RecorderText::NoMicrophone
-                                                                 : RecorderText::Refused));
-    return;
-  }
-  const double elapsed = engine().clock().time() - recorder.startedAt;
-  const double heard = static_cast<double>(recorder.take.size()) / recorder.rate;
-  // A microphone that gives (next to) nothing: in a browser, the permission is still being
-  // asked for or was refused.
-  if (elapsed - heard > kGiveUpAfter) {
-    mic.close();
-    recorder.take.clear();
-    recorder.step = VoiceStep::Ready;
-    showVoice(message(*this, recorder.language, RecorderText::NoSound));
-    return;
-  }
-  const bool waiting = elapsed - heard > kWaitShownAfter;
-  const int left = waiting ? 0 : static_cast<int>(std::ceil(eng::VoiceStore::kMaxSeconds - heard));
-  if (left == recorder.shownSeconds) return;
-  recorder.shownSeconds = left;
-  setText(VoiceStatus, waiting
-                           ? std::string(message(*this, recorder.language, RecorderText::Waiting))
-                           : std::string(message(*this, recorder.language, RecorderText::Recording,
-                                                 recorder.word)) +
-                                 "  " + std::to_string(left));
-}
-
-void Controller::StopVoice() {
-  if (recorder.step != VoiceStep::Recording) return;
-  engine().microphone().close();
-  if (!eng::recording::prepare(recorder.take, recorder.rate)) {
-    recorder.take.clear();
-    recorder.step = VoiceStep::Ready;
-    showVoice(message(*this, recorder.language, RecorderText::Silent));
-    return;
-  }
-  recorder.takeClip = engine().voices().take(recorder.take, recorder.rate);
-  recorder.step = VoiceStep::Recorded;
-  showVoice(message(*this, recorder.language, RecorderText::Recorded));
-}
-
-void Controller::ListenVoice() {
-  if (!music_src) return;
-  if (recorder.step == VoiceStep::Recorded) {
-    music_src->setClip(recorder.takeClip);
-    music_src->play();
-  } else if (recorder.step == VoiceStep::Ready) {
+void listen(Controller& g) {
+  VoiceRecorder& rec = g.recorder;
+  if (!g.music_src) return;
+  if (rec.step == VoiceStep::Recorded) {
+    g.music_src->setClip(rec.takeClip);
+    g.music_src->play();
+  } else if (rec.step == VoiceStep::Ready) {
     // The name or word as the game says it now: the second praise is the chime without one.
-    const std::string clip = voiceClip();
+    const std::string clip = clipOf(g);
     const bool chime =
-        recorder.word == VoiceWord::Praise2 && !engine().resources().findClip("Music/" + clip);
-    PlaySnd(chime ? "victory" : clip);
+        rec.word == VoiceWord::Praise2 && !g.engine().resources().findClip("Music/" + clip);
+    g.PlaySnd(chime ? "victory" : clip);
   }
 }
 
-void Controller::KeepVoice() {
-  if (recorder.step != VoiceStep::Recorded) return;
-  eng::VoiceStore& store = engine().voices();
-  const eng::VoiceStore::Result r = store.keep(voiceKey(), recorder.take, recorder.rate);
+void keep(Controller& g) {
+  VoiceRecorder& rec = g.recorder;
+  if (rec.step != VoiceStep::Recorded) return;
+  eng::VoiceStore& store = g.engine().voices();
+  const eng::VoiceStore::Result r = store.keep(keyOf(g), rec.take, rec.rate);
   if (r == eng::VoiceStore::Result::Pending) {  // the page stores it, and says when it did
-    recorder.step = VoiceStep::Keeping;
-    recorder.keepingSince = engine().clock().time();
-    showVoice(message(*this, recorder.language, RecorderText::Saving));
+    rec.step = VoiceStep::Keeping;
+    rec.keepingSince = g.engine().clock().time();
+    showStatus(g, message(g, rec.language, RecorderText::Saving));
     return;
   }
-  voiceKept(r);
+  settleKeep(g, r);
 }
 
-void Controller::pollKeep() {
-  eng::VoiceStore& store = engine().voices();
-  if (store.lastKeep() == eng::VoiceStore::Result::Pending &&
-      engine().clock().time() - recorder.keepingSince > kStoreGivenUpAfter)
-    store.settle(eng::VoiceStore::Result::Unwritable);
-  if (store.lastKeep() != eng::VoiceStore::Result::Pending) voiceKept(store.lastKeep());
+void discard(Controller& g) {
+  VoiceRecorder& rec = g.recorder;
+  if (rec.step != VoiceStep::Recorded) return;
+  if (g.music_src) g.music_src->stop();
+  g.engine().voices().dropTake();
+  rec.takeClip = nullptr;
+  rec.take.clear();
+  rec.step = VoiceStep::Ready;
+  showStatus(g, message(g, rec.language, RecorderText::Discarded));
 }
 
-void Controller::voiceKept(eng::VoiceStore::Result r) {
-  eng::VoiceStore& store = engine().voices();
-  const std::string key = voiceKey();
-  if (r != eng::VoiceStore::Result::Ok) {
-    // The take stays, to keep once there is room; the pack's voice goes on speaking.
-    recorder.step = VoiceStep::Recorded;
-    showVoice(
-        message(*this, recorder.language,
-                r == eng::VoiceStore::Result::Full ? RecorderText::Full : RecorderText::ReadOnly));
+void remove(Controller& g) {
+  VoiceRecorder& rec = g.recorder;
+  if (rec.step == VoiceStep::Closed) {
+    if (g.locked() || g.ID2 < 0 || g.ID2 >= static_cast<int>(g.questions.size())) return;
+    rec.word = VoiceWord::Name;
+    rec.afterGate = VoiceAfterGate::Delete;
+    g.openGate(GateFor::Voice);
     return;
   }
-  if (music_src) music_src->stop();
-  store.dropTake();
-  recorder.takeClip = nullptr;
-  recorder.take.clear();
-  overlayVoice(key, store.find(key));
-  recorder.step = VoiceStep::Ready;
-  showVoice(message(*this, recorder.language, RecorderText::Kept, recorder.word));
-}
-
-void Controller::DiscardVoice() {
-  if (recorder.step != VoiceStep::Recorded) return;
-  if (music_src) music_src->stop();
-  engine().voices().dropTake();
-  recorder.takeClip = nullptr;
-  recorder.take.clear();
-  recorder.step = VoiceStep::Ready;
-  showVoice(message(*this, recorder.language, RecorderText::Discarded));
-}
-
-void Controller::DeleteVoice() {
-  if (recorder.step == VoiceStep::Closed) {
-    if (locked() || ID2 < 0 || ID2 >= static_cast<int>(questions.size())) return;
-    recorder.word = VoiceWord::Name;
-    recorder.afterGate = VoiceAfterGate::Delete;
-    openGate(GateFor::Voice);
-    return;
-  }
-  if (recorder.step != VoiceStep::Ready) return;
-  recorder.confirmDeleteAll = false;
-  eng::VoiceStore& store = engine().voices();
-  const std::string key = voiceKey();
+  if (rec.step != VoiceStep::Ready) return;
+  rec.confirmDeleteAll = false;
+  eng::VoiceStore& store = g.engine().voices();
+  const std::string key = keyOf(g);
   if (!store.find(key)) {
-    showVoice(message(*this, recorder.language, RecorderText::None, recorder.word));
+    showStatus(g, message(g, rec.language, RecorderText::None, rec.word));
     return;
   }
-  if (music_src) music_src->stop();
+  if (g.music_src) g.music_src->stop();
   if (!store.remove(key)) {
-    showVoice(message(*this, recorder.language, RecorderText::ReadOnly));
+    showStatus(g, message(g, rec.language, RecorderText::ReadOnly));
     return;
   }
-  overlayVoice(key, nullptr);
-  showVoice(message(*this, recorder.language, RecorderText::Deleted));
+  overlay(g, key, nullptr);
+  showStatus(g, message(g, rec.language, RecorderText::Deleted));
 }
 
-void Controller::DeleteAllVoices() {
-  if (recorder.step != VoiceStep::Ready) return;
-  eng::VoiceStore& store = engine().voices();
+void removeAll(Controller& g) {
+  VoiceRecorder& rec = g.recorder;
+  if (rec.step != VoiceStep::Ready) return;
+  eng::VoiceStore& store = g.engine().voices();
   if (store.count() == 0) return;
-  if (!recorder.confirmDeleteAll) {
-    recorder.confirmDeleteAll = true;
-    std::string ask = message(*this, recorder.language, RecorderText::ConfirmAll);
+  if (!rec.confirmDeleteAll) {
+    rec.confirmDeleteAll = true;
+    std::string ask = message(g, rec.language, RecorderText::ConfirmAll);
     const auto at = ask.find("%N");
     if (at != std::string::npos) ask.replace(at, 2, std::to_string(store.count()));
-    showVoice(ask);
+    showStatus(g, ask);
     return;
   }
-  recorder.confirmDeleteAll = false;
-  if (music_src) music_src->stop();
+  rec.confirmDeleteAll = false;
+  if (g.music_src) g.music_src->stop();
   std::vector<std::string> keys;
   for (const auto& [key, clip] : store.all()) keys.push_back(key);
   const bool all = store.removeAll();
   for (const std::string& key : keys) {
-    if (!store.find(key)) overlayVoice(key, nullptr);  // else it could not be removed
+    if (!store.find(key)) overlay(g, key, nullptr);  // else it could not be removed
   }
-  showVoice(
-      message(*this, recorder.language, all ? RecorderText::AllDeleted : RecorderText::ReadOnly));
+  showStatus(g, message(g, rec.language, all ? RecorderText::AllDeleted : RecorderText::ReadOnly));
 }
 
-void Controller::CloseVoice() {
+void close(Controller& g) {
+  VoiceRecorder& rec = g.recorder;
   // While a take is being stored the recorder stays, to say whether it was.
-  if (recorder.step == VoiceStep::Closed || recorder.step == VoiceStep::Keeping) return;
-  engine().microphone().close();
-  if (music_src) music_src->stop();
-  engine().voices().dropTake();
-  recorder.takeClip = nullptr;
-  recorder.take.clear();
-  recorder.confirmDeleteAll = false;
-  recorder.step = VoiceStep::Closed;
-  show(Pn_Voice, false);
+  if (rec.step == VoiceStep::Closed || rec.step == VoiceStep::Keeping) return;
+  g.engine().microphone().close();
+  if (g.music_src) g.music_src->stop();
+  g.engine().voices().dropTake();
+  rec.takeClip = nullptr;
+  rec.take.clear();
+  rec.confirmDeleteAll = false;
+  rec.step = VoiceStep::Closed;
+  show(g.Pn_Voice, false);
 }
+
+void poll(Controller& g) {
+  if (g.recorder.step == VoiceStep::Recording) pollRecording(g);
+  if (g.recorder.step == VoiceStep::Keeping) pollKeeping(g);
+}
+
+}  // namespace voice
 
 }  // namespace game
