@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/gate.h"
+#include "core/languages.h"
 #include "core/lock_rating.h"
 #include "core/texts.h"
 #include "core/voice_recorder.h"

@@ -1,5 +1,5 @@
-// The child lock's and the language's state (their operations are the controller's, in
-// core/lock_rating.cpp and core/languages.cpp).
+// The child lock's state (its operations, with the rating and the exit, are the controller's, in
+// core/lock_rating.cpp).
 #pragma once
 
 #include <string>
@@ -14,14 +14,6 @@ struct ChildLock {
   // Real-time seconds when the lock button was pressed (0 when it is not held); kept as a float
   // as the runner's state has always shown it.
   float pressedAt = 0;
-};
-
-// The game's language beyond its code (Controller::lng).
-struct LanguageChoice {
-  // Where the language button steps on from: the place in the languages' order of the one it
-  // gave last, or the panel's place of the one chosen there.
-  int place = 0;
-  std::string told;  // the language last told to the device
 };
 
 }  // namespace game
