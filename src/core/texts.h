@@ -64,6 +64,7 @@ enum class RecorderText {
   Saving,        // saving: the page is storing the take
 };
 inline constexpr std::size_t kRecorderTexts = 18;
+static_assert(static_cast<std::size_t>(RecorderText::Saving) + 1 == kRecorderTexts);
 // Those of RecorderText that speak of "the name", as they read for one of the game's words
 // (the members of "recorder.for_words"), in this order.
 inline constexpr std::array<RecorderText, 5> kWordVariants = {
