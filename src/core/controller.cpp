@@ -222,7 +222,12 @@ void Controller::Awake() {
 }
 
 void Controller::Start() {
-  // The start-up sequence, once, before the first frame is shown.
+  // The start-up sequence, once, before the first frame is shown. The texts come from the
+  // composition root (game::boot reads texts.json); without them the game cannot speak.
+  if (!texts_) {
+    engine().fail("the game's texts were not given (texts.json)");
+    return;
+  }
   if (engine().prefs().getInt("rate", 0) == 1 && buttonrate) buttonrate->setActive(false);
   engine().device().keepScreenAwake();
   if (questions.empty() && !LoadJson()) return;
