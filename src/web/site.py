@@ -96,6 +96,20 @@ def page_texts(data):
     return table, default["page_texts"], no_script
 
 
+def game_texts(data, work):
+    """DATA/texts.json as the module reads it, without the page's own texts (they are in the
+    shell): the file written under WORK, whose path is returned."""
+    with open(os.path.join(data, "texts.json"), encoding="utf-8") as f:
+        doc = json.load(f)
+    for lang in doc["languages"]:
+        lang.pop("page_texts", None)
+    out = os.path.join(work, "texts.json")
+    os.makedirs(work, exist_ok=True)
+    with open(out, "w", encoding="utf-8") as f:
+        json.dump(doc, f, ensure_ascii=False, separators=(",", ":"))
+    return out
+
+
 def with_texts(name, text, texts):
     """The shell file `name` with the page's texts written in (they are on the page without a
     further fetch); a mark the file should hold and does not is an error."""
@@ -200,7 +214,9 @@ def main():
     # The boot bundle: one file of concatenated contents, and its table.
     boot = []
     for n in sorted(os.listdir(a.data)):
-        if n.endswith(".json"):
+        if n == "texts.json":
+            boot.append(("/data/" + n, game_texts(a.data, work)))
+        elif n.endswith(".json"):
             boot.append(("/data/" + n, os.path.join(a.data, n)))
     for rel in sorted(boot_pack):
         boot.append(("/pack/" + rel, os.path.join(a.assets, rel)))

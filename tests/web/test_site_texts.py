@@ -1,7 +1,7 @@
 """The page's own texts as the site builder writes them into the shell (src/web/site.py), from the
 game's texts (data/texts.json): every language's texts in shell.js's table, the default language's
-in index.html with every language's words for a browser without JavaScript, and a shell that has
-no place for them refused.
+in index.html with every language's words for a browser without JavaScript, the module's copy of
+the file without them, and a shell that has no place for them refused.
 
     /usr/bin/python3 -m unittest discover -s tests/web -p 'test_*.py'
 """
@@ -10,6 +10,7 @@ import json
 import os
 import re
 import sys
+import tempfile
 import unittest
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
@@ -57,6 +58,16 @@ class PageTexts(unittest.TestCase):
         self.assertEqual([lang for lang, _ in lines][0], "en")
         self.assertEqual(sorted(lang for lang, _ in lines), sorted(l["page"] for l in self.game["languages"]))
         self.assertIn(("ru", "Для игры нужен JavaScript. Включите его или откройте игру в другом браузере."), lines)
+
+    def test_the_modules_copy_of_the_texts_leaves_the_pages_own_out(self):
+        with tempfile.TemporaryDirectory() as work:
+            with open(site_builder.game_texts(DATA, work), encoding="utf-8") as f:
+                module = json.load(f)
+        self.assertEqual(len(module["languages"]), len(self.game["languages"]))
+        for mine, theirs in zip(module["languages"], self.game["languages"]):
+            self.assertNotIn("page_texts", mine)
+            self.assertEqual(mine["game"], theirs["game"])
+            self.assertEqual(mine["recorder"], theirs["recorder"])
 
     def test_a_shell_without_a_place_for_the_texts_is_refused(self):
         for name, text in (("shell.js", "const TEXTS = {};"), ("index.html", "<p>no marks</p>"),
