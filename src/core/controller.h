@@ -9,6 +9,7 @@
 //   player/     speed, loop and the sleep timer
 //   core/adverts.cpp  the calls into the advert service, through core/services.h
 //   core/voice_recorder.cpp  the family's own recordings of names and words, behind the gate
+//   core/gate.cpp  the grown-ups' gate; core/texts.h  the game's texts in every language
 //
 // The services themselves (services/) stand above the controller: the composition root (game/)
 // hands it their port.
@@ -127,7 +128,7 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   /* GROWN-UPS AND WORDS (core/): the languages, the child lock, rating and exit, the grown-ups'
      gate and the family's own voice; their scene objects below and in the next sections */
   std::string lng = "en";            // the game's language: the code of one of the texts' languages
-  LanguageChoice language;           // the language button's place (core/lock_rating.h)
+  LanguageChoice language;           // the language button's place (core/languages.h)
   ChildLock lock;                    // the child lock's button (core/lock_rating.h)
   GrownUpsGate gate;                 // the grown-ups' gate (core/gate.h)
   VoiceRecorder recorder;            // the family's own voice (core/voice_recorder.h)
@@ -189,8 +190,9 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   // Language panel: picks the language whose code `lng_button` names, writes the dialog texts and
   // the "select animal" prompt, shows its flag and (for every language but Russian) the catalogue.
   void ChangeLng(std::string_view lng_button);
-  // Language button: steps to the next language and rebuilds the current page
-  // (stops every routine, so also a quiz question, the random sequence and the sleep timer).
+  // Language button: steps to the next language and rebuilds the current page (stops every
+  // routine of the game, so also a quiz question and the random sequence; the sleep timer, a
+  // routine of its own, runs on).
   void NewChangeLng();
   // Opens the language panel again.
   void ShowLng();
