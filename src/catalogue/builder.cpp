@@ -112,7 +112,7 @@ void turnPage(Controller& g, int delta) {
   const AnimalRecord* q = c.selectedRecord();
   const bool here = q && q->selected && c.selected >= first && c.selected < first + 12;
   Controller::setText(g.NamePesnia,
-                      here ? Controller::nameFor(*q, g.lng) : Controller::selectPrompt(g.lng));
+                      here ? Controller::nameFor(*q, g.lng) : g.selectPrompt(g.lng));
 }
 
 }  // namespace

@@ -86,6 +86,15 @@ Op plain() {
   };
 }
 
+template <void (*F)(Controller&)>
+Op plain() {
+  return [](Controller& g, std::string_view arg) {
+    if (!arg.empty()) return false;
+    F(g);
+    return true;
+  };
+}
+
 const std::map<std::string, Op, std::less<>>& operations() {
   static const std::map<std::string, Op, std::less<>> ops = {
       {"PlaySnd",
@@ -169,21 +178,21 @@ const std::map<std::string, Op, std::less<>>& operations() {
       {"Play_ReklamaBig", plain<&Controller::showFullScreenAdvert>()},
       {"OpenVoice",
        [](Controller& g, std::string_view a) {
-         const auto word = a.empty() ? Controller::VoiceWord::Name : Controller::voiceWordNamed(a);
+         const auto word = a.empty() ? VoiceWord::Name : voice::wordNamed(a);
          if (!word) return false;
-         g.OpenVoice(*word);
+         voice::open(g, *word);
          return true;
        }},
-      {"NextVoiceWord", plain<&Controller::NextVoiceWord>()},
-      {"PrevVoiceWord", plain<&Controller::PrevVoiceWord>()},
-      {"RecordVoice", plain<&Controller::RecordVoice>()},
-      {"StopVoice", plain<&Controller::StopVoice>()},
-      {"ListenVoice", plain<&Controller::ListenVoice>()},
-      {"KeepVoice", plain<&Controller::KeepVoice>()},
-      {"DiscardVoice", plain<&Controller::DiscardVoice>()},
-      {"DeleteVoice", plain<&Controller::DeleteVoice>()},
-      {"DeleteAllVoices", plain<&Controller::DeleteAllVoices>()},
-      {"CloseVoice", plain<&Controller::CloseVoice>()},
+      {"NextVoiceWord", plain<&voice::nextWord>()},
+      {"PrevVoiceWord", plain<&voice::previousWord>()},
+      {"RecordVoice", plain<&voice::record>()},
+      {"StopVoice", plain<&voice::stop>()},
+      {"ListenVoice", plain<&voice::listen>()},
+      {"KeepVoice", plain<&voice::keep>()},
+      {"DiscardVoice", plain<&voice::discard>()},
+      {"DeleteVoice", plain<&voice::remove>()},
+      {"DeleteAllVoices", plain<&voice::removeAll>()},
+      {"CloseVoice", plain<&voice::close>()},
       {"BuildCat",
        [](Controller& g, std::string_view a) {
          int page = 0;
@@ -237,11 +246,16 @@ void Controller::Awake() {
 }
 
 void Controller::Start() {
-  // The start-up sequence, once, before the first frame is shown.
+  // The start-up sequence, once, before the first frame is shown. The texts come from the
+  // composition root (game::boot reads texts.json); without them the game cannot speak.
+  if (!texts_) {
+    engine().fail("the game's texts were not given (texts.json)");
+    return;
+  }
   if (engine().prefs().getInt("rate", 0) == 1 && buttonrate) buttonrate->setActive(false);
   engine().device().keepScreenAwake();
   if (catalogue.records.empty() && !LoadJson()) return;
-  loadVoices();
+  voice::loadAll(*this);
   sequencer.firstPlay = true;
   quizzes.question = QuizState::kNoQuestion;
   if (Pn_Start) Pn_Start->setActive(false);
@@ -258,16 +272,16 @@ void Controller::Start() {
   setText(gameObject().scene().find("Text_Begin"), greeting(greet));
   lng = russian ? "ru" : "en";
   writeLngTexts();
+  tellLanguage();
   // A game locked when it was left starts locked.
   if (engine().prefs().getInt("lock", 0) == 1) lockNow(false);
 }
 
 void Controller::Update() {
-  if (voiceStep == VoiceStep::Recording) pollVoice();
-  if (voiceStep == VoiceStep::Keeping) pollKeep();
+  voice::poll(*this);
   if (engine().input().backDown()) onBack();
   syncQuizHeader();
-  if (gateWaitUntil > 0) syncGatePause();
+  if (gate.pausedUntil > 0) syncGatePause();
 }
 
 // The back key closes what is open on top first: the grown-ups' gate (also while the game is

@@ -11,6 +11,7 @@
 //   player/     speed, loop and the sleep timer (player_state.h)
 //   core/adverts.cpp  the calls into the advert service and the analytics, through core/services.h
 //   core/voice_recorder.cpp  the family's own recordings of names and words, behind the gate
+//   core/gate.cpp  the grown-ups' gate; core/texts.h  the game's texts in every language
 //
 // The services themselves (services/) stand above the controller: the composition root (game/)
 // hands it their port, and the subsystems reach them only through the controller's calls.
@@ -23,6 +24,11 @@
 #include <vector>
 
 #include "catalogue/catalogue_state.h"
+#include "core/gate.h"
+#include "core/languages.h"
+#include "core/lock_rating.h"
+#include "core/texts.h"
+#include "core/voice_recorder.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/inspect.h"
 #include "platform/engine/routine.h"
@@ -52,7 +58,6 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   SleepTimerState sleepTimer;  // the bedtime countdown and the night after it
 
   /* SCENE REFERENCES (named as the scene names them) AND THE OTHER FIELDS */
-  eng::GameObject* buttonrate = nullptr;
   eng::GameObject* soundman = nullptr;   // shows what plays: one animal, or the random sequence
   eng::Image* Img_Pesni = nullptr;       // the information panel's picture
   eng::Text* Text_Pesni = nullptr;       // the information panel's description
@@ -63,10 +68,6 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   eng::GameObject* Pn_Start = nullptr;   // the catalogue screen
   eng::GameObject* Pn_Start2 = nullptr;
   eng::GameObject* Pn_Timer = nullptr;  // the sleep timer panel
-  eng::GameObject* BlockText = nullptr;
-  eng::GameObject* Pn_Block = nullptr;
-  eng::GameObject* Pn_Block2 = nullptr;
-  eng::GameObject* Pn_Rate = nullptr;
   eng::GameObject* Pn_Vibor = nullptr;          // where-is-it's mode choice
   eng::Animation* ButAnimRandom = nullptr;      // the random button's spin (on during random play)
   eng::GameObject* mybg = nullptr;              // the catalogue page's background
@@ -79,7 +80,6 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   std::vector<eng::PictureRef> buttonSprites;
   const eng::GameObject* sharik = nullptr;  // the bubble template
   eng::GameObject* Pn_game = nullptr;       // the game panel (guess-the-picture's bubble)
-  eng::GameObject* Pn_Exit = nullptr;
   eng::TextRef informationText;         // the information panel's description, kept while shown
   std::vector<eng::Color> colorar;      // the palette, by number
   eng::GameObject* Bt1 = nullptr;       // the faster button (larger while fast)
@@ -95,23 +95,31 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   eng::GameObject* WinImage = nullptr;        // its reward picture, and the victory
   eng::GameObject* Vopros = nullptr;          // its header
   std::vector<eng::GameObject*> ImProv;       // its four answer buttons
-  std::string lng = "en";
-  eng::GameObject* PnLng = nullptr;
-  eng::GameObject* TextRate = nullptr;
-  eng::GameObject* TextExit1 = nullptr;
-  eng::GameObject* TextExit2 = nullptr;
-  eng::GameObject* TextExit3 = nullptr;
-  eng::GameObject* TextRate2b = nullptr;
-  int lngchetchik = 0;
-  eng::GameObject* ButLng = nullptr;
-  float timeNow = 0;
   int reccountik = 0;
 
-  /* GROWN-UPS' GATE (core/lock_rating.cpp) AND THE TEXTS OF THE HOUSE ADVERTS */
-  // What waits behind the gate: the rating answer, the feedback answer, a button's link,
-  // turning the child lock off, the recorder, leaving a locked game (unlocked, then the exit
-  // dialog), or ending the night after the sleep timer.
-  enum class GateFor { None, Rate, RateExit, Web, Unlock, Voice, Leave, Night };
+  /* GROWN-UPS AND WORDS (core/): the languages, the child lock, rating and exit, the grown-ups'
+     gate and the family's own voice; their scene objects below and in the next sections */
+  std::string lng = "en";            // the game's language: the code of one of the texts' languages
+  LanguageChoice language;           // the language button's place (core/languages.h)
+  ChildLock lock;                    // the child lock's button (core/lock_rating.h)
+  GrownUpsGate gate;                 // the grown-ups' gate (core/gate.h)
+  VoiceRecorder recorder;            // the family's own voice (core/voice_recorder.h)
+  eng::GameObject* PnLng = nullptr;  // the language panel
+  eng::GameObject* ButLng = nullptr;     // the language button, showing the language's flag
+  eng::GameObject* Pn_Block = nullptr;   // the controls the child lock hides
+  eng::GameObject* Pn_Block2 = nullptr;  // more of them
+  eng::GameObject* BlockText = nullptr;  // the "hold to lock" hint
+  eng::GameObject* Pn_Exit = nullptr;    // the exit dialog
+  eng::GameObject* TextExit1 = nullptr;  // its buttons' texts
+  eng::GameObject* TextExit2 = nullptr;
+  eng::GameObject* TextExit3 = nullptr;   // the rating note on it
+  eng::GameObject* Pn_Rate = nullptr;     // the rating dialog
+  eng::GameObject* TextRate = nullptr;    // its rating button's text
+  eng::GameObject* TextRate2b = nullptr;  // its feedback request
+  eng::GameObject* buttonrate = nullptr;  // the rate button (hidden for good once rated)
+
+  /* GROWN-UPS' GATE (core/gate.{h,cpp}) AND THE TEXTS OF THE HOUSE ADVERTS */
+  using GateFor = game::GateFor;
   eng::GameObject* Pn_Gate = nullptr;
   eng::GameObject* GateTitle = nullptr;
   eng::GameObject* GateHint = nullptr;
@@ -120,41 +128,14 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   eng::GameObject* AdBanner_Text = nullptr;
   eng::GameObject* AdFull_Title = nullptr;
   eng::GameObject* AdFull_Play_Text = nullptr;
-  GateFor gateFor = GateFor::None;
-  std::string gateSite;      // the link of GateFor::Web
-  int gateAnswer = 0;        // the sum asked for, always kGateDigits digits
-  std::string gateTyped;     // the digits typed so far
-  int gateWrong = 0;         // wrong answers in a row (a right one starts again from 0)
-  double gateWaitUntil = 0;  // real-time seconds until which the gate takes no answer
-  // The digits of every answer, each of which varies (sums of 1000-4999 and 100-999), typed and
-  // then confirmed.
-  static constexpr int kGateDigits = 4;
-  // After this many wrong answers in a row the gate pauses before the next try; every further
-  // wrong answer pauses it again, twice as long each time (up to kGateMaxPause).
-  static constexpr int kGateTries = 3;
-  static constexpr double kGatePause = 60;
-  static constexpr double kGateMaxPause = 960;
 
-  /* THE FAMILY'S OWN VOICE (core/voice_recorder.cpp) */
+  /* THE FAMILY'S OWN VOICE (core/voice_recorder.{h,cpp}) */
   // The recorder: a grown-up records the selected animal's name, or one of the game's words (its
   // praise, its reproach, its quiz questions), in the current language, which the game then
   // speaks wherever it says that name or word.
-  enum class VoiceStep { Closed, Ready, Recording, Recorded, Keeping };
-  // What the recorder records, in the order the grown-up steps through them; each word's name
-  // (`call OpenVoice WORD`, its recording "voices/WORD.LANG") in the comment.
-  enum class VoiceWord {
-    Name,          // name: the selected animal's name
-    Praise,        // praise: a right answer ("Well done!")
-    Praise2,       // praise2: the praise that follows it, in place of the chime
-    Retry,         // retry: a wrong answer
-    WhoSays,       // who_says: before an animal's sound
-    WhereIs,       // where_is: before an animal's name
-    WhoInPicture,  // who_in_picture: with the picture of the guess-the-picture quiz
-  };
-  // The word called `name`, or nothing.
-  static std::optional<VoiceWord> voiceWordNamed(std::string_view name);
-  // What the gate opened for the recorder leads to.
-  enum class VoiceAfterGate { Open, Record, Delete };
+  using VoiceStep = game::VoiceStep;
+  using VoiceWord = game::VoiceWord;
+  using VoiceAfterGate = game::VoiceAfterGate;
   eng::GameObject* Pn_Voice = nullptr;
   eng::GameObject* VoiceTitle = nullptr;
   eng::GameObject* VoiceName = nullptr;
@@ -169,50 +150,6 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   eng::GameObject* VoiceWords = nullptr;  // every word, those in the family's voice marked
   eng::GameObject* ButVoicePrevWord = nullptr;
   eng::GameObject* ButVoiceNextWord = nullptr;
-  VoiceStep voiceStep = VoiceStep::Closed;
-  VoiceAfterGate voiceAfterGate = VoiceAfterGate::Open;
-  std::string voiceSound;  // the animal's sound name and the language the recorder records
-  std::string voiceLang;
-  VoiceWord voiceWord = VoiceWord::Name;  // what it records
-  std::vector<float> voiceTake;           // what the microphone heard, then the prepared take
-  int voiceRate = 0;
-  double voiceStartedAt = 0;     // game seconds when recording began
-  int voiceShownSeconds = -1;    // the countdown shown
-  bool voiceConfirmAll = false;  // "delete all" pressed once: the next press deletes them
-  eng::ClipRef voiceTakeClip;    // the take, to listen to
-  double voiceKeepingSince = 0;  // game seconds when the take went to be stored
-  // Opens the recorder for `word` in the current language (behind the gate); the name is the
-  // selected animal's.
-  void OpenVoice(VoiceWord word = VoiceWord::Name);
-  // While the recorder waits: steps to the next or the previous word to record.
-  void NextVoiceWord();
-  void PrevVoiceWord();
-  // Starts recording (behind the gate when the recorder is not open: it opens once passed). The
-  // recording stops by itself after 5 s.
-  void RecordVoice();
-  // Stops recording: the take is trimmed and matched in loudness, or refused when silent.
-  void StopVoice();
-  // Plays the take, or when there is none the name as the game says it now.
-  void ListenVoice();
-  // Keeps the take as this name's voice in this language.
-  void KeepVoice();
-  // Throws the take away.
-  void DiscardVoice();
-  // Deletes this name's recording in this language: the pack's voice comes back (behind the
-  // gate when the recorder is not open).
-  void DeleteVoice();
-  // Deletes every recording; the first press asks, the second deletes.
-  void DeleteAllVoices();
-  // Closes the recorder (a recording under way is dropped).
-  void CloseVoice();
-  // Each frame while recording: takes what the microphone heard, counts down, stops at 5 s.
-  void pollVoice();
-  // Each frame while a kept take is being stored (on the web): says kept once it is, or why not.
-  void pollKeep();
-  // What became of a keep: the take now speaks for the name or word, or it stays to try again.
-  void voiceKept(eng::VoiceStore::Result r);
-  // At start-up: every kept recording speaks for its name voice or word.
-  void loadVoices();
 
   /* CORE (core/) */
   // Plays the clip "Music/" + `sm` on the music source, cutting off whatever it was playing.
@@ -225,8 +162,9 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   // Language panel: picks the language whose code `lng_button` names, writes the dialog texts and
   // the "select animal" prompt, shows its flag and (for every language but Russian) the catalogue.
   void ChangeLng(std::string_view lng_button);
-  // Language button: steps to the next of the eight languages and rebuilds the current page
-  // (stops every routine, so also a quiz question, the random sequence and the sleep timer).
+  // Language button: steps to the next language and rebuilds the current page (stops every
+  // routine of the game, so also a quiz question and the random sequence; the sleep timer, a
+  // routine of its own, runs on).
   void NewChangeLng();
   // Opens the language panel again.
   void ShowLng();
@@ -234,10 +172,9 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   void ChangeStart();
   // Lock button pressed: notes the moment and shows the "hold to lock" hint.
   void ButDown();
-  // Lock button released: a hold of kLockHoldSeconds or more hides the controls (the child lock);
-  // while locked, such a hold asks the grown-ups' gate, and passing it shows them again.
+  // Lock button released: a hold of ChildLock::kHoldSeconds or more hides the controls (the child
+  // lock); while locked, such a hold asks the grown-ups' gate, and passing it shows them again.
   void ButUp();
-  static constexpr double kLockHoldSeconds = 1.5;
   // Opens the rating dialog (not while the game is locked).
   void ExitRate();
   // Rating answer, once a grown-up passed the gate: remembers for good that the player rated,
@@ -260,6 +197,8 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   void GateErase();
   // Closes the gate; what waited behind it does not happen.
   void GateClose();
+  // Poses a new sum and shows the gate; `what` runs once the right answer is typed.
+  void openGate(GateFor what, std::string_view site = {});
   // The game is locked exactly when the controls of Pn_Block are hidden.
   bool locked() const;
   // Writes the texts of the gate, of the night screen and of the house adverts in the language
@@ -267,6 +206,8 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   void writeLngTexts();
   // The gate's note while it pauses after wrong answers, with the seconds left, in `lng`.
   std::string gateWaitText(int seconds) const;
+  // Tells the device the game's language, once for each change (the web page's `lang`).
+  void tellLanguage();
 
   /* CATALOGUE (catalogue/): each operation's scene name (`call NAME`) before its comment */
   // Builds catalogue page `page` (and its background): the old animal buttons go, the new ones
@@ -404,9 +345,12 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   // Tells the analytics that the player reached the level `name` (an animal's card opened).
   void logLevelUp(const std::string& name);
 
-  /* TEXTS (core/languages.cpp) */
+  /* TEXTS (core/texts.h, core/languages.cpp) */
+  // The game's texts in every language (given by the composition root before start-up).
+  void useTexts(std::shared_ptr<const Texts> texts) { texts_ = std::move(texts); }
+  const Texts& texts() const { return *texts_; }
   // The "select animal" prompt of the header in language `code`.
-  static const char* selectPrompt(std::string_view code);
+  const std::string& selectPrompt(std::string_view code) const;
 
   /* RECORD RULES (core/catalogue_data.cpp) */
   // The record's name in language `code`.
@@ -440,9 +384,9 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   // The second praise is said only where there is a clip of it (the family's recording).
   std::string speechFor(Speech s) const;
   // The where-is-it quiz's header in language `code`.
-  static const char* whereTitle(std::string_view code);
-  // The start screen's greeting in language `code` (English for a code not among the eight).
-  static const char* greeting(std::string_view code);
+  const std::string& whereTitle(std::string_view code) const;
+  // The start screen's greeting in language `code` (English for a code of none of the languages).
+  const std::string& greeting(std::string_view code) const;
 
   /* ROUTINES */
   // The game's timed routines that are started and stopped as a whole. Each runs under the name
@@ -518,7 +462,6 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   void poseGate();
   // Each frame while the gate pauses: counts the seconds down and poses a sum at the end.
   void syncGatePause();
-  int gateShownWait_ = -1;  // the seconds of the pause shown, -1 when none
   // The night begins (the sleep timer has run out) and ends (past the gate).
   void beginNight();
   void endNight();
@@ -528,25 +471,12 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   bool startNamed(std::string_view name);
   // Closes the gate with the answer typed judged: counts a wrong one, and does what waited.
   void judgeGate();
-  // Poses a new sum and shows the gate; `what` runs once the right answer is typed.
-  void openGate(GateFor what, std::string_view site = {});
   void closeGate();
   // The steps of the rating and feedback answers, once the gate is passed.
   void rateNow();
   void rateExitNow();
-  // The recorder once the gate is passed, and its texts for the current step.
-  void voiceGatePassed();
-  void startRecording();
-  void showVoice(std::string_view status);
-  // Overlays the clip that the recording of `key` ("cat.en", "praise.fr") stands in for.
-  void overlayVoice(std::string_view key, eng::ClipRef clip);
-  void stepVoiceWord(int by);
-  // The store's key of what the recorder records, and the clip (under "Music/") it stands for.
-  std::string voiceKey() const;
-  std::string voiceClip() const;
-  std::array<float, 4096> micBuffer_{};
-  std::optional<eng::Rng> gateRng_;  // the gate's own numbers: the shared sequence stays as is
   const ServicePort* services_ = nullptr;  // adverts and analytics, given by the composition root
+  std::shared_ptr<const Texts> texts_;     // the game's texts, given by the composition root
 };
 
 }  // namespace game

@@ -1,15 +1,12 @@
-// The child lock (a long press on the lock button), the rating dialog, feedback and exit, and
-// the grown-ups' gate that stands before every link out of the game.
+// The child lock (a long press on the lock button), the rating dialog, feedback and exit. The
+// grown-ups' gate that stands before every link out of the game is in core/gate.cpp.
 //
 // The lock is remembered (the preference "lock"): a game locked when it was left starts locked.
 // While the game is locked nothing leaves it but through the gate: the back key asks the gate
 // (passed, the game unlocks and offers the exit; see onBack), links and quitting do nothing, and
 // locking closes the dialogs that lead out and makes playback calm (loop off, normal speed).
-// Turning the lock off takes the long hold and then the gate. Every link (the store page, the
-// feedback mail, a button's link) first shows the gate Pn_Gate: a sum whose four-digit answer is
-// typed on its keys and confirmed. A wrong answer closes the gate; the right one carries out what
-// was asked for. After three wrong answers in a row the gate pauses a minute
-// before the next try, and every further wrong answer pauses it twice as long.
+// Turning the lock off takes the long hold and then the gate, as every link does (the store
+// page, the feedback mail, a button's link).
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -21,17 +18,18 @@
 namespace game {
 
 void Controller::ButDown() {
-  timeNow = static_cast<float>(engine().clock().realtimeSinceStartup());
+  lock.pressedAt = static_cast<float>(engine().clock().realtimeSinceStartup());
   if (BlockText) BlockText->setActive(true);
 }
 
 void Controller::ButUp() {
-  const double held = engine().clock().realtimeSinceStartup() - static_cast<double>(timeNow);
+  const double held = engine().clock().realtimeSinceStartup() - static_cast<double>(lock.pressedAt);
   // The press moment is kept as a float and may have been rounded up by up to half a float step
   // (plus the double's own rounding): that must not make a hold of exactly 1.5 s fall short.
   const double slack =
-      (std::nextafter(timeNow, std::numeric_limits<float>::max()) - timeNow) / 2.0 + 1e-9;
-  if (held + slack >= kLockHoldSeconds) {
+      (std::nextafter(lock.pressedAt, std::numeric_limits<float>::max()) - lock.pressedAt) / 2.0 +
+      1e-9;
+  if (held + slack >= ChildLock::kHoldSeconds) {
     if (Pn_Block && Pn_Block->activeSelf()) {
       lockNow(true);
     } else if (Pn_Gate) {
@@ -41,7 +39,7 @@ void Controller::ButUp() {
       unlockNow();
     }
   }
-  timeNow = 0;
+  lock.pressedAt = 0;
   if (BlockText) BlockText->setActive(false);
 }
 
@@ -136,144 +134,6 @@ void Controller::Exit() {
 
 void Controller::onOpenWeb(std::string_view site) {
   if (!locked()) openGate(GateFor::Web, site);
-}
-
-/* THE GROWN-UPS' GATE */
-
-namespace {
-// The places of the answer, "_ _ _ _", filled as digits are typed: "4 _ _ _", "4 7 _ _".
-void showTyped(eng::GameObject* answer, const std::string& typed) {
-  char shown[2 * Controller::kGateDigits] = {};
-  for (std::size_t i = 0; i < static_cast<std::size_t>(Controller::kGateDigits); ++i) {
-    shown[2 * i] = i < typed.size() ? typed[i] : '_';
-    shown[2 * i + 1] = i + 1 < static_cast<std::size_t>(Controller::kGateDigits) ? ' ' : '\0';
-  }
-  Controller::setText(answer, shown);
-}
-}  // namespace
-
-void Controller::openGate(GateFor what, std::string_view site) {
-  if (!Pn_Gate) return;
-  gateFor = what;
-  gateSite = site;
-  Pn_Gate->setActive(true);
-  poseGate();
-}
-
-void Controller::poseGate() {
-  gateTyped.clear();
-  showTyped(GateAnswer, gateTyped);
-  writeLngTexts();
-  if (engine().clock().realtimeSinceStartup() < gateWaitUntil) {
-    // Paused after wrong answers: no sum to answer until the pause is over.
-    gateShownWait_ = -1;
-    setText(GateSum, "");
-    syncGatePause();
-    return;
-  }
-  gateWaitUntil = 0;
-  gateShownWait_ = -1;
-  if (!gateRng_) gateRng_ = engine().random().generator();
-  // 1000-4999 and 100-999: every digit of the answer (1100 to 5998) varies, and random presses of
-  // the gate's twelve keys type it and confirm it (five keys in a row) about once in 250,000.
-  const int a = gateRng_->range(1000, 5000);
-  const int b = gateRng_->range(100, 1000);
-  gateAnswer = a + b;
-  setText(GateSum, std::to_string(a) + " + " + std::to_string(b) + " = ?");
-}
-
-void Controller::syncGatePause() {
-  const double left = gateWaitUntil - engine().clock().realtimeSinceStartup();
-  if (left <= 0) {
-    gateWaitUntil = 0;
-    if (Pn_Gate && Pn_Gate->activeSelf()) poseGate();
-    return;
-  }
-  if (!Pn_Gate || !Pn_Gate->activeSelf()) return;
-  const int seconds = static_cast<int>(std::ceil(left));
-  if (seconds == gateShownWait_) return;
-  gateShownWait_ = seconds;
-  setText(GateHint, gateWaitText(seconds));
-}
-
-void Controller::closeGate() {
-  gateFor = GateFor::None;
-  gateSite.clear();
-  gateTyped.clear();
-  if (Pn_Gate) Pn_Gate->setActive(false);
-}
-
-void Controller::GateClose() {
-  closeGate();
-}
-
-void Controller::GateKey(int digit) {
-  if (gateFor == GateFor::None || digit < 0 || digit > 9) return;
-  if (engine().clock().realtimeSinceStartup() < gateWaitUntil) return;
-  gateTyped += static_cast<char>('0' + digit);
-  // A digit more than the answer has: keys pressed at random, judged wrong at once.
-  if (gateTyped.size() > static_cast<std::size_t>(kGateDigits)) return judgeGate();
-  showTyped(GateAnswer, gateTyped);
-}
-
-void Controller::GateErase() {
-  if (gateFor == GateFor::None || gateTyped.empty()) return;
-  gateTyped.pop_back();
-  showTyped(GateAnswer, gateTyped);
-}
-
-void Controller::GateOk() {
-  if (gateFor == GateFor::None) return;
-  if (engine().clock().realtimeSinceStartup() < gateWaitUntil) return;
-  judgeGate();
-}
-
-void Controller::judgeGate() {
-  int typed = 0;
-  for (const char c : gateTyped) typed = typed * 10 + (c - '0');
-  const bool right =
-      gateTyped.size() == static_cast<std::size_t>(kGateDigits) && typed == gateAnswer;
-  const GateFor what = gateFor;
-  const std::string site = gateSite;
-  closeGate();
-  if (right) {
-    gateWrong = 0;
-  } else if (++gateWrong >= kGateTries) {
-    // A minute after the third wrong answer in a row, twice as long after each further one.
-    const int doublings = std::min(gateWrong - kGateTries, 4);
-    gateWaitUntil = engine().clock().realtimeSinceStartup() +
-                    std::min(kGatePause * static_cast<double>(1 << doublings), kGateMaxPause);
-  }
-  // While locked, the gate only turns the lock off, leaves (unlocked first) or ends the night.
-  const bool lockedWay =
-      what == GateFor::Unlock || what == GateFor::Leave || what == GateFor::Night;
-  if (!right || (locked() && !lockedWay)) return;
-  switch (what) {
-    case GateFor::Unlock:
-      if (locked()) unlockNow();
-      break;
-    case GateFor::Leave:
-      if (locked()) unlockNow();
-      if (Pn_Exit) Pn_Exit->setActive(true);
-      break;
-    case GateFor::Night:
-      endNight();
-      break;
-    case GateFor::Rate:
-      rateNow();
-      break;
-    case GateFor::RateExit:
-      rateExitNow();
-      break;
-    case GateFor::Web:
-      engine().device().openLink(site);
-      break;
-    case GateFor::Voice:
-      voiceGatePassed();
-      break;
-    case GateFor::None:
-      break;
-  }
 }
 
 }  // namespace game

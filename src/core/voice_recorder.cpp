@@ -29,218 +29,6 @@ constexpr double kWaitShownAfter = 0.5;    // seconds without sound before "allo
 constexpr double kGiveUpAfter = 30;        // seconds without sound before the recording is given up
 constexpr double kStoreGivenUpAfter = 20;  // seconds without an answer from the page's store
 
-enum Msg {
-  kReady,
-  kHas,
-  kRecording,
-  kWaiting,
-  kRecorded,
-  kKept,
-  kDiscarded,
-  kDeleted,
-  kNone,
-  kSilent,
-  kNoMic,
-  kRefused,
-  kNoSound,
-  kFull,
-  kReadOnly,
-  kConfirmAll,  // "%N": how many
-  kAllDeleted,
-  kSaving,
-  kMsgCount
-};
-
-// The messages that speak of "the name", as they read for one of the game's words.
-enum WordMsg { kWordReady, kWordHas, kWordRecording, kWordKept, kWordNone, kWordMsgCount };
-
-constexpr std::size_t kWords = 6;  // the game's words: VoiceWord after Name
-
-struct VoiceTexts {
-  std::string_view code;
-  const char* language;  // the language's own name
-  std::array<const char*, kMsgCount> msg;
-  std::array<const char*, kWordMsgCount> wordMsg;
-  // What each word says (as the pack's clips say it), in VoiceWord's order from Praise on.
-  std::array<const char*, kWords> words;
-};
-
-constexpr std::array<VoiceTexts, 8> kVoiceTexts = {{
-    {"ru",
-     "Русский",
-     {"Нажмите «Запись» и скажите название.", "Звучит ваша запись. Запишите заново или удалите её.",
-      "Идёт запись: скажите название", "Разрешите доступ к микрофону, чтобы записать.",
-      "Послушайте и сохраните запись или выбросьте её.",
-      "Сохранено: игра говорит это название вашим голосом.", "Запись выброшена.",
-      "Удалено: вернулся голос игры.", "Записи этого названия пока нет.",
-      "Ничего не слышно. Попробуйте ещё раз ближе к микрофону.", "Микрофон не найден.",
-      "Микрофон недоступен. Разрешите доступ и попробуйте снова.",
-      "Микрофон молчит. Разрешите доступ и попробуйте снова.",
-      "Нет места для новой записи. Сначала удалите какую-нибудь.",
-      "Не удалось сохранить запись: хранилище только для чтения.",
-      "Удалить все записи (%N)? Нажмите ещё раз, чтобы удалить.", "Все записи удалены.",
-      "Сохраняем запись…"},
-     {"Нажмите «Запись» и скажите эти слова.",
-      "Звучит ваша запись. Запишите заново или удалите её.", "Идёт запись: скажите эти слова",
-      "Сохранено: игра говорит эти слова вашим голосом.", "Записи этих слов пока нет."},
-     {"Умничка!", "Молодец!", "Нет, попробуй ещё.", "Кто так говорит?", "Где …?",
-      "Кто на картинке?"}},
-    {"en",
-     "English",
-     {"Press Record and say the name.",
-      "Your recording plays for this name. Record it again, or delete it.",
-      "Recording: say the name now", "Allow the microphone to record.",
-      "Listen to it, then keep it or throw it away.",
-      "Kept: the game now says this name in your voice.", "Thrown away.",
-      "Deleted: the game's own voice is back.", "There is no recording of this name yet.",
-      "Nothing was heard. Try again, closer to the microphone.", "No microphone was found.",
-      "The microphone may not be used. Allow it and try again.",
-      "No sound comes from the microphone. Allow it and try again.",
-      "There is no room for another recording. Delete one first.",
-      "The recording could not be saved: the storage cannot be written.",
-      "Delete all %N recordings? Press again to delete them.", "All recordings deleted.",
-      "Saving the recording…"},
-     {"Press Record and say these words.",
-      "Your recording plays for these words. Record them again, or delete it.",
-      "Recording: say the words now", "Kept: the game now says these words in your voice.",
-      "There is no recording of these words yet."},
-     {"Well done!", "Great, you found it!", "No, try again.", "Who says this?", "Where is …?",
-      "Who is in the picture?"}},
-    {"es",
-     "Español",
-     {"Pulse Grabar y diga el nombre.", "Suena su grabación. Grabe de nuevo o bórrela.",
-      "Grabando: diga el nombre", "Permita el micrófono para grabar.",
-      "Escúchela y guárdela o deséchela.", "Guardada: el juego dice este nombre con su voz.",
-      "Desechada.", "Borrada: vuelve la voz del juego.", "Aún no hay grabación de este nombre.",
-      "No se oyó nada. Inténtelo de nuevo más cerca del micrófono.",
-      "No se encontró ningún micrófono.",
-      "No se puede usar el micrófono. Permítalo e inténtelo de nuevo.",
-      "El micrófono no envía sonido. Permítalo e inténtelo de nuevo.",
-      "No hay espacio para otra grabación. Borre alguna primero.",
-      "No se pudo guardar: el almacenamiento es de solo lectura.",
-      "¿Borrar las %N grabaciones? Pulse otra vez para borrarlas.",
-      "Todas las grabaciones borradas.", "Guardando la grabación…"},
-     {"Pulse Grabar y diga estas palabras.", "Suena su grabación. Grabe de nuevo o bórrela.",
-      "Grabando: diga las palabras", "Guardada: el juego dice estas palabras con su voz.",
-      "Aún no hay grabación de estas palabras."},
-     {"¡Muy bien!", "¡Genial, lo encontraste!", "No, inténtalo otra vez.", "¿Quién dice esto?",
-      "¿Dónde está …?", "¿Quién está en la imagen?"}},
-    {"fr",
-     "Français",
-     {"Appuyez sur Enregistrer et dites le nom.",
-      "Votre enregistrement est utilisé. Enregistrez à nouveau ou supprimez-le.",
-      "Enregistrement : dites le nom", "Autorisez le micro pour enregistrer.",
-      "Écoutez-le, puis gardez-le ou jetez-le.", "Gardé : le jeu dit ce nom avec votre voix.",
-      "Jeté.", "Supprimé : la voix du jeu revient.", "Pas encore d'enregistrement de ce nom.",
-      "Rien n'a été entendu. Réessayez plus près du micro.", "Aucun micro trouvé.",
-      "Le micro ne peut pas être utilisé. Autorisez-le et réessayez.",
-      "Le micro n'envoie aucun son. Autorisez-le et réessayez.",
-      "Plus de place pour un autre enregistrement. Supprimez-en un d'abord.",
-      "Impossible d'enregistrer : le stockage est en lecture seule.",
-      "Supprimer les %N enregistrements ? Appuyez encore pour les supprimer.",
-      "Tous les enregistrements sont supprimés.", "Sauvegarde de l’enregistrement…"},
-     {"Appuyez sur Enregistrer et dites ces mots.",
-      "Votre enregistrement est utilisé. Enregistrez à nouveau ou supprimez-le.",
-      "Enregistrement : dites les mots", "Gardé : le jeu dit ces mots avec votre voix.",
-      "Pas encore d'enregistrement de ces mots."},
-     {"Bravo !", "Super, tu l'as trouvé !", "Non, essaie encore.", "Qui fait ce bruit ?",
-      "Où est … ?", "Qui est sur l'image ?"}},
-    {"de",
-     "Deutsch",
-     {"Tippen Sie auf Aufnehmen und sagen Sie den Namen.",
-      "Ihre Aufnahme wird gespielt. Nehmen Sie neu auf oder löschen Sie sie.",
-      "Aufnahme: Sagen Sie den Namen", "Erlauben Sie das Mikrofon, um aufzunehmen.",
-      "Hören Sie sie an, dann behalten oder verwerfen Sie sie.",
-      "Behalten: Das Spiel sagt diesen Namen mit Ihrer Stimme.", "Verworfen.",
-      "Gelöscht: Die Stimme des Spiels ist zurück.",
-      "Für diesen Namen gibt es noch keine Aufnahme.",
-      "Nichts zu hören. Versuchen Sie es näher am Mikrofon.", "Kein Mikrofon gefunden.",
-      "Das Mikrofon darf nicht benutzt werden. Erlauben Sie es und versuchen Sie es erneut.",
-      "Vom Mikrofon kommt kein Ton. Erlauben Sie es und versuchen Sie es erneut.",
-      "Kein Platz für eine weitere Aufnahme. Löschen Sie zuerst eine.",
-      "Die Aufnahme konnte nicht gespeichert werden: Der Speicher ist schreibgeschützt.",
-      "Alle %N Aufnahmen löschen? Zum Löschen noch einmal tippen.", "Alle Aufnahmen gelöscht.",
-      "Die Aufnahme wird gespeichert…"},
-     {"Tippen Sie auf Aufnehmen und sagen Sie diese Worte.",
-      "Ihre Aufnahme wird gespielt. Nehmen Sie neu auf oder löschen Sie sie.",
-      "Aufnahme: Sagen Sie die Worte", "Behalten: Das Spiel sagt diese Worte mit Ihrer Stimme.",
-      "Für diese Worte gibt es noch keine Aufnahme."},
-     {"Gut gemacht!", "Super, gefunden!", "Nein, versuch es noch einmal.", "Wer sagt das?",
-      "Wo ist …?", "Wer ist auf dem Bild?"}},
-    {"hi",
-     "हिन्दी",
-     {"रिकॉर्ड दबाएँ और नाम बोलें।", "आपकी रिकॉर्डिंग चल रही है। फिर से रिकॉर्ड करें या उसे हटाएँ।",
-      "रिकॉर्डिंग: अब नाम बोलें", "रिकॉर्ड करने के लिए माइक्रोफ़ोन की अनुमति दें।", "सुनें, फिर रखें या फेंक दें।",
-      "रख लिया: खेल अब यह नाम आपकी आवाज़ में बोलता है।", "फेंक दिया।",
-      "हटा दिया: खेल की अपनी आवाज़ वापस आ गई।", "इस नाम की अभी कोई रिकॉर्डिंग नहीं है।",
-      "कुछ सुनाई नहीं दिया। माइक्रोफ़ोन के पास से फिर कोशिश करें।", "कोई माइक्रोफ़ोन नहीं मिला।",
-      "माइक्रोफ़ोन का उपयोग नहीं हो सकता। अनुमति दें और फिर कोशिश करें।",
-      "माइक्रोफ़ोन से कोई आवाज़ नहीं आ रही। अनुमति दें और फिर कोशिश करें।",
-      "नई रिकॉर्डिंग के लिए जगह नहीं है। पहले कोई हटाएँ।",
-      "रिकॉर्डिंग सहेजी नहीं जा सकी: भंडारण केवल पढ़ने के लिए है।",
-      "सभी %N रिकॉर्डिंग हटाएँ? हटाने के लिए फिर से दबाएँ।", "सभी रिकॉर्डिंग हटा दी गईं।",
-      "रिकॉर्डिंग सहेजी जा रही है…"},
-     {"रिकॉर्ड दबाएँ और ये शब्द बोलें।", "आपकी रिकॉर्डिंग चल रही है। फिर से रिकॉर्ड करें या उसे हटाएँ।",
-      "रिकॉर्डिंग: अब शब्द बोलें", "रख लिया: खेल अब ये शब्द आपकी आवाज़ में बोलता है।",
-      "इन शब्दों की अभी कोई रिकॉर्डिंग नहीं है।"},
-     {"शाबाश!", "बहुत बढ़िया, तुमने ढूँढ लिया!", "नहीं, फिर से कोशिश करो।", "यह कौन बोलता है?", "… कहाँ है?",
-      "तस्वीर में कौन है?"}},
-    {"fi",
-     "Filipino",
-     {"Pindutin ang I-record at sabihin ang pangalan.",
-      "Ang inyong recording ang tumutunog. Mag-record muli o burahin ito.",
-      "Nagre-record: sabihin ang pangalan", "Payagan ang mikropono para makapag-record.",
-      "Pakinggan ito, saka itago o itapon.",
-      "Naitago: sinasabi na ng laro ang pangalang ito sa inyong boses.", "Itinapon.",
-      "Nabura: bumalik ang boses ng laro.", "Wala pang recording ng pangalang ito.",
-      "Walang narinig. Subukang muli nang mas malapit sa mikropono.", "Walang nakitang mikropono.",
-      "Hindi magamit ang mikropono. Payagan ito at subukang muli.",
-      "Walang tunog mula sa mikropono. Payagan ito at subukang muli.",
-      "Wala nang puwang para sa isa pang recording. Magbura muna ng isa.",
-      "Hindi naitago ang recording: hindi masusulatan ang storage.",
-      "Burahin ang lahat ng %N recording? Pindutin muli para burahin.",
-      "Nabura ang lahat ng recording.", "Itinatago ang recording…"},
-     {"Pindutin ang I-record at sabihin ang mga salitang ito.",
-      "Ang inyong recording ang tumutunog. Mag-record muli o burahin ito.",
-      "Nagre-record: sabihin ang mga salita",
-      "Naitago: sinasabi na ng laro ang mga salitang ito sa inyong boses.",
-      "Wala pang recording ng mga salitang ito."},
-     {"Magaling!", "Ang galing, nahanap mo!", "Hindi, subukan ulit.", "Kanino ang tunog na ito?",
-      "Nasaan ang …?", "Sino ang nasa larawan?"}},
-    {"in",
-     "Bahasa Indonesia",
-     {"Tekan Rekam dan ucapkan namanya.", "Rekaman Anda yang diputar. Rekam lagi atau hapus.",
-      "Merekam: ucapkan namanya", "Izinkan mikrofon untuk merekam.",
-      "Dengarkan, lalu simpan atau buang.",
-      "Disimpan: permainan kini mengucapkan nama ini dengan suara Anda.", "Dibuang.",
-      "Dihapus: suara permainan kembali.", "Belum ada rekaman untuk nama ini.",
-      "Tidak terdengar apa pun. Coba lagi lebih dekat ke mikrofon.", "Mikrofon tidak ditemukan.",
-      "Mikrofon tidak dapat digunakan. Izinkan lalu coba lagi.",
-      "Tidak ada suara dari mikrofon. Izinkan lalu coba lagi.",
-      "Tidak ada ruang untuk rekaman lain. Hapus salah satu dulu.",
-      "Rekaman tidak dapat disimpan: penyimpanan hanya-baca.",
-      "Hapus semua %N rekaman? Tekan lagi untuk menghapus.", "Semua rekaman dihapus.",
-      "Menyimpan rekaman…"},
-     {"Tekan Rekam dan ucapkan kata-kata ini.", "Rekaman Anda yang diputar. Rekam lagi atau hapus.",
-      "Merekam: ucapkan kata-katanya",
-      "Disimpan: permainan kini mengucapkan kata-kata ini dengan suara Anda.",
-      "Belum ada rekaman untuk kata-kata ini."},
-     {"Hebat!", "Hebat, kamu menemukannya!", "Bukan, coba lagi.", "Suara siapa ini?", "Di mana …?",
-      "Siapa yang ada di gambar?"}},
-}};
-
-const VoiceTexts& textsFor(std::string_view code) {
-  for (const VoiceTexts& t : kVoiceTexts)
-    if (t.code == code) return t;
-  return kVoiceTexts[1];
-}
-
-const char* message(std::string_view code, Msg m) {
-  return textsFor(code).msg[m];
-}
-
-constexpr std::array<std::string_view, 8> kLangs = {"ru", "en", "es", "fr", "de", "hi", "fi", "in"};
-
 using Word = Controller::VoiceWord;
 
 struct WordInfo {
@@ -249,7 +37,7 @@ struct WordInfo {
   Controller::Speech speech;  // what the game says with it (not for the name)
 };
 
-constexpr std::array<WordInfo, kWords + 1> kWordInfo = {{
+constexpr std::array<WordInfo, kRecordedWords.size() + 1> kWordInfo = {{
     {Word::Name, "name", Controller::Speech::Where},
     {Word::Praise, "praise", Controller::Speech::Praise},
     {Word::Praise2, "praise2", Controller::Speech::Praise2},
@@ -270,31 +58,19 @@ const WordInfo* wordKept(std::string_view sound) {
   return nullptr;
 }
 
-// The message `m`, as it reads for the word `w`.
-const char* message(std::string_view code, Msg m, Word w) {
-  if (w != Word::Name) {
-    const VoiceTexts& t = textsFor(code);
-    switch (m) {
-      case kReady:
-        return t.wordMsg[kWordReady];
-      case kHas:
-        return t.wordMsg[kWordHas];
-      case kRecording:
-        return t.wordMsg[kWordRecording];
-      case kKept:
-        return t.wordMsg[kWordKept];
-      case kNone:
-        return t.wordMsg[kWordNone];
-      default:
-        break;
-    }
-  }
-  return message(code, m);
+// What the recorder says in `lang`: `m`, as it reads for the word `w`.
+const std::string& message(const Controller& g, std::string_view lang, RecorderText m,
+                           Word w = Word::Name) {
+  const RecorderTexts& t = g.texts().of(lang).recorder;
+  if (w != Word::Name)
+    for (std::size_t i = 0; i < kWordVariants.size(); ++i)
+      if (kWordVariants[i] == m) return t.forWords[i];
+  return t.says[static_cast<std::size_t>(m)];
 }
 
-// What the word `w` says in `code` (not for the name).
-const char* wordText(std::string_view code, Word w) {
-  return textsFor(code).words[static_cast<std::size_t>(w) - 1];
+// What the word `w` says in `lang` (not for the name).
+const std::string& wordText(const Controller& g, std::string_view lang, Word w) {
+  return g.texts().of(lang).recorder.words[static_cast<std::size_t>(w) - 1];
 }
 
 void show(eng::GameObject* o, bool on) {
@@ -310,353 +86,386 @@ std::string nameClip(const std::string& sound, std::string_view lang) {
 
 // The clip (under "Music/") that the recording kept as `key` stands for; "" for a key of no
 // game language.
-std::string clipOfKey(std::string_view key) {
+std::string clipOfKey(const Texts& texts, std::string_view key) {
   const auto dot = key.rfind('.');
   if (dot == std::string_view::npos) return {};
   const std::string sound(key.substr(0, dot));
   const std::string_view lang = key.substr(dot + 1);
-  if (std::find(kLangs.begin(), kLangs.end(), lang) == kLangs.end()) return {};
+  if (!texts.find(lang)) return {};
   if (const WordInfo* w = wordKept(sound)) return Controller::speechClip(w->speech, lang);
   return nameClip(sound, lang);
 }
 
+std::string keyOf(const Controller& g);
+std::string clipOf(const Controller& g);
+void overlay(Controller& g, std::string_view key, eng::ClipRef clip);
+void showStatus(Controller& g, std::string_view status);
+void stepWord(Controller& g, int by);
+void startRecording(Controller& g);
+void pollRecording(Controller& g);
+void pollKeeping(Controller& g);
+void settleKeep(Controller& g, eng::VoiceStore::Result r);
+
+std::string keyOf(const Controller& g) {
+  const VoiceRecorder& rec = g.recorder;
+  return eng::VoiceStore::key(
+      rec.word == VoiceWord::Name ? std::string_view(rec.sound) : info(rec.word).name,
+      rec.language);
+}
+
+std::string clipOf(const Controller& g) {
+  return clipOfKey(g.texts(), keyOf(g));
+}
+
+void overlay(Controller& g, std::string_view key, eng::ClipRef clip) {
+  if (const std::string c = clipOfKey(g.texts(), key); !c.empty())
+    g.engine().resources().overlayClip("Music/" + c, std::move(clip));
+}
+
+void showStatus(Controller& g, std::string_view status) {
+  VoiceRecorder& rec = g.recorder;
+  const eng::VoiceStore& store = g.engine().voices();
+  const bool has = store.find(keyOf(g)) != nullptr;
+  const bool ready = rec.step == VoiceStep::Ready;
+  const bool recorded = rec.step == VoiceStep::Recorded;
+  show(g.ButVoiceRecord, ready || recorded);
+  show(g.ButVoiceStop, rec.step == VoiceStep::Recording);
+  show(g.ButVoiceListen, ready || recorded);
+  show(g.ButVoiceKeep, recorded);
+  show(g.ButVoiceDiscard, recorded);
+  show(g.ButVoiceDelete, ready && has);
+  show(g.ButVoiceDeleteAll, ready && store.count() > 0);
+  show(g.ButVoicePrevWord, ready);
+  show(g.ButVoiceNextWord, ready);
+  Controller::setText(g.VoiceStatus, status);
+  const AnimalRecord* selected = g.catalogue.selectedRecord();
+  const std::string name = selected ? Controller::nameFor(*selected, rec.language) : rec.sound;
+  const auto said = [&](Word w) {
+    return w == Word::Name ? name : std::string(wordText(g, rec.language, w));
+  };
+  Controller::setText(g.VoiceName, said(rec.word) + " · " + g.texts().of(rec.language).name);
+  // Every word the recorder takes, the one it records in yellow, and a tick before each the
+  // family has recorded in this language (in green).
+  std::string list;
+  for (const WordInfo& w : kWordInfo) {
+    if (w.word == Word::Name && rec.sound.empty()) continue;
+    const std::string_view sound = w.word == Word::Name ? std::string_view(rec.sound) : w.name;
+    const bool kept = store.find(eng::VoiceStore::key(sound, rec.language)) != nullptr;
+    if (!list.empty()) list += " · ";
+    list += w.word == rec.word ? "<color=#FFE14D>" : kept ? "<color=#8CF09A>" : "<color=#C8D2E6>";
+    if (kept) list += "\u2713 ";
+    list += said(w.word);
+    list += "</color>";
+  }
+  Controller::setText(g.VoiceWords, list);
+}
+
+void stepWord(Controller& g, int by) {
+  VoiceRecorder& rec = g.recorder;
+  if (rec.step != VoiceStep::Ready) return;
+  const int n = static_cast<int>(kWordInfo.size());
+  int w = static_cast<int>(rec.word);
+  do {
+    w = (w + by + n) % n;
+  } while (w == 0 && rec.sound.empty());
+  rec.word = static_cast<VoiceWord>(w);
+  rec.confirmDeleteAll = false;
+  if (g.music_src) g.music_src->stop();
+  const bool has = g.engine().voices().find(keyOf(g)) != nullptr;
+  showStatus(g, message(g, rec.language, has ? RecorderText::Has : RecorderText::Ready, rec.word));
+}
+
+void startRecording(Controller& g) {
+  VoiceRecorder& rec = g.recorder;
+  rec.confirmDeleteAll = false;
+  g.engine().voices().dropTake();
+  rec.takeClip = nullptr;
+  if (g.music_src) g.music_src->stop();
+  eng::Microphone& mic = g.engine().microphone();
+  const eng::Microphone::Opened opened = mic.open(kVoiceRate);
+  if (opened != eng::Microphone::Opened::Yes || mic.rate() <= 0) {
+    mic.close();
+    rec.step = VoiceStep::Ready;
+    showStatus(g, message(g, rec.language,
+                          opened == eng::Microphone::Opened::NoDevice ? RecorderText::NoMicrophone
+                                                                      : RecorderText::Refused));
+    return;
+  }
+  rec.rate = mic.rate();
+  rec.take.clear();
+  rec.take.reserve(static_cast<std::size_t>(eng::VoiceStore::kMaxSeconds * rec.rate));
+  rec.startedAt = g.engine().clock().time();
+  rec.shownSeconds = -1;
+  rec.step = VoiceStep::Recording;
+  showStatus(g, message(g, rec.language, RecorderText::Recording, rec.word));
+  pollRecording(g);
+}
+
+void pollRecording(Controller& g) {
+  VoiceRecorder& rec = g.recorder;
+  if (rec.step != VoiceStep::Recording) return;
+  eng::Microphone& mic = g.engine().microphone();
+  const auto limit = static_cast<std::size_t>(eng::VoiceStore::kMaxSeconds * rec.rate);
+  while (rec.take.size() < limit) {
+    const std::size_t n =
+        mic.read(rec.micBuffer.data(), std::min(rec.micBuffer.size(), limit - rec.take.size()));
+    if (n == 0) break;
+    rec.take.insert(rec.take.end(), rec.micBuffer.begin(),
+                    rec.micBuffer.begin() + static_cast<std::ptrdiff_t>(n));
+  }
+  if (rec.take.size() >= limit) {
+    voice::stop(g);  // the recording stops by itself
+    return;
+  }
+  if (const auto later = mic.later(); later != eng::Microphone::Opened::Yes) {
+    mic.close();
+    rec.take.clear();
+    rec.step = VoiceStep::Ready;
+    showStatus(g, message(g, rec.language,
+                          later == eng::Microphone::Opened::NoDevice ? RecorderText::NoMicrophone
+                                                                     : RecorderText::Refused));
+    return;
+  }
+  const double elapsed = g.engine().clock().time() - rec.startedAt;
+  const double heard = static_cast<double>(rec.take.size()) / rec.rate;
+  // A microphone that gives (next to) nothing: in a browser, the permission is still being
+  // asked for or was refused.
+  if (elapsed - heard > kGiveUpAfter) {
+    mic.close();
+    rec.take.clear();
+    rec.step = VoiceStep::Ready;
+    showStatus(g, message(g, rec.language, RecorderText::NoSound));
+    return;
+  }
+  const bool waiting = elapsed - heard > kWaitShownAfter;
+  const int left = waiting ? 0 : static_cast<int>(std::ceil(eng::VoiceStore::kMaxSeconds - heard));
+  if (left == rec.shownSeconds) return;
+  rec.shownSeconds = left;
+  Controller::setText(
+      g.VoiceStatus,
+      waiting ? std::string(message(g, rec.language, RecorderText::Waiting))
+              : std::string(message(g, rec.language, RecorderText::Recording, rec.word)) + "  " +
+                    std::to_string(left));
+}
+
+void pollKeeping(Controller& g) {
+  eng::VoiceStore& store = g.engine().voices();
+  if (store.lastKeep() == eng::VoiceStore::Result::Pending &&
+      g.engine().clock().time() - g.recorder.keepingSince > kStoreGivenUpAfter)
+    store.settle(eng::VoiceStore::Result::Unwritable);
+  if (store.lastKeep() != eng::VoiceStore::Result::Pending) settleKeep(g, store.lastKeep());
+}
+
+void settleKeep(Controller& g, eng::VoiceStore::Result r) {
+  VoiceRecorder& rec = g.recorder;
+  eng::VoiceStore& store = g.engine().voices();
+  const std::string key = keyOf(g);
+  if (r != eng::VoiceStore::Result::Ok) {
+    // The take stays, to keep once there is room; the pack's voice goes on speaking.
+    rec.step = VoiceStep::Recorded;
+    showStatus(g, message(g, rec.language,
+                          r == eng::VoiceStore::Result::Full ? RecorderText::Full
+                                                             : RecorderText::ReadOnly));
+    return;
+  }
+  if (g.music_src) g.music_src->stop();
+  store.dropTake();
+  rec.takeClip = nullptr;
+  rec.take.clear();
+  overlay(g, key, store.find(key));
+  rec.step = VoiceStep::Ready;
+  showStatus(g, message(g, rec.language, RecorderText::Kept, rec.word));
+}
+
 }  // namespace
 
-std::optional<Controller::VoiceWord> Controller::voiceWordNamed(std::string_view name) {
+namespace voice {
+
+std::optional<VoiceWord> wordNamed(std::string_view name) {
   for (const WordInfo& w : kWordInfo)
     if (w.name == name) return w.word;
   return std::nullopt;
 }
 
-std::string Controller::voiceKey() const {
-  return eng::VoiceStore::key(
-      voiceWord == VoiceWord::Name ? std::string_view(voiceSound) : info(voiceWord).name,
-      voiceLang);
+void loadAll(Controller& g) {
+  for (const auto& [key, clip] : g.engine().voices().all()) overlay(g, key, clip);
 }
 
-std::string Controller::voiceClip() const {
-  return clipOfKey(voiceKey());
-}
-
-void Controller::overlayVoice(std::string_view key, eng::ClipRef clip) {
-  if (const std::string c = clipOfKey(key); !c.empty())
-    engine().resources().overlayClip("Music/" + c, std::move(clip));
-}
-
-void Controller::loadVoices() {
-  for (const auto& [key, clip] : engine().voices().all()) overlayVoice(key, clip);
-}
-
-void Controller::showVoice(std::string_view status) {
-  const eng::VoiceStore& store = engine().voices();
-  const bool has = store.find(voiceKey()) != nullptr;
-  const bool ready = voiceStep == VoiceStep::Ready;
-  const bool recorded = voiceStep == VoiceStep::Recorded;
-  show(ButVoiceRecord, ready || recorded);
-  show(ButVoiceStop, voiceStep == VoiceStep::Recording);
-  show(ButVoiceListen, ready || recorded);
-  show(ButVoiceKeep, recorded);
-  show(ButVoiceDiscard, recorded);
-  show(ButVoiceDelete, ready && has);
-  show(ButVoiceDeleteAll, ready && store.count() > 0);
-  show(ButVoicePrevWord, ready);
-  show(ButVoiceNextWord, ready);
-  setText(VoiceStatus, status);
-  const std::string name =
-      catalogue.selected >= 0 && catalogue.selected < static_cast<int>(catalogue.records.size())
-          ? nameFor(catalogue.records[static_cast<std::size_t>(catalogue.selected)], voiceLang)
-          : voiceSound;
-  const auto said = [&](Word w) {
-    return w == Word::Name ? name : std::string(wordText(voiceLang, w));
-  };
-  setText(VoiceName, said(voiceWord) + " · " + textsFor(voiceLang).language);
-  // Every word the recorder takes, the one it records in yellow, and a tick before each the
-  // family has recorded in this language (in green).
-  std::string list;
-  for (const WordInfo& w : kWordInfo) {
-    if (w.word == Word::Name && voiceSound.empty()) continue;
-    const std::string_view sound = w.word == Word::Name ? std::string_view(voiceSound) : w.name;
-    const bool kept = store.find(eng::VoiceStore::key(sound, voiceLang)) != nullptr;
-    if (!list.empty()) list += " · ";
-    list += w.word == voiceWord ? "<color=#FFE14D>" : kept ? "<color=#8CF09A>" : "<color=#C8D2E6>";
-    if (kept) list += "\u2713 ";
-    list += said(w.word);
-    list += "</color>";
-  }
-  setText(VoiceWords, list);
-}
-
-void Controller::OpenVoice(VoiceWord word) {
-  if (locked() || voiceStep != VoiceStep::Closed) return;
-  const bool animal =
-      catalogue.selected >= 0 && catalogue.selected < static_cast<int>(catalogue.records.size());
+void open(Controller& g, VoiceWord word) {
+  VoiceRecorder& rec = g.recorder;
+  if (g.locked() || rec.step != VoiceStep::Closed) return;
+  const bool animal = g.catalogue.selectedRecord() != nullptr;
   if (word == VoiceWord::Name && !animal) return;
-  voiceWord = word;
-  voiceAfterGate = VoiceAfterGate::Open;
-  openGate(GateFor::Voice);
+  rec.word = word;
+  rec.afterGate = VoiceAfterGate::Open;
+  g.openGate(GateFor::Voice);
 }
 
-void Controller::voiceGatePassed() {
-  if (!Pn_Voice) return;
-  const bool animal =
-      catalogue.selected >= 0 && catalogue.selected < static_cast<int>(catalogue.records.size());
-  if (voiceWord == VoiceWord::Name && !animal) return;
-  voiceSound = animal
-                   ? catalogue.records[static_cast<std::size_t>(catalogue.selected)].SoundFile_Name
-                   : std::string();
-  voiceLang = lng;
-  voiceStep = VoiceStep::Ready;
-  voiceConfirmAll = false;
+void gatePassed(Controller& g) {
+  VoiceRecorder& rec = g.recorder;
+  if (!g.Pn_Voice) return;
+  const AnimalRecord* animal = g.catalogue.selectedRecord();
+  if (rec.word == VoiceWord::Name && !animal) return;
+  rec.sound = animal ? animal->SoundFile_Name : std::string();
+  rec.language = g.lng;
+  rec.step = VoiceStep::Ready;
+  rec.confirmDeleteAll = false;
   // Nothing of the game sounds over the recorder.
-  stopPlayback();
-  StopCoroutine(Coroutine::RandomPlay);
-  if (audio_src && audio_src->isPlaying()) playOrStop();
-  if (music_src) music_src->stop();
-  Pn_Voice->setActive(true);
-  const bool has = engine().voices().find(voiceKey()) != nullptr;
-  showVoice(message(voiceLang, has ? kHas : kReady, voiceWord));
-  if (voiceAfterGate == VoiceAfterGate::Record) startRecording();
-  if (voiceAfterGate == VoiceAfterGate::Delete) DeleteVoice();
+  g.stopPlayback();
+  g.StopCoroutine(Controller::Coroutine::RandomPlay);
+  if (g.audio_src && g.audio_src->isPlaying()) g.playOrStop();
+  if (g.music_src) g.music_src->stop();
+  g.Pn_Voice->setActive(true);
+  const bool has = g.engine().voices().find(keyOf(g)) != nullptr;
+  showStatus(g, message(g, rec.language, has ? RecorderText::Has : RecorderText::Ready, rec.word));
+  if (rec.afterGate == VoiceAfterGate::Record) startRecording(g);
+  if (rec.afterGate == VoiceAfterGate::Delete) remove(g);
 }
 
-void Controller::stepVoiceWord(int by) {
-  if (voiceStep != VoiceStep::Ready) return;
-  const int n = static_cast<int>(kWordInfo.size());
-  int w = static_cast<int>(voiceWord);
-  do {
-    w = (w + by + n) % n;
-  } while (w == 0 && voiceSound.empty());
-  voiceWord = static_cast<VoiceWord>(w);
-  voiceConfirmAll = false;
-  if (music_src) music_src->stop();
-  const bool has = engine().voices().find(voiceKey()) != nullptr;
-  showVoice(message(voiceLang, has ? kHas : kReady, voiceWord));
+void nextWord(Controller& g) {
+  stepWord(g, 1);
 }
 
-void Controller::NextVoiceWord() {
-  stepVoiceWord(1);
+void previousWord(Controller& g) {
+  stepWord(g, -1);
 }
 
-void Controller::PrevVoiceWord() {
-  stepVoiceWord(-1);
-}
-
-void Controller::RecordVoice() {
-  if (voiceStep == VoiceStep::Closed) {
-    if (locked() || catalogue.selected < 0 ||
-        catalogue.selected >= static_cast<int>(catalogue.records.size()))
-      return;
-    voiceWord = VoiceWord::Name;
-    voiceAfterGate = VoiceAfterGate::Record;
-    openGate(GateFor::Voice);
+void record(Controller& g) {
+  VoiceRecorder& rec = g.recorder;
+  if (rec.step == VoiceStep::Closed) {
+    if (g.locked() || !g.catalogue.selectedRecord()) return;
+    rec.word = VoiceWord::Name;
+    rec.afterGate = VoiceAfterGate::Record;
+    g.openGate(GateFor::Voice);
     return;
   }
-  if (voiceStep != VoiceStep::Recording) startRecording();
+  if (rec.step != VoiceStep::Recording) startRecording(g);
 }
 
-void Controller::startRecording() {
-  voiceConfirmAll = false;
-  engine().voices().dropTake();
-  voiceTakeClip = nullptr;
-  if (music_src) music_src->stop();
-  eng::Microphone& mic = engine().microphone();
-  const eng::Microphone::Opened opened = mic.open(kVoiceRate);
-  if (opened != eng::Microphone::Opened::Yes || mic.rate() <= 0) {
-    mic.close();
-    voiceStep = VoiceStep::Ready;
-    showVoice(message(voiceLang, opened == eng::Microphone::Opened::NoDevice ? kNoMic : kRefused));
+void stop(Controller& g) {
+  VoiceRecorder& rec = g.recorder;
+  if (rec.step != VoiceStep::Recording) return;
+  g.engine().microphone().close();
+  if (!eng::recording::prepare(rec.take, rec.rate)) {
+    rec.take.clear();
+    rec.step = VoiceStep::Ready;
+    showStatus(g, message(g, rec.language, RecorderText::Silent));
     return;
   }
-  voiceRate = mic.rate();
-  voiceTake.clear();
-  voiceTake.reserve(static_cast<std::size_t>(eng::VoiceStore::kMaxSeconds * voiceRate));
-  voiceStartedAt = engine().clock().time();
-  voiceShownSeconds = -1;
-  voiceStep = VoiceStep::Recording;
-  showVoice(message(voiceLang, kRecording, voiceWord));
-  pollVoice();
+  rec.takeClip = g.engine().voices().take(rec.take, rec.rate);
+  rec.step = VoiceStep::Recorded;
+  showStatus(g, message(g, rec.language, RecorderText::Recorded));
 }
 
-void Controller::pollVoice() {
-  if (voiceStep != VoiceStep::Recording) return;
-  eng::Microphone& mic = engine().microphone();
-  const auto limit = static_cast<std::size_t>(eng::VoiceStore::kMaxSeconds * voiceRate);
-  while (voiceTake.size() < limit) {
-    const std::size_t n =
-        mic.read(micBuffer_.data(), std::min(micBuffer_.size(), limit - voiceTake.size()));
-    if (n == 0) break;
-    voiceTake.insert(voiceTake.end(), micBuffer_.begin(),
-                     micBuffer_.begin() + static_cast<std::ptrdiff_t>(n));
-  }
-  if (voiceTake.size() >= limit) {
-    StopVoice();  // the recording stops by itself
-    return;
-  }
-  if (const auto later = mic.later(); later != eng::Microphone::Opened::Yes) {
-    mic.close();
-    voiceTake.clear();
-    voiceStep = VoiceStep::Ready;
-    showVoice(message(voiceLang, later == eng::Microphone::Opened::NoDevice ? kNoMic : kRefused));
-    return;
-  }
-  const double elapsed = engine().clock().time() - voiceStartedAt;
-  const double heard = static_cast<double>(voiceTake.size()) / voiceRate;
-  // A microphone that gives (next to) nothing: in a browser, the permission is still being
-  // asked for or was refused.
-  if (elapsed - heard > kGiveUpAfter) {
-    mic.close();
-    voiceTake.clear();
-    voiceStep = VoiceStep::Ready;
-    showVoice(message(voiceLang, kNoSound));
-    return;
-  }
-  const bool waiting = elapsed - heard > kWaitShownAfter;
-  const int left = waiting ? 0 : static_cast<int>(std::ceil(eng::VoiceStore::kMaxSeconds - heard));
-  if (left == voiceShownSeconds) return;
-  voiceShownSeconds = left;
-  setText(VoiceStatus, waiting ? std::string(message(voiceLang, kWaiting))
-                               : std::string(message(voiceLang, kRecording, voiceWord)) + "  " +
-                                     std::to_string(left));
-}
-
-void Controller::StopVoice() {
-  if (voiceStep != VoiceStep::Recording) return;
-  engine().microphone().close();
-  if (!eng::recording::prepare(voiceTake, voiceRate)) {
-    voiceTake.clear();
-    voiceStep = VoiceStep::Ready;
-    showVoice(message(voiceLang, kSilent));
-    return;
-  }
-  voiceTakeClip = engine().voices().take(voiceTake, voiceRate);
-  voiceStep = VoiceStep::Recorded;
-  showVoice(message(voiceLang, kRecorded));
-}
-
-void Controller::ListenVoice() {
-  if (!music_src) return;
-  if (voiceStep == VoiceStep::Recorded) {
-    music_src->setClip(voiceTakeClip);
-    music_src->play();
-  } else if (voiceStep == VoiceStep::Ready) {
+void listen(Controller& g) {
+  VoiceRecorder& rec = g.recorder;
+  if (!g.music_src) return;
+  if (rec.step == VoiceStep::Recorded) {
+    g.music_src->setClip(rec.takeClip);
+    g.music_src->play();
+  } else if (rec.step == VoiceStep::Ready) {
     // The name or word as the game says it now: the second praise is the chime without one.
-    const std::string clip = voiceClip();
+    const std::string clip = clipOf(g);
     const bool chime =
-        voiceWord == VoiceWord::Praise2 && !engine().resources().findClip("Music/" + clip);
-    PlaySnd(chime ? "victory" : clip);
+        rec.word == VoiceWord::Praise2 && !g.engine().resources().findClip("Music/" + clip);
+    g.PlaySnd(chime ? "victory" : clip);
   }
 }
 
-void Controller::KeepVoice() {
-  if (voiceStep != VoiceStep::Recorded) return;
-  eng::VoiceStore& store = engine().voices();
-  const eng::VoiceStore::Result r = store.keep(voiceKey(), voiceTake, voiceRate);
+void keep(Controller& g) {
+  VoiceRecorder& rec = g.recorder;
+  if (rec.step != VoiceStep::Recorded) return;
+  eng::VoiceStore& store = g.engine().voices();
+  const eng::VoiceStore::Result r = store.keep(keyOf(g), rec.take, rec.rate);
   if (r == eng::VoiceStore::Result::Pending) {  // the page stores it, and says when it did
-    voiceStep = VoiceStep::Keeping;
-    voiceKeepingSince = engine().clock().time();
-    showVoice(message(voiceLang, kSaving));
+    rec.step = VoiceStep::Keeping;
+    rec.keepingSince = g.engine().clock().time();
+    showStatus(g, message(g, rec.language, RecorderText::Saving));
     return;
   }
-  voiceKept(r);
+  settleKeep(g, r);
 }
 
-void Controller::pollKeep() {
-  eng::VoiceStore& store = engine().voices();
-  if (store.lastKeep() == eng::VoiceStore::Result::Pending &&
-      engine().clock().time() - voiceKeepingSince > kStoreGivenUpAfter)
-    store.settle(eng::VoiceStore::Result::Unwritable);
-  if (store.lastKeep() != eng::VoiceStore::Result::Pending) voiceKept(store.lastKeep());
+void discard(Controller& g) {
+  VoiceRecorder& rec = g.recorder;
+  if (rec.step != VoiceStep::Recorded) return;
+  if (g.music_src) g.music_src->stop();
+  g.engine().voices().dropTake();
+  rec.takeClip = nullptr;
+  rec.take.clear();
+  rec.step = VoiceStep::Ready;
+  showStatus(g, message(g, rec.language, RecorderText::Discarded));
 }
 
-void Controller::voiceKept(eng::VoiceStore::Result r) {
-  eng::VoiceStore& store = engine().voices();
-  const std::string key = voiceKey();
-  if (r != eng::VoiceStore::Result::Ok) {
-    // The take stays, to keep once there is room; the pack's voice goes on speaking.
-    voiceStep = VoiceStep::Recorded;
-    showVoice(message(voiceLang, r == eng::VoiceStore::Result::Full ? kFull : kReadOnly));
+void remove(Controller& g) {
+  VoiceRecorder& rec = g.recorder;
+  if (rec.step == VoiceStep::Closed) {
+    if (g.locked() || !g.catalogue.selectedRecord()) return;
+    rec.word = VoiceWord::Name;
+    rec.afterGate = VoiceAfterGate::Delete;
+    g.openGate(GateFor::Voice);
     return;
   }
-  if (music_src) music_src->stop();
-  store.dropTake();
-  voiceTakeClip = nullptr;
-  voiceTake.clear();
-  overlayVoice(key, store.find(key));
-  voiceStep = VoiceStep::Ready;
-  showVoice(message(voiceLang, kKept, voiceWord));
-}
-
-void Controller::DiscardVoice() {
-  if (voiceStep != VoiceStep::Recorded) return;
-  if (music_src) music_src->stop();
-  engine().voices().dropTake();
-  voiceTakeClip = nullptr;
-  voiceTake.clear();
-  voiceStep = VoiceStep::Ready;
-  showVoice(message(voiceLang, kDiscarded));
-}
-
-void Controller::DeleteVoice() {
-  if (voiceStep == VoiceStep::Closed) {
-    if (locked() || catalogue.selected < 0 ||
-        catalogue.selected >= static_cast<int>(catalogue.records.size()))
-      return;
-    voiceWord = VoiceWord::Name;
-    voiceAfterGate = VoiceAfterGate::Delete;
-    openGate(GateFor::Voice);
-    return;
-  }
-  if (voiceStep != VoiceStep::Ready) return;
-  voiceConfirmAll = false;
-  eng::VoiceStore& store = engine().voices();
-  const std::string key = voiceKey();
+  if (rec.step != VoiceStep::Ready) return;
+  rec.confirmDeleteAll = false;
+  eng::VoiceStore& store = g.engine().voices();
+  const std::string key = keyOf(g);
   if (!store.find(key)) {
-    showVoice(message(voiceLang, kNone, voiceWord));
+    showStatus(g, message(g, rec.language, RecorderText::None, rec.word));
     return;
   }
-  if (music_src) music_src->stop();
+  if (g.music_src) g.music_src->stop();
   if (!store.remove(key)) {
-    showVoice(message(voiceLang, kReadOnly));
+    showStatus(g, message(g, rec.language, RecorderText::ReadOnly));
     return;
   }
-  overlayVoice(key, nullptr);
-  showVoice(message(voiceLang, kDeleted));
+  overlay(g, key, nullptr);
+  showStatus(g, message(g, rec.language, RecorderText::Deleted));
 }
 
-void Controller::DeleteAllVoices() {
-  if (voiceStep != VoiceStep::Ready) return;
-  eng::VoiceStore& store = engine().voices();
+void removeAll(Controller& g) {
+  VoiceRecorder& rec = g.recorder;
+  if (rec.step != VoiceStep::Ready) return;
+  eng::VoiceStore& store = g.engine().voices();
   if (store.count() == 0) return;
-  if (!voiceConfirmAll) {
-    voiceConfirmAll = true;
-    std::string ask = message(voiceLang, kConfirmAll);
+  if (!rec.confirmDeleteAll) {
+    rec.confirmDeleteAll = true;
+    std::string ask = message(g, rec.language, RecorderText::ConfirmAll);
     const auto at = ask.find("%N");
     if (at != std::string::npos) ask.replace(at, 2, std::to_string(store.count()));
-    showVoice(ask);
+    showStatus(g, ask);
     return;
   }
-  voiceConfirmAll = false;
-  if (music_src) music_src->stop();
+  rec.confirmDeleteAll = false;
+  if (g.music_src) g.music_src->stop();
   std::vector<std::string> keys;
   for (const auto& [key, clip] : store.all()) keys.push_back(key);
   const bool all = store.removeAll();
   for (const std::string& key : keys) {
-    if (!store.find(key)) overlayVoice(key, nullptr);  // else it could not be removed
+    if (!store.find(key)) overlay(g, key, nullptr);  // else it could not be removed
   }
-  showVoice(message(voiceLang, all ? kAllDeleted : kReadOnly));
+  showStatus(g, message(g, rec.language, all ? RecorderText::AllDeleted : RecorderText::ReadOnly));
 }
 
-void Controller::CloseVoice() {
+void close(Controller& g) {
+  VoiceRecorder& rec = g.recorder;
   // While a take is being stored the recorder stays, to say whether it was.
-  if (voiceStep == VoiceStep::Closed || voiceStep == VoiceStep::Keeping) return;
-  engine().microphone().close();
-  if (music_src) music_src->stop();
-  engine().voices().dropTake();
-  voiceTakeClip = nullptr;
-  voiceTake.clear();
-  voiceConfirmAll = false;
-  voiceStep = VoiceStep::Closed;
-  show(Pn_Voice, false);
+  if (rec.step == VoiceStep::Closed || rec.step == VoiceStep::Keeping) return;
+  g.engine().microphone().close();
+  if (g.music_src) g.music_src->stop();
+  g.engine().voices().dropTake();
+  rec.takeClip = nullptr;
+  rec.take.clear();
+  rec.confirmDeleteAll = false;
+  rec.step = VoiceStep::Closed;
+  show(g.Pn_Voice, false);
 }
+
+void poll(Controller& g) {
+  if (g.recorder.step == VoiceStep::Recording) pollRecording(g);
+  if (g.recorder.step == VoiceStep::Keeping) pollKeeping(g);
+}
+
+}  // namespace voice
 
 }  // namespace game

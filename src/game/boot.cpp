@@ -66,6 +66,18 @@ bool boot(eng::Engine& engine, const std::filesystem::path& dataDir, eng::SceneI
   eng::ComponentTypes types;
   registerComponents(types);
   if (!eng::loadScene(engine, dataDir / "scene.json", types, info, error)) return false;
+  // The game's texts in every language, which the controller writes from its start-up on (a
+  // scene without the controller needs none).
+  std::vector<Controller*> controllers;
+  engine.scene().forEach([&](eng::GameObject& o) {
+    if (auto* c = o.get<Controller>()) controllers.push_back(c);
+    return true;
+  });
+  if (!controllers.empty()) {
+    const std::shared_ptr<const Texts> texts = Texts::load(dataDir / "texts.json", error);
+    if (!texts) return false;
+    for (Controller* c : controllers) c->useTexts(texts);
+  }
   // A component that could not wake (the catalogue data file of the controller) stops the game
   // before anything starts.
   if (engine.failed()) {

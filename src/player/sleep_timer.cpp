@@ -79,7 +79,7 @@ void Controller::beginNight() {
   if (audio_src) audio_src->stop();
   if (music_src) music_src->stop();
   if (asking()) LeaveQuiz();
-  if (voiceStep != VoiceStep::Closed) CloseVoice();
+  if (recorder.step != VoiceStep::Closed) voice::close(*this);
   StopAllCoroutines();
   // A second countdown started beside this one ends with it.
   StopCoroutine(Coroutine::Night);

@@ -16,6 +16,7 @@ characters the game's texts use.
 """
 import argparse
 import hashlib
+import html
 import json
 import os
 import re
@@ -67,6 +68,68 @@ def fetch_order(assets, files, scene_text, catalogue):
 
 # The catalogue entries of the first page.
 FIRST_PAGE = 12
+
+# Where the page's own texts go: shell.js's table (replaced whole), index.html's texts of the
+# default language and its words for a browser without JavaScript.
+PAGE_TEXTS_MARK = "/* @PAGE_TEXTS@ */ {default: 'en', texts: {}, lang: {}}"
+NO_JAVASCRIPT_MARK = "@NO_JAVASCRIPT@"
+TEXT_MARK = re.compile(r"@TEXT:([a-z_]+)@")
+
+
+def page_texts(data):
+    """The page's own texts from the game's texts (DATA/texts.json): the table shell.js reads
+    (each language's texts by the page's `lang`, the default language's `lang`, and the `lang` of
+    each of the game's codes), the default language's texts and every language's (page's `lang`,
+    words without JavaScript), the default first."""
+    with open(os.path.join(data, "texts.json"), encoding="utf-8") as f:
+        doc = json.load(f)
+    languages = doc["languages"]
+    default = next(lang for lang in languages if lang["code"] == doc["default"])
+    table = {
+        "default": default["page"],
+        "texts": {lang["page"]: {k: v for k, v in lang["page_texts"].items() if k != "no_javascript"}
+                  for lang in languages},
+        "lang": {lang["code"]: lang["page"] for lang in languages},
+    }
+    others = [(lang["page"], lang["page_texts"]["no_javascript"]) for lang in languages if lang is not default]
+    no_script = [(default["page"], default["page_texts"]["no_javascript"])] + others
+    return table, default["page_texts"], no_script
+
+
+def game_texts(data, work):
+    """DATA/texts.json as the module reads it, without the page's own texts (they are in the
+    shell): the file written under WORK, whose path is returned."""
+    with open(os.path.join(data, "texts.json"), encoding="utf-8") as f:
+        doc = json.load(f)
+    for lang in doc["languages"]:
+        lang.pop("page_texts", None)
+    out = os.path.join(work, "texts.json")
+    os.makedirs(work, exist_ok=True)
+    with open(out, "w", encoding="utf-8") as f:
+        json.dump(doc, f, ensure_ascii=False, separators=(",", ":"))
+    return out
+
+
+def with_texts(name, text, texts):
+    """The shell file `name` with the page's texts written in (they are on the page without a
+    further fetch); a mark the file should hold and does not is an error."""
+    table, default, no_script = texts
+    if name == "shell.js":
+        if PAGE_TEXTS_MARK not in text:
+            sys.exit("site: shell.js has no place for the page's texts (%s)" % PAGE_TEXTS_MARK)
+        text = text.replace(PAGE_TEXTS_MARK, json.dumps(table, ensure_ascii=False, separators=(",", ":")))
+    if name == "index.html":
+        if NO_JAVASCRIPT_MARK not in text:
+            sys.exit("site: index.html has no place for the page's texts (%s)" % NO_JAVASCRIPT_MARK)
+        text = text.replace(NO_JAVASCRIPT_MARK, "\n".join(
+            '<p lang="%s">%s</p>' % (lang, html.escape(t)) for lang, t in no_script))
+
+        def default_text(m):
+            if m.group(1) not in default:
+                sys.exit("site: index.html asks for the page text %r, which texts.json lacks" % m.group(1))
+            return html.escape(default[m.group(1)])
+        text = TEXT_MARK.sub(default_text, text)
+    return text
 
 
 def include_shell_parts(out):
@@ -172,7 +235,9 @@ def main():
     # The boot bundle: one file of concatenated contents, and its table.
     boot = []
     for n in sorted(os.listdir(a.data)):
-        if n.endswith(".json"):
+        if n == "texts.json":
+            boot.append(("/data/" + n, game_texts(a.data, work)))
+        elif n.endswith(".json"):
             boot.append(("/data/" + n, os.path.join(a.data, n)))
     for rel in sorted(boot_pack):
         boot.append(("/pack/" + rel, os.path.join(a.assets, rel)))
@@ -211,13 +276,15 @@ def main():
     with open(os.path.join(out, "boot.json"), "w") as f:
         json.dump({"version": version, "files": table}, f)
 
-    # The page shell, with the version filled in (the service worker keeps one copy per version).
+    # The page shell, with the version and the page's texts filled in (the service worker keeps
+    # one copy per version).
+    page = page_texts(a.data)
     for n in os.listdir(a.shell):
         src = os.path.join(a.shell, n)
         dst = os.path.join(out, n)
         if n.endswith((".html", ".js", ".webmanifest")):
             with open(src, encoding="utf-8") as f:
-                text = f.read().replace("@VERSION@", version)
+                text = with_texts(n, f.read().replace("@VERSION@", version), page)
             with open(dst, "w", encoding="utf-8") as f:
                 f.write(text)
         else:

@@ -79,8 +79,8 @@ TEST(GateMashing, ALockedGameHoldsAgainstMashing) {
         game.run("key back");
       }
       game.run("wait " + std::to_string(0.1 + 0.4 * u(rng)));
-      if (gm.gateWrong > lastWrong) wrong += gm.gateWrong - lastWrong;
-      lastWrong = gm.gateWrong;
+      if (gm.gate.wrongInARow > lastWrong) wrong += gm.gate.wrongInARow - lastWrong;
+      lastWrong = gm.gate.wrongInARow;
       gates += !gateOpen && game.dump("Pn_Gate")["active"].get<bool>();
     }
     bool left = false;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/game_texts.h"
 #include "platform/scene/elements.h"
 #include "support/fixture.h"
 
@@ -18,34 +19,15 @@ namespace {
 
 using nlohmann::json;
 
-const char* const kExitRu = "ВЫЙТИ";
-const char* const kExitEn = "EXIT";
-const char* const kRateRuPanel = "ПОСТАВИТЬ 5 ЗВЕЗД";
-const char* const kRateRuButton = "ПОСТАВИТЬ 5 звезд";
-const char* const kRateEn = "PLEASE RATE 5";
-const char* const kRate2bEn = "Please rate the game. Write what to add in the game. Thanks!";
-const char* const kRate2bRu = "Пожалуйста, оцените игру. Напишите, что добавить в игру. Спасибо!";
-const char* const kExit3RuPanel =
-    "Игра полностью бесплатная. Если Вам понравилась игра, поставьте 5 звезд. Спасибо и счастья "
-    "Вашим деткам!";
-const char* const kExit3EnPanel =
-    "The game is full free. If you like the game, put 5 stars. Thanks and happiness to your kids!";
-const char* const kExit3RuButton =
-    "Игра полностью бесплатная. Если Вам понравилась игра, поставьте 5 звезд, Ваш отзыв — лучшая "
-    "оплата. Спасибо и счастья Вашим деткам!";
-const char* const kExit3EnButton =
-    "The game is full free! \n If you like the game,\n put 5 stars. Thanks and happiness to your "
-    "kids!";
-
+// The texts of the data file that each choice writes.
+const game::GameTexts& russian() {
+  return support::gameTextsOf("ru");
+}
+const game::GameTexts& english() {
+  return support::gameTextsOf("en");
+}
 std::string prompt(const std::string& code) {
-  if (code == "ru") return "Выберите животное";
-  if (code == "en") return "Select animal";
-  if (code == "es") return "Seleccione animal";
-  if (code == "fr") return "Sélectionner un animal";
-  if (code == "de") return "Tier auswählen";
-  if (code == "hi") return "जानवर का चयन करें";
-  if (code == "fi") return "pumili ng hayop";
-  return "pilih binatang";  // "in"
+  return support::gameTextsOf(code).selectAnimal;
 }
 
 std::string text(support::Game& game, const std::string& sel) {
@@ -113,19 +95,21 @@ TEST(LanguagePanel, EachChoiceRunsItsOwnSteps) {
     // Russian and English have their own texts; every other language its own translation.
     const std::string code = c.code;
     if (code == "ru" || code == "en") {
-      EXPECT_EQ(text(game, "TextExit1"), c.russianTexts ? kExitRu : kExitEn);
-      EXPECT_EQ(text(game, "TextExit2"), c.russianTexts ? kExitRu : kExitEn);
-      EXPECT_EQ(text(game, "TextExit3"), c.russianTexts ? kExit3RuPanel : kExit3EnPanel);
-      EXPECT_EQ(text(game, "TextRate"), c.russianTexts ? kRateRuPanel : kRateEn);
-      EXPECT_EQ(text(game, "TextRate2b"), c.russianTexts ? kRate2bRu : kRate2bEn);
+      const game::GameTexts& t = c.russianTexts ? russian() : english();
+      EXPECT_EQ(text(game, "TextExit1"), t.exit);
+      EXPECT_EQ(text(game, "TextExit2"), t.exit);
+      EXPECT_EQ(text(game, "TextExit3"), t.rateNote);
+      EXPECT_EQ(text(game, "TextRate"), t.rate);
+      EXPECT_EQ(text(game, "TextRate2b"), t.rateAsk);
     } else {
       EXPECT_EQ(text(game, "TextExit2"), text(game, "TextExit1"));
-      for (const auto& [t, en, ru] : {std::tuple{"TextExit1", kExitEn, kExitRu},
-                                      {"TextExit3", kExit3EnPanel, kExit3RuPanel},
-                                      {"TextRate", kRateEn, kRateRuPanel},
-                                      {"TextRate2b", kRate2bEn, kRate2bRu}}) {
-        EXPECT_NE(text(game, t), en) << t;
-        EXPECT_NE(text(game, t), ru) << t;
+      for (const auto& [t, inEnglish, inRussian] :
+           {std::tuple{"TextExit1", english().exit, russian().exit},
+            {"TextExit3", english().rateNote, russian().rateNote},
+            {"TextRate", english().rate, russian().rate},
+            {"TextRate2b", english().rateAsk, russian().rateAsk}}) {
+        EXPECT_NE(text(game, t), inEnglish) << t;
+        EXPECT_NE(text(game, t), inRussian) << t;
         EXPECT_NE(text(game, t), "old") << t;
       }
     }
@@ -165,13 +149,12 @@ TEST(LanguageButton, StepsThroughTheCycleAndRebuildsThePage) {
   struct Step {
     const char* code;
     int flag;
-    const char* exit3;
+    bool ownNote;  // the button writes a note of its own, not the panel's
   };
   // Russian and English have their own note; the other languages' are translations.
   const Step steps[] = {
-      {"en", 9, kExit3EnButton}, {"es", 10, nullptr},       {"fr", 11, nullptr},
-      {"de", 12, nullptr},       {"hi", 13, nullptr},       {"in", 14, nullptr},
-      {"fi", 15, nullptr},       {"ru", 8, kExit3RuButton},
+      {"en", 9, true},   {"es", 10, false}, {"fr", 11, false}, {"de", 12, false},
+      {"hi", 13, false}, {"in", 14, false}, {"fi", 15, false}, {"ru", 8, true},
   };
   support::Pack pack;
   support::Game game(pack, {"--system-language", "en"});
@@ -189,12 +172,14 @@ TEST(LanguageButton, StepsThroughTheCycleAndRebuildsThePage) {
     EXPECT_EQ(s["lng"], st.code);
     EXPECT_EQ(flagShown(game), sprite(game, st.flag));
     EXPECT_EQ(text(game, "NamePesnia"), prompt(st.code));
-    if (st.exit3) {
-      EXPECT_EQ(text(game, "TextExit1"), ru ? kExitRu : kExitEn);
-      EXPECT_EQ(text(game, "TextExit2"), ru ? kExitRu : kExitEn);
-      EXPECT_EQ(text(game, "TextExit3"), st.exit3);
-      EXPECT_EQ(text(game, "TextRate"), ru ? kRateRuButton : kRateEn);
-      EXPECT_EQ(text(game, "TextRate2b"), ru ? kRate2bRu : kRate2bEn);
+    if (st.ownNote) {
+      const game::GameTexts& t = ru ? russian() : english();
+      EXPECT_EQ(text(game, "TextExit1"), t.exit);
+      EXPECT_EQ(text(game, "TextExit2"), t.exit);
+      EXPECT_NE(t.rateNoteByButton, t.rateNote);
+      EXPECT_EQ(text(game, "TextExit3"), t.rateNoteByButton);
+      EXPECT_EQ(text(game, "TextRate"), ru ? t.rateByButton : t.rate);
+      EXPECT_EQ(text(game, "TextRate2b"), t.rateAsk);
     } else {
       // The same translations as the panel writes.
       support::Game panel(pack);

@@ -465,8 +465,8 @@ TEST(Rating, FeedbackSettingsCannotAddPartsToTheMailLink) {
   support::Pack pack;
   const auto data = pack.root() / "data";
   std::filesystem::create_directories(data);
-  std::filesystem::copy_file(std::filesystem::path(ANIMALS_SOURCE_DIR) / "data" / "scene.json",
-                             data / "scene.json");
+  for (const char* f : {"scene.json", "texts.json"})
+    std::filesystem::copy_file(std::filesystem::path(ANIMALS_SOURCE_DIR) / "data" / f, data / f);
   std::ofstream(data / "settings.json")
       << R"({"feedback": {"address": "a@b.example?cc=x@y.example", "subject": "hi&body=x #1"}})";
   Lock l(pack, {"--data", data.string()});

@@ -24,8 +24,8 @@ struct Builder : ::testing::Test {
 
   void SetUp() override {
     fs::create_directories(dir / "data");
-    fs::copy_file(fs::path(ANIMALS_SOURCE_DIR) / "data" / "scene.json",
-                  dir / "data" / "scene.json");
+    for (const char* file : {"scene.json", "texts.json"})
+      fs::copy_file(fs::path(ANIMALS_SOURCE_DIR) / "data" / file, dir / "data" / file);
     std::ofstream(dir / "data" / "settings.json") << R"({"ads": {"fill": "always", "x": "file"}})";
     recipe.assets = pack.root();
     recipe.data = dir / "data";

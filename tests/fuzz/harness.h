@@ -31,6 +31,8 @@ inline const std::filesystem::path& scratch() {
                                std::filesystem::copy_options::overwrite_existing);
     std::filesystem::copy_file(std::filesystem::path(ANIMALS_SOURCE_DIR) / "data" / "scene.json",
                                d / "scene.json", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(std::filesystem::path(ANIMALS_SOURCE_DIR) / "data" / "texts.json",
+                               d / "texts.json", std::filesystem::copy_options::overwrite_existing);
     return d;
   }();
   return dir;

@@ -12,7 +12,8 @@ namespace {
 
 // The data folder the scene is written to, in memory where there is /dev/shm (rewriting a file
 // on a disk's file system costs more than loading a small scene), gone with the process. It
-// holds no settings file: the game's settings are given as they would be read from it.
+// holds no settings file (the game's settings are given as they would be read from it), only the
+// game's texts beside the scene.
 class SceneFolder {
  public:
   SceneFolder() {
@@ -21,6 +22,9 @@ class SceneFolder {
     dir_ = (std::filesystem::is_directory(shm, ec) ? shm : std::filesystem::temp_directory_path()) /
            ("animals-scene-fuzz-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
+    std::filesystem::copy_file(std::filesystem::path(ANIMALS_SOURCE_DIR) / "data" / "texts.json",
+                               dir_ / "texts.json",
+                               std::filesystem::copy_options::overwrite_existing);
     std::ifstream in(std::filesystem::path(ANIMALS_SOURCE_DIR) / "data" / "settings.json");
     flatten(nlohmann::json::parse(in), "");
   }

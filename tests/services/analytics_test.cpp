@@ -38,7 +38,7 @@ struct TempDir {
   fs::path path;
 };
 
-// A game data folder: the game's scene and settings, edited.
+// A game data folder: the game's scene and settings, edited, and its texts.
 void writeData(const fs::path& dir, const std::function<void(json& scene, json& settings)>& edit) {
   const fs::path src = fs::path(ANIMALS_SOURCE_DIR) / "data";
   json scene = json::parse(std::ifstream(src / "scene.json"));
@@ -46,6 +46,7 @@ void writeData(const fs::path& dir, const std::function<void(json& scene, json& 
   edit(scene, settings);
   std::ofstream(dir / "scene.json") << scene.dump(1);
   std::ofstream(dir / "settings.json") << settings.dump(1);
+  fs::copy_file(src / "texts.json", dir / "texts.json", fs::copy_options::overwrite_existing);
 }
 
 void setDisabled(json& scene, bool disabled) {

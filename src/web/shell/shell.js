@@ -17,36 +17,13 @@
 const animalsVersion = '@VERSION@';
 const STORE = 'animals-' + animalsVersion;
 
-// The page's own texts, in the game's eight languages (the browser's language where it is one).
-const TEXTS = {
-  en: ['Animals', 'Loading…', 'This browser cannot run the game (it has no WebAssembly). Please open it in an up-to-date browser.',
-    'The game could not be loaded. Tap to try again.', 'No connection to the game\u2019s server. Trying again…',
-    'Animals: the game is drawn here. It needs a browser that can draw it.'],
-  ru: ['Животные', 'Загрузка…', 'Этот браузер не может запустить игру (в нём нет WebAssembly). Откройте её в современном браузере.',
-    'Игру не удалось загрузить. Нажмите, чтобы попробовать ещё раз.', 'Нет связи с сервером игры. Пробуем ещё раз…',
-    'Животные: здесь рисуется игра. Для неё нужен браузер, который умеет её показать.'],
-  es: ['Animales', 'Cargando…', 'Este navegador no puede ejecutar el juego (no tiene WebAssembly). Ábrelo en un navegador actualizado.',
-    'No se pudo cargar el juego. Toca para intentarlo de nuevo.', 'Sin conexión con el servidor del juego. Volviendo a intentarlo…',
-    'Animales: aquí se dibuja el juego. Necesita un navegador que pueda mostrarlo.'],
-  fr: ['Animaux', 'Chargement…', 'Ce navigateur ne peut pas lancer le jeu (il n’a pas WebAssembly). Ouvrez-le dans un navigateur à jour.',
-    'Le jeu n’a pas pu être chargé. Touchez pour réessayer.', 'Pas de connexion au serveur du jeu. Nouvel essai…',
-    'Animaux : le jeu est dessiné ici. Il faut un navigateur capable de l’afficher.'],
-  de: ['Tiere', 'Wird geladen…', 'Dieser Browser kann das Spiel nicht ausführen (ihm fehlt WebAssembly). Bitte in einem aktuellen Browser öffnen.',
-    'Das Spiel konnte nicht geladen werden. Tippen, um es noch einmal zu versuchen.',
-    'Keine Verbindung zum Server des Spiels. Es wird weiter versucht…',
-    'Tiere: Hier wird das Spiel gezeichnet. Dafür braucht es einen Browser, der es anzeigen kann.'],
-  hi: ['जानवर', 'लोड हो रहा है…', 'यह ब्राउज़र गेम नहीं चला सकता (इसमें WebAssembly नहीं है)। कृपया इसे किसी नए ब्राउज़र में खोलें।',
-    'गेम लोड नहीं हो सका। फिर से कोशिश करने के लिए छुएँ।', 'गेम के सर्वर से संपर्क नहीं हो पा रहा है। फिर से कोशिश हो रही है…',
-    'जानवर: गेम यहाँ दिखता है। इसके लिए ऐसा ब्राउज़र चाहिए जो इसे दिखा सके।'],
-  fil: ['Mga Hayop', 'Naglo-load…', 'Hindi kayang patakbuhin ng browser na ito ang laro (walang WebAssembly). Buksan ito sa isang bagong browser.',
-    'Hindi na-load ang laro. I-tap para subukang muli.', 'Walang koneksyon sa server ng laro. Sinusubukang muli…',
-    'Mga Hayop: dito iginuguhit ang laro. Kailangan nito ng browser na kayang ipakita ito.'],
-  id: ['Hewan', 'Memuat…', 'Browser ini tidak dapat menjalankan game (tidak ada WebAssembly). Buka di browser yang terbaru.',
-    'Game tidak dapat dimuat. Ketuk untuk mencoba lagi.', 'Tidak ada koneksi ke server game. Mencoba lagi…',
-    'Hewan: game digambar di sini. Perlu browser yang dapat menampilkannya.'],
-};
-// The game's language codes as the page's `lang` names them.
-const GAME_TO_LANG = { ru: 'ru', en: 'en', es: 'es', fr: 'fr', de: 'de', hi: 'hi', fi: 'fil', in: 'id' };
+// The page's own texts in the game's languages, by the page's `lang` (the browser's language
+// where it is one of them), and the `lang` of each of the game's language codes: written here by
+// the site builder from the game's texts (data/texts.json), so that the first screen needs no
+// further fetch.
+const PAGE_TEXTS = /* @PAGE_TEXTS@ */ {default: 'en', texts: {}, lang: {}};
+const TEXTS = PAGE_TEXTS.texts;
+const GAME_TO_LANG = PAGE_TEXTS.lang;
 
 function browserLanguage() {
   for (const tag of navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || 'en']) {
@@ -54,19 +31,19 @@ function browserLanguage() {
     const known = l === 'tl' ? 'fil' : l === 'in' ? 'id' : l;
     if (TEXTS[known]) return known;
   }
-  return 'en';
+  return PAGE_TEXTS.default;
 }
 const pageLang = browserLanguage();
 const texts = TEXTS[pageLang];
 document.documentElement.lang = pageLang;
-document.title = texts[0];
-document.getElementById('name').textContent = texts[0];
-document.getElementById('note').textContent = texts[1];
+document.title = texts.name;
+document.getElementById('name').textContent = texts.name;
+document.getElementById('note').textContent = texts.loading;
 {
   // The canvas's name and the words shown where a browser cannot draw it.
   const canvas = document.getElementById('canvas');
-  canvas.setAttribute('aria-label', texts[0]);
-  canvas.textContent = texts[5];
+  canvas.setAttribute('aria-label', texts.name);
+  canvas.textContent = texts.canvas;
 }
 // Whether the player asked for less motion: the splash's bar and the game's looping decorations
 // stand still.
@@ -140,7 +117,7 @@ function startAnimals() {
   }
   const failed = (err) => {
     console.error('animals:', err);
-    showMessage(texts[3], () => location.reload());
+    showMessage(texts.load_failed, () => location.reload());
   };
 
   const config = {
@@ -159,10 +136,10 @@ function startAnimals() {
     // and a line over the game's top once the game is on screen (its first screen came with the
     // boot bundle); the loader keeps trying.
     onPackTrouble: (failing) => {
-      note.textContent = failing ? texts[4] : texts[1];
+      note.textContent = failing ? texts.no_connection : texts.loading;
       splash.classList.toggle('trouble', failing);
       const line = document.getElementById('trouble');
-      line.textContent = texts[4];
+      line.textContent = texts.no_connection;
       line.classList.toggle('shown', failing && splash.classList.contains('gone'));
     },
     // Less motion asked for: the game's looping decorations rest.
@@ -375,12 +352,12 @@ function startAnimals() {
 // The page's head began the start where the browser can run the module (see index.html).
 const begun = window.animalsStart;
 if (!begun) {
-  showMessage(texts[2]);
+  showMessage(texts.no_webassembly);
 } else {
   bootReady = begun.bootReady;
   moduleReady = begun.moduleReady;
   prefsDb = begun.prefsDb;
-  const go = () => (begun.script === 'loaded' ? startAnimals() : showMessage(texts[3], () => location.reload()));
+  const go = () => (begun.script === 'loaded' ? startAnimals() : showMessage(texts.load_failed, () => location.reload()));
   if (begun.script) go();
   else begun.onScript = go;
 }
