@@ -111,8 +111,7 @@ void turnPage(Controller& g, int delta) {
   const int first = 12 * (c.shownPage - 1);
   const AnimalRecord* q = c.selectedRecord();
   const bool here = q && q->selected && c.selected >= first && c.selected < first + 12;
-  Controller::setText(g.NamePesnia,
-                      here ? Controller::nameFor(*q, g.lng) : g.selectPrompt(g.lng));
+  Controller::setText(g.NamePesnia, here ? Controller::nameFor(*q, g.lng) : g.selectPrompt(g.lng));
 }
 
 }  // namespace
