@@ -1,8 +1,8 @@
 // A touch on an animal: select and play it, or open its card when it is already selected; the
 // card picture, the repeat button and the information panel.
-#include <charconv>
-
 #include "catalogue/animal_button.h"
+
+#include "platform/engine/numbers.h"
 
 namespace game {
 
@@ -15,10 +15,7 @@ void AnimalButton::Awake() {
 bool AnimalButton::invoke(std::string_view op, std::string_view arg) {
   if (op != "PlaySndButton") return false;
   int type = 0;
-  if (!arg.empty()) {
-    auto [p, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), type);
-    if (ec != std::errc() || p != arg.data() + arg.size()) return false;
-  }
+  if (!arg.empty() && !eng::parseWhole(arg, type)) return false;
   touched(type);
   return true;
 }

@@ -58,8 +58,8 @@ void playNextAnimal(Controller& g) {
 
 eng::Routine Controller::playAnimal() {
   // Start step.
-  ++reccountik;
-  if (reccountik == 2) showBanner();
+  ++playsForBanner;
+  if (playsForBanner == 2) showBanner();
   if (catalogue.building) co_return;
   resetSpeedMarks(*this);
   if (const AnimalRecord* record = catalogue.selectedRecord(); audio_src && record) {

@@ -2,9 +2,10 @@
 #include "core/controller.h"
 
 #include <cctype>
-#include <charconv>
 #include <functional>
 #include <map>
+
+#include "platform/engine/numbers.h"
 
 namespace game {
 
@@ -13,9 +14,7 @@ namespace {
 bool toInt(std::string_view s, int& out) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  if (s.empty()) return false;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
+  return eng::parseWhole(s, out);
 }
 
 bool twoInts(std::string_view s, int& a, int& b) {

@@ -95,7 +95,9 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   eng::GameObject* WinImage = nullptr;        // its reward picture, and the victory
   eng::GameObject* Vopros = nullptr;          // its header
   std::vector<eng::GameObject*> ImProv;       // its four answer buttons
-  int reccountik = 0;
+  // Animals played so far, for the banner: it shows at the second, or when the where-is-it quiz
+  // opens first (which counts past it).
+  int playsForBanner = 0;
 
   /* GROWN-UPS AND WORDS (core/): the languages, the child lock, rating and exit, the grown-ups'
      gate and the family's own voice; their scene objects below and in the next sections */

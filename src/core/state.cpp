@@ -5,6 +5,7 @@
 
 #include "core/controller.h"
 #include "core/services.h"
+#include "platform/engine/numbers.h"
 
 namespace game {
 
@@ -12,21 +13,15 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-double clean(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6g", v);
-  return std::strtod(buf, nullptr);
-}
-
 Json source(const eng::AudioSource* s) {
   if (!s) return nullptr;
   Json j;
   j["clip"] = s->clip() ? Json(s->clip()->name) : nullptr;
   j["playing"] = s->isPlaying();
   j["loop"] = s->loop();
-  j["volume"] = clean(s->volume());
-  j["pitch"] = clean(s->pitch());
-  j["time"] = clean(s->time());
+  j["volume"] = eng::roundForJson(s->volume());
+  j["pitch"] = eng::roundForJson(s->pitch());
+  j["time"] = eng::roundForJson(s->time());
   return j;
 }
 
@@ -63,7 +58,7 @@ std::string Controller::stateJson() const {
       {"TypePesnia",
        [](const Controller& c) -> Json { return static_cast<int>(c.sequencer.mode); }},
       {"chey_i", [](const Controller& c) -> Json { return c.quizzes.question; }},
-      {"gspeed", [](const Controller& c) -> Json { return clean(c.player.animalSpeed); }},
+      {"gspeed", [](const Controller& c) -> Json { return eng::roundForJson(c.player.animalSpeed); }},
       {"ID2", [](const Controller& c) -> Json { return c.catalogue.selected; }},
       {"TimerSon", [](const Controller& c) -> Json { return c.sleepTimer.length; }},
       {"buildcat", [](const Controller& c) -> Json { return c.catalogue.building; }},
@@ -81,9 +76,9 @@ std::string Controller::stateJson() const {
       {"vvvv", [](const Controller& c) -> Json { return c.whereIsIt.pictureVariant; }},
       {"lng", [](const Controller& c) -> Json { return c.lng; }},
       {"lngchetchik", [](const Controller& c) -> Json { return c.language.place; }},
-      {"timeNow", [](const Controller& c) -> Json { return clean(c.lock.pressedAt); }},
+      {"timeNow", [](const Controller& c) -> Json { return eng::roundForJson(c.lock.pressedAt); }},
       {"kr", [](const Controller& c) -> Json { return c.catalogue.cardVariant; }},
-      {"reccountik", [](const Controller& c) -> Json { return c.reccountik; }},
+      {"reccountik", [](const Controller& c) -> Json { return c.playsForBanner; }},
       {"UZvuk", [](const Controller& c) -> Json { return static_cast<int>(c.quizzes.mode); }},
       {"azbuka2", [](const Controller& c) -> Json { return c.quizzes.pending; }},
       {"azbuka22", [](const Controller& c) -> Json { return c.whereIsIt.candidates; }},
@@ -99,7 +94,7 @@ std::string Controller::stateJson() const {
        [](const Controller& c) -> Json {
          Json pal = Json::array();
          for (const auto& k : c.colorar)
-           pal.push_back({clean(k.r), clean(k.g), clean(k.b), clean(k.a)});
+           pal.push_back({eng::roundForJson(k.r), eng::roundForJson(k.g), eng::roundForJson(k.b), eng::roundForJson(k.a)});
          return pal;
        }},
       {"buttonSprites",
@@ -129,7 +124,7 @@ std::string Controller::stateJson() const {
          if (!c.services_) return nullptr;
          return Json::parse(c.services_->analyticsState(c.gameObject().scene()));
        }},
-      {"time", [](const Controller& c) -> Json { return clean(c.engine().clock().time()); }},
+      {"time", [](const Controller& c) -> Json { return eng::roundForJson(c.engine().clock().time()); }},
   };
   Json j;
   for (const auto& [key, value] : kKeys) j[key] = value(*this);

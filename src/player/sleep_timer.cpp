@@ -5,13 +5,13 @@
 // game's routines (random play, a quiz, a language change, a page build) stops it.
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <optional>
 #include <string>
 
 #include "core/controller.h"
+#include "platform/engine/numbers.h"
 
 namespace game {
 
@@ -29,8 +29,7 @@ std::optional<int> parseMinutes(std::string_view s) {
   }
   if (s.empty() || (plus && s.front() == '-')) return std::nullopt;
   int v = 0;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  if (!eng::parseWhole(s, v)) return std::nullopt;
   return v;
 }
 

@@ -60,9 +60,9 @@ void playNameVoice(Controller& g, int a) {
 void Controller::openWhereIsIt() {
   endRandomPlay();
   logEvent("Start_Proverka");
-  if (reccountik <= 1) {
+  if (playsForBanner <= 1) {
     showBanner();
-    reccountik = 3;
+    playsForBanner = 3;
   }
   if (PnProverNew) PnProverNew->setActive(true);
   setText(Vopros, whereTitle(lng));

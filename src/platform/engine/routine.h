@@ -1,7 +1,7 @@
 // Timed routines: straight-line game code on C++20 coroutines.
 //
 // clang-format off
-//   Routine Controller::BuildCat(int str) {
+//   eng::Routine buildPage(int page) {
 //     ...
 //     co_await eng::WaitSeconds(0.07);  // resumes on the first frame whose clock reached it
 //     co_await eng::NextFrame();        // resumes on the next frame
