@@ -101,7 +101,7 @@ std::string percentEncoded(std::string_view s, std::string_view keep = {}) {
 std::string feedbackLink(const eng::Settings& s) {
   return "mailto:" + percentEncoded(s.get("feedback.address"), "@") +
          "?subject=" + percentEncoded(s.get("feedback.subject")) +
-         "&body=" + percentEncoded("Что добавить в игру (What to add to the game)");
+         "&body=" + percentEncoded(s.get("feedback.body"));
 }
 }  // namespace
 
