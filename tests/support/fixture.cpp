@@ -296,6 +296,13 @@ TempDir::TempDir() {
   path = ::mkdtemp(tmpl);
 }
 
+std::string fileBytes(const fs::path& f) {
+  std::ifstream in(f, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
 TempDir::~TempDir() {
   std::error_code ec;
   fs::remove_all(path, ec);

@@ -128,6 +128,9 @@ struct ProcessResult {
 };
 ProcessResult runAnimals(const std::vector<std::string>& args, const std::string& script);
 
+// The whole of the file `f` as bytes ("" when it cannot be read).
+std::string fileBytes(const std::filesystem::path& f);
+
 // A fresh temporary folder, removed with the object.
 struct TempDir {
   std::filesystem::path path;

@@ -19,13 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& f) {
-  std::ifstream in(f, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 enum class Plant { Scratch, File, Folder };
 
 struct Writer {
@@ -83,13 +76,13 @@ TEST(Files, NothingIsWrittenThroughAPlantedLink) {
       }
       eng::PrintingLog log(nullptr, true);
       EXPECT_EQ(w.write(home, log), p.written);
-      EXPECT_EQ(slurp(target), "not the game's");
+      EXPECT_EQ(support::fileBytes(target), "not the game's");
       std::size_t inElsewhere = 0;
       for ([[maybe_unused]] const auto& e : fs::directory_iterator(elsewhere)) ++inElsewhere;
       EXPECT_EQ(inElsewhere, 1u) << "nothing was made beside the link's target";
       if (p.written) {
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(home / w.file)));
-        EXPECT_FALSE(slurp(home / w.file).empty());
+        EXPECT_FALSE(support::fileBytes(home / w.file).empty());
       } else {
         std::string said;
         for (const std::string& l : log.lines()) said += l + "\n";
@@ -105,7 +98,7 @@ TEST(Files, ReplaceWritesWholeFilesAndSaysWhyItCannot) {
   std::string why;
   EXPECT_EQ(eng::files::replace(tmp.path / "a" / "b", "f", "one", why), eng::files::Written::Ok);
   EXPECT_EQ(eng::files::replace(tmp.path / "a" / "b", "f", "two", why), eng::files::Written::Ok);
-  EXPECT_EQ(slurp(tmp.path / "a" / "b" / "f"), "two");
+  EXPECT_EQ(support::fileBytes(tmp.path / "a" / "b" / "f"), "two");
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(tmp.path / "a" / "b")) ++files;
   EXPECT_EQ(files, 1u) << "no scratch file is left";

@@ -17,13 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& f) {
-  std::ifstream in(f, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 struct FilePrefsTest : ::testing::Test {
   support::TempDir dir;
   eng::PrintingLog log{nullptr, true};
@@ -120,12 +113,12 @@ TEST_F(FilePrefsTest, ACrashMidWriteLeavesAWholeFile) {
     ::waitpid(pid, &status, 0);
     log.lines().clear();
     eng::FilePrefs p(file, log);
-    EXPECT_TRUE(log.lines().empty()) << "round " << round << ": " << slurp(file);
-    ASSERT_TRUE(p.getInt("rate")) << slurp(file);
+    EXPECT_TRUE(log.lines().empty()) << "round " << round << ": " << support::fileBytes(file);
+    ASSERT_TRUE(p.getInt("rate")) << support::fileBytes(file);
     const int rate = *p.getInt("rate");
     // NoAds is written right after rate: it is the same value or one less.
     const int noAds = p.getInt("NoAds", 0);
-    EXPECT_TRUE(noAds == rate || noAds == rate - 1) << slurp(file);
+    EXPECT_TRUE(noAds == rate || noAds == rate - 1) << support::fileBytes(file);
   }
 }
 
