@@ -58,21 +58,21 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   SleepTimerState sleepTimer;  // the bedtime countdown and the night after it
 
   /* SCENE REFERENCES (named as the scene names them) AND THE OTHER FIELDS */
-  eng::GameObject* soundman = nullptr;   // shows what plays: one animal, or the random sequence
-  eng::Image* Img_Pesni = nullptr;       // the information panel's picture
-  eng::Text* Text_Pesni = nullptr;       // the information panel's description
-  eng::Text* Text_TImer1 = nullptr;      // the loop button's label (coloured while looping)
-  eng::Text* Text_TImer2 = nullptr;      // the sleep timer's time left
-  eng::InputField* InputText = nullptr;  // the sleep timer's typed minutes
-  eng::GameObject* Pn_Pesni = nullptr;   // the information panel
-  eng::GameObject* Pn_Start = nullptr;   // the catalogue screen
-  eng::GameObject* Pn_Start2 = nullptr;
-  eng::GameObject* Pn_Timer = nullptr;  // the sleep timer panel
-  eng::GameObject* Pn_Vibor = nullptr;          // where-is-it's mode choice
-  eng::Animation* ButAnimRandom = nullptr;      // the random button's spin (on during random play)
-  eng::GameObject* mybg = nullptr;              // the catalogue page's background
-  eng::AudioSource* audio_src = nullptr;        // the animal sound
-  eng::AudioSource* music_src = nullptr;        // effects, names and spoken words (PlaySnd)
+  eng::GameObject* soundman = nullptr;      // shows what plays: one animal, or the random sequence
+  eng::Image* Img_Pesni = nullptr;          // the information panel's picture
+  eng::Text* Text_Pesni = nullptr;          // the information panel's description
+  eng::Text* Text_TImer1 = nullptr;         // the loop button's label (coloured while looping)
+  eng::Text* Text_TImer2 = nullptr;         // the sleep timer's time left
+  eng::InputField* InputText = nullptr;     // the sleep timer's typed minutes
+  eng::GameObject* Pn_Pesni = nullptr;      // the information panel
+  eng::GameObject* Pn_Start = nullptr;      // the catalogue screen
+  eng::GameObject* Pn_Start2 = nullptr;     // the second start screen (after the language)
+  eng::GameObject* Pn_Timer = nullptr;      // the sleep timer panel
+  eng::GameObject* Pn_Vibor = nullptr;      // where-is-it's mode choice
+  eng::Animation* ButAnimRandom = nullptr;  // the random button's spin (on during random play)
+  eng::GameObject* mybg = nullptr;          // the catalogue page's background
+  eng::AudioSource* audio_src = nullptr;    // the animal sound
+  eng::AudioSource* music_src = nullptr;    // effects, names and spoken words (PlaySnd)
   const eng::GameObject* prefab_cat = nullptr;  // the animal button template
   eng::GameObject* NamePesnia = nullptr;     // the header: an animal's name, a prompt, a question
   eng::GameObject* level_roditel = nullptr;  // the catalogue grid, the animal buttons' parent
@@ -80,12 +80,12 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   std::vector<eng::PictureRef> buttonSprites;
   const eng::GameObject* sharik = nullptr;  // the bubble template
   eng::GameObject* Pn_game = nullptr;       // the game panel (guess-the-picture's bubble)
-  eng::TextRef informationText;         // the information panel's description, kept while shown
-  std::vector<eng::Color> colorar;      // the palette, by number
-  eng::GameObject* Bt1 = nullptr;       // the faster button (larger while fast)
-  eng::GameObject* Bt2 = nullptr;       // the slower button (larger while slow)
-  eng::GameObject* Bt4 = nullptr;       // the loop button (larger while looping)
-  eng::GameObject* PnAnimal = nullptr;  // the animal card
+  eng::TextRef informationText;             // the information panel's description, kept while shown
+  std::vector<eng::Color> colorar;          // the palette, by number
+  eng::GameObject* Bt1 = nullptr;           // the faster button (larger while fast)
+  eng::GameObject* Bt2 = nullptr;           // the slower button (larger while slow)
+  eng::GameObject* Bt4 = nullptr;           // the loop button (larger while looping)
+  eng::GameObject* PnAnimal = nullptr;      // the animal card
   eng::GameObject* PnAnimal_Image = nullptr;  // the card's picture
   eng::GameObject* PnAnimal_Text = nullptr;   // the card's name
   eng::GameObject* SpeedButton = nullptr;     // the speed button
