@@ -58,7 +58,8 @@ std::string Controller::stateJson() const {
       {"TypePesnia",
        [](const Controller& c) -> Json { return static_cast<int>(c.sequencer.mode); }},
       {"chey_i", [](const Controller& c) -> Json { return c.quizzes.question; }},
-      {"gspeed", [](const Controller& c) -> Json { return eng::roundForJson(c.player.animalSpeed); }},
+      {"gspeed",
+       [](const Controller& c) -> Json { return eng::roundForJson(c.player.animalSpeed); }},
       {"ID2", [](const Controller& c) -> Json { return c.catalogue.selected; }},
       {"TimerSon", [](const Controller& c) -> Json { return c.sleepTimer.length; }},
       {"buildcat", [](const Controller& c) -> Json { return c.catalogue.building; }},
@@ -94,7 +95,8 @@ std::string Controller::stateJson() const {
        [](const Controller& c) -> Json {
          Json pal = Json::array();
          for (const auto& k : c.colorar)
-           pal.push_back({eng::roundForJson(k.r), eng::roundForJson(k.g), eng::roundForJson(k.b), eng::roundForJson(k.a)});
+           pal.push_back({eng::roundForJson(k.r), eng::roundForJson(k.g), eng::roundForJson(k.b),
+                          eng::roundForJson(k.a)});
          return pal;
        }},
       {"buttonSprites",
@@ -124,7 +126,8 @@ std::string Controller::stateJson() const {
          if (!c.services_) return nullptr;
          return Json::parse(c.services_->analyticsState(c.gameObject().scene()));
        }},
-      {"time", [](const Controller& c) -> Json { return eng::roundForJson(c.engine().clock().time()); }},
+      {"time",
+       [](const Controller& c) -> Json { return eng::roundForJson(c.engine().clock().time()); }},
   };
   Json j;
   for (const auto& [key, value] : kKeys) j[key] = value(*this);
