@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/game_texts.h"
 #include "platform/scene/elements.h"
 #include "support/fixture.h"
+#include "support/game_texts.h"
 
 namespace {
 

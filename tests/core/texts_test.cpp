@@ -9,9 +9,9 @@
 #include <set>
 #include <string>
 
-#include "core/game_texts.h"
 #include "core/texts.h"
 #include "support/fixture.h"
+#include "support/game_texts.h"
 
 namespace {
 
