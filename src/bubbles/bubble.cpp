@@ -20,7 +20,7 @@ bool Bubble::invoke(std::string_view op, std::string_view arg) {
   return true;
 }
 
-const Controller::AnimalRecord* Bubble::record() const {
+const AnimalRecord* Bubble::record() const {
   return gm ? gm->catalogue.record(animal_) : nullptr;
 }
 

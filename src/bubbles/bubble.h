@@ -34,7 +34,7 @@ class Bubble final : public eng::Cloneable<Bubble, eng::Behaviour> {
   static std::unique_ptr<eng::Component> load(const eng::JsonNode& n, eng::SceneLinker& link);
 
  private:
-  const Controller::AnimalRecord* record() const;
+  const AnimalRecord* record() const;
   void showVariant(const char* digit);
 
   Controller* gm = nullptr;

@@ -45,9 +45,6 @@ class ServicePort;
 class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
                          public eng::StateReporter {
  public:
-  // One animal of the catalogue (catalogue/catalogue_state.h).
-  using AnimalRecord = game::AnimalRecord;
-
   /* PLAY: the state of the catalogue, the sequencer, the quizzes and the player controls, each
      declared in its subsystem's folder */
   CatalogueState catalogue;    // records, pages, the selected animal and its card
@@ -121,7 +118,6 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   eng::GameObject* buttonrate = nullptr;  // the rate button (hidden for good once rated)
 
   /* GROWN-UPS' GATE (core/gate.{h,cpp}) AND THE TEXTS OF THE HOUSE ADVERTS */
-  using GateFor = game::GateFor;
   eng::GameObject* Pn_Gate = nullptr;
   eng::GameObject* GateTitle = nullptr;
   eng::GameObject* GateHint = nullptr;
@@ -135,9 +131,6 @@ class Controller final : public eng::Cloneable<Controller, eng::Behaviour>,
   // The recorder: a grown-up records the selected animal's name, or one of the game's words (its
   // praise, its reproach, its quiz questions), in the current language, which the game then
   // speaks wherever it says that name or word.
-  using VoiceStep = game::VoiceStep;
-  using VoiceWord = game::VoiceWord;
-  using VoiceAfterGate = game::VoiceAfterGate;
   eng::GameObject* Pn_Voice = nullptr;
   eng::GameObject* VoiceTitle = nullptr;
   eng::GameObject* VoiceName = nullptr;

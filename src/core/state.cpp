@@ -25,7 +25,7 @@ Json source(const eng::AudioSource* s) {
   return j;
 }
 
-Json record(const Controller::AnimalRecord& q) {
+Json record(const AnimalRecord& q) {
   Json r;
   r["Question"] = q.Question;
   r["Question_EN"] = q.Question_EN;

@@ -126,11 +126,10 @@ std::optional<Texts> Texts::fromJson(const eng::JsonNode& root, std::string& err
   for (std::size_t i = 0; i < list.count(); ++i) {
     LanguageTexts& l = t.languages_[i];
     if (!readLanguage(list.at(i), i, l, error)) return std::nullopt;
-    for (std::size_t j = 0; j < i; ++j)
-      if (t.languages_[j].code == l.code) {
-        error = "language " + std::to_string(i) + ": the code " + l.code + " is listed twice";
-        return std::nullopt;
-      }
+    if (t.indexOf(l.code) != i) {  // an earlier language has its code
+      error = "language " + std::to_string(i) + ": the code " + l.code + " is listed twice";
+      return std::nullopt;
+    }
   }
   // The panel's places are those of the languages, each once.
   std::vector<int> places;
@@ -153,9 +152,8 @@ std::optional<Texts> Texts::fromJson(const eng::JsonNode& root, std::string& err
 }
 
 const LanguageTexts* Texts::find(std::string_view code) const {
-  for (const LanguageTexts& l : languages_)
-    if (l.code == code) return &l;
-  return nullptr;
+  const auto i = indexOf(code);
+  return i ? &languages_[*i] : nullptr;
 }
 
 std::optional<std::size_t> Texts::indexOf(std::string_view code) const {

@@ -29,7 +29,7 @@ constexpr double kWaitShownAfter = 0.5;    // seconds without sound before "allo
 constexpr double kGiveUpAfter = 30;        // seconds without sound before the recording is given up
 constexpr double kStoreGivenUpAfter = 20;  // seconds without an answer from the page's store
 
-using Word = Controller::VoiceWord;
+using Word = VoiceWord;
 
 struct WordInfo {
   Word word;
@@ -79,7 +79,7 @@ void show(eng::GameObject* o, bool on) {
 
 // The clip the game plays for the name of the animal whose sounds are `sound`, in `lang`.
 std::string nameClip(const std::string& sound, std::string_view lang) {
-  Controller::AnimalRecord q;
+  AnimalRecord q;
   q.SoundFile_Name = sound;
   return Controller::nameVoice(q, lang);
 }
@@ -277,6 +277,15 @@ void settleKeep(Controller& g, eng::VoiceStore::Result r) {
   showStatus(g, message(g, rec.language, RecorderText::Kept, rec.word));
 }
 
+// The recorder is closed: asks the grown-ups' gate for it, to record `word` and do `after` once
+// the gate is passed (nothing while the game is locked, nor for a name with no animal selected).
+void askGate(Controller& g, VoiceWord word, VoiceAfterGate after) {
+  if (g.locked() || (word == VoiceWord::Name && !g.catalogue.selectedRecord())) return;
+  g.recorder.word = word;
+  g.recorder.afterGate = after;
+  g.openGate(GateFor::Voice);
+}
+
 }  // namespace
 
 namespace voice {
@@ -292,13 +301,7 @@ void loadAll(Controller& g) {
 }
 
 void open(Controller& g, VoiceWord word) {
-  VoiceRecorder& rec = g.recorder;
-  if (g.locked() || rec.step != VoiceStep::Closed) return;
-  const bool animal = g.catalogue.selectedRecord() != nullptr;
-  if (word == VoiceWord::Name && !animal) return;
-  rec.word = word;
-  rec.afterGate = VoiceAfterGate::Open;
-  g.openGate(GateFor::Voice);
+  if (g.recorder.step == VoiceStep::Closed) askGate(g, word, VoiceAfterGate::Open);
 }
 
 void gatePassed(Controller& g) {
@@ -333,10 +336,7 @@ void previousWord(Controller& g) {
 void record(Controller& g) {
   VoiceRecorder& rec = g.recorder;
   if (rec.step == VoiceStep::Closed) {
-    if (g.locked() || !g.catalogue.selectedRecord()) return;
-    rec.word = VoiceWord::Name;
-    rec.afterGate = VoiceAfterGate::Record;
-    g.openGate(GateFor::Voice);
+    askGate(g, VoiceWord::Name, VoiceAfterGate::Record);
     return;
   }
   if (rec.step != VoiceStep::Recording) startRecording(g);
@@ -400,10 +400,7 @@ void discard(Controller& g) {
 void remove(Controller& g) {
   VoiceRecorder& rec = g.recorder;
   if (rec.step == VoiceStep::Closed) {
-    if (g.locked() || !g.catalogue.selectedRecord()) return;
-    rec.word = VoiceWord::Name;
-    rec.afterGate = VoiceAfterGate::Delete;
-    g.openGate(GateFor::Voice);
+    askGate(g, VoiceWord::Name, VoiceAfterGate::Delete);
     return;
   }
   if (rec.step != VoiceStep::Ready) return;

@@ -12,6 +12,7 @@
 
 namespace {
 
+using game::AnimalRecord;
 using game::Controller;
 using nlohmann::json;
 
@@ -77,7 +78,7 @@ TEST(CatalogueData, ReadsTextsAndTheHiddenFlagByTheirRules) {
 }
 
 TEST(CatalogueData, NameColumnAndVoiceSuffixPerLanguage) {
-  Controller::AnimalRecord q;
+  AnimalRecord q;
   q.Question = "r";
   q.Question_EN = "e";
   q.Question_ES = "s";

@@ -95,7 +95,7 @@ TEST_P(Voice, RecordsWithTheSystemsMicrophone) {
   ASSERT_EQ(std::sscanf(sum->text.c_str(), "%d + %d", &a, &b), 2);
   for (const char d : std::to_string(a + b)) call("GateKey", std::string(1, d));
   call("GateOk");
-  ASSERT_EQ(gm().recorder.step, game::Controller::VoiceStep::Recording) << status();
+  ASSERT_EQ(gm().recorder.step, game::VoiceStep::Recording) << status();
   // Real time passes while the driver reads the file: 2.5 s cover the voiced second.
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
   while (std::chrono::steady_clock::now() < until) app->step();
