@@ -7,16 +7,12 @@
 //   node tests/web/browser_test.mjs [--site build-web/site] [--native build/animals] [--assets build/assets]
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { args, colourCount, differs, launch, locate, nativeEffects, root, serve } from './lib.mjs';
+import { args, checks, colourCount, differs, launch, locate, nativeEffects, root, serve } from './lib.mjs';
 
 const o = args({ site: join(root, 'build-web/site'), native: join(root, 'build/animals'),
   assets: join(root, 'build/assets') });
 const W = 1280, H = 720;
-const failures = [];
-const check = (ok, what) => {
-  console.log((ok ? 'ok   ' : 'FAIL ') + what);
-  if (!ok) failures.push(what);
-};
+const { failures, check, finish } = checks();
 
 const server = await serve(o.site);
 const browser = await launch();
@@ -166,8 +162,4 @@ try {
   await browser.close();
   server.stop();
 }
-if (failures.length) {
-  console.log(failures.length + ' failed');
-  process.exit(1);
-}
-console.log('browser test passed');
+finish('browser test');

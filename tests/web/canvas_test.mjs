@@ -6,16 +6,12 @@
 //
 //   node tests/web/canvas_test.mjs [--site build-web/site] [--native build/animals] [--assets build/assets]
 import { join } from 'node:path';
-import { args, launch, locate, pngPixels, root, serve } from './lib.mjs';
+import { args, checks, launch, locate, pngPixels, root, serve } from './lib.mjs';
 
 const o = args({ site: join(root, 'build-web/site'), native: join(root, 'build/animals'),
   assets: join(root, 'build/assets') });
 const W = 412, H = 915;
-const failures = [];
-const check = (ok, what) => {
-  console.log((ok ? 'ok   ' : 'FAIL ') + what);
-  if (!ok) failures.push(what);
-};
+const { failures, check, finish } = checks();
 
 // The page gets no WebGL context, as where the browser refuses one.
 function noWebGL() {
@@ -91,8 +87,4 @@ try {
   await browser.close();
   server.stop();
 }
-if (failures.length) {
-  console.log(failures.length + ' failed');
-  process.exit(1);
-}
-console.log('canvas test passed');
+finish('canvas test');

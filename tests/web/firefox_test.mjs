@@ -9,16 +9,12 @@
 //   node tests/web/firefox_test.mjs [--site build-web/site] [--native build/animals] [--assets build/assets]
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
-import { args, colourCount, locate, root, serve } from './lib.mjs';
+import { args, checks, colourCount, locate, root, serve } from './lib.mjs';
 
 const o = args({ site: join(root, 'build-web/site'), native: join(root, 'build/animals'),
   assets: join(root, 'build/assets') });
 const W = 412, H = 915, RATIO = 2.625;
-const failures = [];
-const check = (ok, what) => {
-  console.log((ok ? 'ok   ' : 'FAIL ') + what);
-  if (!ok) failures.push(what);
-};
+const { failures, check, finish } = checks();
 const began = Date.now();
 
 const server = await serve(o.site);
@@ -94,8 +90,4 @@ try {
   server.stop();
 }
 console.log('(Firefox test: ' + ((Date.now() - began) / 1000).toFixed(0) + ' s)');
-if (failures.length) {
-  console.log(failures.length + ' failed');
-  process.exit(1);
-}
-console.log('Firefox test passed');
+finish('Firefox test');

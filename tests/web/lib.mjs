@@ -18,6 +18,25 @@ export function args(defaults) {
   return out;
 }
 
+// A test's checks: each printed as it is made ("ok" or "FAIL" and what it checks), the failures
+// kept (a test may add its own, such as the page's errors), and at the end the test's verdict,
+// with the exit status 1 when anything failed.
+export function checks() {
+  const failures = [];
+  const check = (ok, what) => {
+    console.log((ok ? 'ok   ' : 'FAIL ') + what);
+    if (!ok) failures.push(what);
+  };
+  const finish = (name) => {
+    if (failures.length) {
+      console.log(failures.length + ' failed');
+      process.exit(1);
+    }
+    console.log(name + ' passed');
+  };
+  return { failures, check, finish };
+}
+
 // Starts src/web/serve.py on a free port (or on WEB_TEST_PORT, on a machine whose ports are
 // shared out, and the ports after it for the servers started after it); resolves to { url, stop }.
 let served = 0;

@@ -15,15 +15,11 @@ import { createHash } from 'node:crypto';
 import { cpSync, mkdtempSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { PHONE, args, colourCount, launch, line, locate, packArrived, packCheck, root, serve } from './lib.mjs';
+import { PHONE, args, checks, colourCount, launch, line, locate, packArrived, packCheck, root, serve } from './lib.mjs';
 
 const o = args({ site: join(root, 'build-web/site'), native: join(root, 'build/animals'),
   assets: join(root, 'build/assets') });
-const failures = [];
-const check = (ok, what) => {
-  console.log((ok ? 'ok   ' : 'FAIL ') + what);
-  if (!ok) failures.push(what);
-};
+const { failures, check, finish } = checks();
 const firstFrame = (page) => page.waitForFunction(() => window.animalsFirstFrame || window.animalsStopped,
   null, { timeout: 60000 });
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -366,8 +362,4 @@ try {
   server.stop();
   rmSync(site, { recursive: true, force: true });
 }
-if (failures.length) {
-  console.log(failures.length + ' failed');
-  process.exit(1);
-}
-console.log('phone test passed');
+finish('phone test');

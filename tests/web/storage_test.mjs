@@ -9,14 +9,10 @@ import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
-import { args, micWav, packArrived, root, serve } from './lib.mjs';
+import { args, checks, micWav, packArrived, root, serve } from './lib.mjs';
 
 const o = args({ site: join(root, 'build-web/site') });
-const failures = [];
-const check = (ok, what) => {
-  console.log((ok ? 'ok   ' : 'FAIL ') + what);
-  if (!ok) failures.push(what);
-};
+const { failures, check, finish } = checks();
 
 const NO_ROOM = 'There is no room for another recording. Delete one first.';
 const KEPT = 'Kept: the game now says this name in your voice.';
@@ -146,8 +142,4 @@ try {
   await browser.close();
   server.stop();
 }
-if (failures.length) {
-  console.log(failures.length + ' failed');
-  process.exit(1);
-}
-console.log('storage test passed');
+finish('storage test');

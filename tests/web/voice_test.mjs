@@ -9,15 +9,11 @@ import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
-import { args, micWav, root, serve } from './lib.mjs';
+import { args, checks, micWav, root, serve } from './lib.mjs';
 
 const o = args({ site: join(root, 'build-web/site') });
 const W = 1280, H = 720;
-const failures = [];
-const check = (ok, what) => {
-  console.log((ok ? 'ok   ' : 'FAIL ') + what);
-  if (!ok) failures.push(what);
-};
+const { failures, check, finish } = checks();
 
 const wav = join(mkdtempSync(join(tmpdir(), 'animals-mic-')), 'mic.wav');
 micWav(wav);
@@ -141,8 +137,4 @@ try {
   await browser.close();
   server.stop();
 }
-if (failures.length) {
-  console.log(failures.length + ' failed');
-  process.exit(1);
-}
-console.log('voice test passed');
+finish('voice test');
